@@ -1,0 +1,10 @@
+# Script mode: link kernel sources, *.conf files and Data/ from SOURCE_DIR into RUNTIME_DIR.
+file(GLOB kernels RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/Lumivex/*.cl)
+file(GLOB configs RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.conf)
+file(MAKE_DIRECTORY ${RUNTIME_DIR}/Lumivex)
+foreach(item IN LISTS kernels configs)
+  file(CREATE_LINK ${SOURCE_DIR}/${item} ${RUNTIME_DIR}/${item} SYMBOLIC)
+endforeach()
+if(EXISTS ${SOURCE_DIR}/Data AND NOT EXISTS ${RUNTIME_DIR}/Data)
+  file(CREATE_LINK ${SOURCE_DIR}/Data ${RUNTIME_DIR}/Data SYMBOLIC)
+endif()
