@@ -1,0 +1,76 @@
+#pragma once
+
+// Build configuration of the hierarchy builders: a small text file of typed
+// values under dotted keys. A builder creates a Config for its file, reads the
+// keys it needs and drops it before building; nothing is cached, so an edited
+// file takes effect at the next build.
+//
+// Format, one decision per trimmed line, first rule that matches:
+//   empty line                  ignored
+//   "//..."                     comment (only at the start of a line)
+//   "key = value"               value under the enclosing section names + key
+//   contains "{"                ignored
+//   contains "}"                closes the innermost section
+//   anything else               opens a section named by the whole line
+// Values are integers (digits only), floats (digits with one "." and/or a
+// trailing "f"), quoted strings, or vectors "(x, y, z, w)". Malformed input
+// prints "Error: Invalid file format for config" and loading goes on.
+
+#include "Lumivex/Math/Float4.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace LumivexCore
+{
+    class Config
+    {
+    public:
+        // One typed value; deleting it deletes the value according to its type.
+        struct sConstant
+        {
+            enum Type : int32_t
+            {
+                Integer = 0,
+                Float = 1,
+                String = 2,
+                Vector = 3
+            };
+
+            int32_t type;
+            void* value;
+
+            sConstant(int32_t intValue);
+            sConstant(float floatValue);
+            sConstant(const std::string& stringValue);
+            sConstant(const float4& vectorValue);
+            ~sConstant();
+            sConstant(const sConstant&) = delete;
+            sConstant& operator=(const sConstant&) = delete;
+        };
+
+        // Reads the file; a file that cannot be opened leaves the object empty, silently.
+        explicit Config(const std::string& path);
+
+        // The stored 32 bits as an int32 (a float value is returned as its bit
+        // pattern); missing or non-numeric keys yield INT32_MIN.
+        int32_t GetInt(const std::string& key) const;
+        // The stored 32 bits as a float (an integer value is returned as its bit
+        // pattern); missing or non-numeric keys yield FLT_MIN.
+        float GetFloat(const std::string& key) const;
+        // A copy of a string value; missing or non-string keys yield "Undefined".
+        std::string GetString(const std::string& key) const;
+
+    private:
+        void ReadLine(const std::string& rawLine);
+        void ReadKeyLine(const std::string& line, size_t equals);
+        static std::unique_ptr<sConstant> ParseValue(const std::string& value);
+        const sConstant* Find(const std::string& key) const;
+
+        std::map<std::string, std::unique_ptr<sConstant>> mConstants;
+        std::vector<std::string> mSections;
+    };
+}

@@ -1,0 +1,194 @@
+// Construction of a BVH: configuration, build records, the build of the
+// chosen mode, and the depth-first flattening into FlatBVHNodes.
+
+#include "Lumivex/Graph/Trees/BVHBuild.h"
+
+#include "Lumivex/Config/Config.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace LumivexCore
+{
+    namespace
+    {
+        const char* const kSplitModeNames[] = {"EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH", "HLBVH"};
+
+        FlatBVHNode* AllocateNodes(uint64_t count)
+        {
+            void* memory = std::aligned_alloc(alignof(FlatBVHNode), count * sizeof(FlatBVHNode));
+            if (memory == nullptr)
+                throw std::bad_alloc();
+            return static_cast<FlatBVHNode*>(memory);
+        }
+
+        // Child box in the node layout: (min.x, max.x, min.y, max.y).
+        float4 BoxXY(const AABB& box) { return {box.mMin.x, box.mMax.x, box.mMin.y, box.mMax.y}; }
+    }
+
+    BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count, int32_t primitiveBase,
+             int32_t* externalIndices, int32_t indexCapacity, int32_t firstIndexSlot, int32_t nodeSlotOffset,
+             bool isTopLevel, bool verbose)
+        : mBounds(AABB::Empty()), mIsTopLevel(isTopLevel), mVerbose(verbose)
+    {
+        // Refuse what cannot be built before anything is written
+        if (count == 0)
+            throw std::invalid_argument("BVH: cannot build over zero boxes (" + configPath + ")");
+        if (count > boxes.size())
+            throw std::invalid_argument("BVH: " + std::to_string(count) + " primitives requested but only " +
+                                        std::to_string(boxes.size()) + " boxes given");
+        if (externalIndices != nullptr &&
+            (firstIndexSlot < 0 || int64_t(firstIndexSlot) + count > int64_t(indexCapacity)))
+            throw std::invalid_argument("BVH: entries " + std::to_string(firstIndexSlot) + " .. " +
+                                        std::to_string(int64_t(firstIndexSlot) + count - 1) +
+                                        " do not fit an index array of " + std::to_string(indexCapacity) +
+                                        " entries");
+        ReadConfig(configPath);
+
+        const auto startTime = std::chrono::steady_clock::now();
+
+        // Build records
+        std::vector<PrimitiveInfo> records(count);
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            records[i].box = boxes[i];
+            records[i].centroid = boxes[i].Centroid();
+            records[i].primitiveNumber = primitiveBase + static_cast<int32_t>(i);
+            mBounds.Unite(boxes[i]);
+        }
+
+        // Index array
+        if (externalIndices != nullptr)
+        {
+            mExternalIndices = true;
+            mIndices = externalIndices;
+            mIndexCapacity = static_cast<uint32_t>(indexCapacity);
+            mIndexCount = static_cast<uint32_t>(firstIndexSlot);
+        }
+        else
+        {
+            mExternalIndices = false;
+            mIndices = new int32_t[count];
+            mIndexCapacity = count;
+            mIndexCount = 0;
+        }
+
+        // Build and flatten
+        try
+        {
+            Builder builder(mSplitMode, mMaxPrimsInNode, mBucketsCount, mIsTopLevel, records,
+                            mIndices + mIndexCount, static_cast<int32_t>(mIndexCount));
+            uint64_t total = 0;
+            const BVHBuildNode* root =
+                mSplitMode == HLBVH ? builder.BuildLinear(total) : builder.BuildRecursive(total);
+            Flatten(root, total, nodeSlotOffset);
+        }
+        catch (...)
+        {
+            if (!mExternalIndices)
+                delete[] mIndices;
+            std::free(mNodes);
+            throw;
+        }
+        mIndexCount += count;
+
+        const auto endTime = std::chrono::steady_clock::now();
+        if (mVerbose)
+        {
+            const long long elapsed =
+                std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
+            std::printf("Time elapsed: %lld ms\n", elapsed);
+            std::printf("Statistics:\n");
+            std::printf("\tTotal number of primitives: %u\n", mIndexCount);
+            std::printf("\tTotal number of nodes: %llu\n", static_cast<unsigned long long>(mNodeCount));
+        }
+    }
+
+    BVH::~BVH()
+    {
+        if (!mExternalIndices)
+            delete[] mIndices;
+        std::free(mNodes);
+    }
+
+    void BVH::ReadConfig(const std::string& configPath)
+    {
+        const Config config(configPath);
+        mMaxPrimsInNode = config.GetInt("BVH.MaxPrimsInNode");
+        const std::string mode = config.GetString("BVH.SplitMode");
+        int found = -1;
+        for (int m = 0; m < 5 && found < 0; ++m)
+            if (mode == kSplitModeNames[m])
+                found = m;
+        if (found < 0)
+            throw std::runtime_error("BVH configuration \"" + configPath + "\": BVH.SplitMode \"" + mode +
+                                     "\" names no split mode (EQUAL_COUNTS, MIDDLE, SAH, SPLIT_SAH or HLBVH, "
+                                     "in quotes; Undefined means the file or the key is missing)");
+        mSplitMode = static_cast<SplitMode>(found);
+        if (mVerbose)
+            std::printf("Building BVH using %s algorithm...\n", mode.c_str());
+
+        const int32_t buckets = config.GetInt("BVH.SAH.BucketCount");
+        const bool bins = mSplitMode == SAH || mSplitMode == SPLIT_SAH || mSplitMode == HLBVH;
+        if (bins && buckets < 2)
+            throw std::runtime_error("BVH configuration \"" + configPath + "\": BVH.SAH.BucketCount must be an "
+                                     "integer of at least 2 for split mode " + mode + " (read " +
+                                     std::to_string(buckets) + ")");
+        mBucketsCount = buckets < 2 ? 2u : static_cast<uint32_t>(buckets);
+    }
+
+    void BVH::Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset)
+    {
+        mNodes = AllocateNodes(total);
+        std::memset(static_cast<void*>(mNodes), 0, total * sizeof(FlatBVHNode));
+
+        // Depth first with an explicit stack: a node takes the next slot, its
+        // first child the slot after it, its second child a later one.
+        struct Pending
+        {
+            const BVHBuildNode* node;
+            int64_t parentSlot; // parent whose second-child slot this node fills, or -1
+        };
+        std::vector<Pending> stack;
+        stack.push_back({root, -1});
+        uint64_t slot = 0;
+        while (!stack.empty())
+        {
+            const Pending pending = stack.back();
+            stack.pop_back();
+            if (slot >= total)
+                throw std::logic_error("BVH: build made fewer nodes than the tree holds");
+            const BVHBuildNode& node = *pending.node;
+            FlatBVHNode& flat = mNodes[slot];
+            if (pending.parentSlot >= 0)
+                mNodes[pending.parentSlot].mOffset = static_cast<int32_t>(slot) + nodeSlotOffset;
+            if (node.count != 0)
+            {
+                flat.mOffset = node.firstIndex;
+                flat.mCount = node.count;
+                if (mVerbose && mIsTopLevel && node.count < -1)
+                    std::printf("Critical Error: Can't have more than 1 BVH in toplevel leaf! (was %d)\n",
+                                -node.count);
+            }
+            else
+            {
+                const AABB& first = node.children[0]->box;
+                const AABB& second = node.children[1]->box;
+                flat.mChild0XY = BoxXY(first);
+                flat.mChild1XY = BoxXY(second);
+                flat.mChildrenZ = {first.mMin.z, first.mMax.z, second.mMin.z, second.mMax.z};
+                flat.mAxis = node.axis;
+                stack.push_back({node.children[1], static_cast<int64_t>(slot)});
+                stack.push_back({node.children[0], -1});
+            }
+            ++slot;
+        }
+        if (slot != total)
+            throw std::logic_error("BVH: flattened " + std::to_string(slot) + " nodes of " + std::to_string(total));
+        mNodeCount = total;
+    }
+}

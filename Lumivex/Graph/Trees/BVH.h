@@ -1,0 +1,111 @@
+#pragma once
+
+// Bounding volume hierarchy over a list of boxes, flattened depth first into
+// FlatBVHNode records plus an array of int32 primitive numbers, ready for
+// upload. The tuning values come from a configuration file:
+//   BVH.MaxPrimsInNode    largest leaf
+//   BVH.SplitMode         "EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH" or "HLBVH"
+//   BVH.SAH.BucketCount   SAH buckets (SAH modes and the upper levels of HLBVH)
+//
+// One tree can live inside buffers shared with other trees: its entries go to
+// the caller's index array from a given slot on, and every stored child slot
+// is offset by the slot the caller gives the tree's root.
+
+#include "Lumivex/Graph/AABB.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace LumivexCore
+{
+    // Device record of one BVH node, 64 bytes. A node's own box lives in its
+    // parent; the root's box is not stored. The kernels in Lumivex/Renderer.cl
+    // mirror this layout.
+    struct alignas(16) FlatBVHNode
+    {
+        float4 mChild0XY;   // interior: (min.x, max.x, min.y, max.y) of the first child's box; leaf: unused (0)
+        float4 mChild1XY;   // interior: the same for the second child; leaf: unused (0)
+        float4 mChildrenZ;  // interior: (c0 min.z, c0 max.z, c1 min.z, c1 max.z); leaf: unused (0)
+        int32_t mOffset;    // interior: slot of the second child (the first is the next slot); leaf: first index entry
+        int32_t mCount;     // interior: 0; leaf: entry count, negated in a top-level tree
+        int32_t mAxis;      // interior: split axis 0..2; leaf: unused (0)
+        int32_t mUnused;
+
+        bool IsLeaf() const { return mCount != 0; }
+    };
+    static_assert(sizeof(FlatBVHNode) == 64, "FlatBVHNode is a 64-byte device record");
+    static_assert(offsetof(FlatBVHNode, mChild0XY) == 0 && offsetof(FlatBVHNode, mChild1XY) == 16 &&
+                      offsetof(FlatBVHNode, mChildrenZ) == 32 && offsetof(FlatBVHNode, mOffset) == 48 &&
+                      offsetof(FlatBVHNode, mCount) == 52 && offsetof(FlatBVHNode, mAxis) == 56,
+                  "FlatBVHNode field offsets are fixed by the kernels");
+
+    class BVH
+    {
+    public:
+        enum SplitMode : int32_t
+        {
+            EQUAL_COUNTS = 0, // median of the centroids along the largest axis
+            MIDDLE = 1,       // midpoint of the centroid box, median when one side would be empty
+            SAH = 2,          // binned surface-area heuristic over all three axes
+            SPLIT_SAH = 3,    // same as SAH
+            HLBVH = 4         // Morton-code treelets joined by a binned SAH
+        };
+
+        // Builds over boxes[0 .. count). Entry of box i is primitiveBase + i.
+        // With externalIndices, entries go to externalIndices[firstIndexSlot ..]
+        // (which must fit in indexCapacity) and the array stays the caller's;
+        // without, the tree owns an array of count entries starting at 0.
+        // nodeSlotOffset is the slot of this tree's root in the caller's node
+        // buffer. Top-level trees store leaf counts negated. Verbose builds print
+        // progress and statistics.
+        //
+        // Throws std::invalid_argument for zero boxes, an index range that does
+        // not fit, and std::runtime_error for an unknown split mode or a bucket
+        // count below 2 in a mode that bins.
+        BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count, int32_t primitiveBase,
+            int32_t* externalIndices, int32_t indexCapacity, int32_t firstIndexSlot, int32_t nodeSlotOffset,
+            bool isTopLevel, bool verbose);
+        ~BVH();
+        BVH(const BVH&) = delete;
+        BVH& operator=(const BVH&) = delete;
+
+        const AABB& GetBounds() const { return mBounds; }
+        const FlatBVHNode* GetNodes() const { return mNodes; }
+        uint64_t GetNodeCount() const { return mNodeCount; }
+        const int32_t* GetIndices() const { return mIndices; }
+        // One past the last entry written (for a shared array: the next free entry).
+        uint32_t GetIndexCount() const { return mIndexCount; }
+        uint32_t GetIndexCapacity() const { return mIndexCapacity; }
+        SplitMode GetSplitMode() const { return mSplitMode; }
+        int32_t GetMaxPrimsInNode() const { return mMaxPrimsInNode; }
+        uint32_t GetBucketsCount() const { return mBucketsCount; }
+        bool IsTopLevel() const { return mIsTopLevel; }
+
+        // Build-time records, defined in BVHBuild.h.
+        struct PrimitiveInfo;
+        struct BVHBuildNode;
+        struct SAHBucket;
+        struct MortonPrimitive;
+        struct LBVHTreelet;
+
+    private:
+        class Builder;
+        void ReadConfig(const std::string& configPath);
+        void Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset);
+
+        AABB mBounds;
+        bool mIsTopLevel;
+        bool mVerbose;
+        int32_t mMaxPrimsInNode = 0;
+        SplitMode mSplitMode = SAH;
+        bool mExternalIndices = false;
+        int32_t* mIndices = nullptr;
+        uint32_t mIndexCapacity = 0;
+        uint32_t mIndexCount = 0;
+        FlatBVHNode* mNodes = nullptr;
+        uint64_t mNodeCount = 0;
+        uint32_t mBucketsCount = 0;
+    };
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+// Build-time side of the BVH: the host-only records and the builder that
+// turns a list of PrimitiveInfo records into a tree of BVHBuildNodes. The
+// BVH class reads the configuration before and flattens the tree after.
+//
+// Build nodes live in one arena. The subtree over records [start, end) takes
+// at most 2 (end - start) - 1 nodes, so every subtree is given a fixed arena
+// region (its root at `slot`, the first child at slot + 1, the second child at
+// slot + 2 (mid - start)) and a leaf's entries go to the index array at its
+// first record's position. Subtrees can therefore be built on different
+// threads and the result is the same tree, node for node.
+
+#include "Lumivex/Graph/Trees/BVH.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace LumivexCore
+{
+    struct alignas(16) BVH::PrimitiveInfo
+    {
+        float4 centroid;         // 0.5 * box.mMin + 0.5 * box.mMax
+        AABB box;
+        int32_t primitiveNumber; // what the index array receives
+    };
+
+    struct alignas(16) BVH::BVHBuildNode
+    {
+        AABB box;
+        BVHBuildNode* children[2]; // null in a leaf
+        int32_t axis;
+        int32_t firstIndex;        // leaf: first entry of the index array
+        int32_t count;             // 0 for an interior node; the leaf's entry count, negated at top level
+    };
+
+    struct alignas(16) BVH::SAHBucket
+    {
+        AABB box;
+        int32_t count;
+    };
+
+    struct BVH::MortonPrimitive
+    {
+        int32_t primitiveIndex; // position in the PrimitiveInfo list
+        uint32_t mMortonCode;   // 30 bits: z, y, x interleaved from bit 2, 1, 0
+    };
+
+    struct BVH::LBVHTreelet
+    {
+        int32_t first;          // first MortonPrimitive of the treelet
+        int32_t count;
+        BVHBuildNode* nodes;    // the treelet's block of build nodes; its root is the first
+    };
+
+    // Bucket of a centroid: truncation of B * ((c - min) / extent) on each
+    // axis; anything outside 0 .. B - 1 (the maximum centroid, and the
+    // not-a-number of an axis without extent) goes to the last bucket.
+    struct BucketMapper
+    {
+        float4 origin;
+        float4 extent;
+        float buckets;
+        uint32_t last;
+
+        BucketMapper(const AABB& centroidBox, uint32_t bucketsCount)
+            : origin(centroidBox.mMin), extent(centroidBox.mMax - centroidBox.mMin),
+              buckets(static_cast<float>(bucketsCount)), last(bucketsCount - 1)
+        {
+        }
+
+        void Map(const float4& centroid, uint32_t out[4]) const
+        {
+#if defined(__SSE2__)
+            __m128 t = _mm_mul_ps(_mm_set1_ps(buckets),
+                                  _mm_div_ps(_mm_sub_ps(_mm_load_ps(&centroid.x), _mm_load_ps(&origin.x)),
+                                             _mm_load_ps(&extent.x)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(t));
+            for (int a = 0; a < 3; ++a)
+                out[a] = out[a] > last ? last : out[a];
+#else
+            for (int a = 0; a < 3; ++a)
+            {
+                float t = buckets * ((centroid[a] - origin[a]) / extent[a]);
+                out[a] = (t >= 0.0f && t < buckets) ? std::min(static_cast<uint32_t>(t), last) : last;
+            }
+#endif
+        }
+
+        uint32_t MapAxis(const float4& centroid, int axis) const
+        {
+            uint32_t lanes[4];
+            Map(centroid, lanes);
+            return lanes[axis];
+        }
+    };
+
+    class BVH::Builder
+    {
+    public:
+        // Per-thread SAH buckets and costs.
+        struct Binner
+        {
+            std::vector<SAHBucket> buckets; // three axes of B buckets each
+            std::vector<float> costs;       // one per bucket boundary
+            std::vector<AABB> rightBoxes;   // suffix unions for the cost sweep
+            std::vector<int32_t> rightCounts;
+
+            explicit Binner(uint32_t bucketsCount)
+                : buckets(3 * size_t(bucketsCount)), costs(bucketsCount), rightBoxes(bucketsCount),
+                  rightCounts(bucketsCount)
+            {
+            }
+        };
+
+        // indices points at the entry that record 0's leaf position maps to;
+        // firstIndexSlot is that entry's number in the caller's array.
+        Builder(SplitMode mode, int32_t maxPrimsInNode, uint32_t bucketsCount, bool isTopLevel,
+                std::vector<PrimitiveInfo>& records, int32_t* indices, int32_t firstIndexSlot);
+
+        // Both return the root and set total to the number of build nodes made.
+        const BVHBuildNode* BuildRecursive(uint64_t& total);
+        const BVHBuildNode* BuildLinear(uint64_t& total);
+
+    private:
+        uint64_t Recurse(uint32_t start, uint32_t end, size_t slot, Binner& binner);
+        void MakeLeaf(BVHBuildNode& node, const AABB& box, uint32_t start, uint32_t end);
+        uint32_t SplitEqualCounts(uint32_t start, uint32_t end, int axis);
+        uint32_t SplitMiddle(uint32_t start, uint32_t end, int axis, const AABB& centroidBox);
+        uint32_t SplitSAH(uint32_t start, uint32_t end, const AABB& box, const AABB& centroidBox, Binner& binner,
+                          int& axis);
+
+        // Linear build.
+        void ComputeMortonCodes(std::vector<MortonPrimitive>& morton) const;
+        uint64_t EmitTreelet(const LBVHTreelet& treelet, const std::vector<MortonPrimitive>& morton);
+        BVHBuildNode* Emit(const MortonPrimitive* run, uint32_t count, int bitIndex, BVHBuildNode*& nextNode,
+                           uint64_t& created);
+        BVHBuildNode* BuildUpper(std::vector<BVHBuildNode*>& roots, size_t start, size_t end, size_t& nextUpper,
+                                 uint64_t& total);
+
+        bool ShouldSpawn(uint32_t count);
+
+        SplitMode mMode;
+        int32_t mMaxPrimsInNode;
+        uint32_t mBucketsCount;
+        bool mIsTopLevel;
+        std::vector<PrimitiveInfo>& mRecords;
+        int32_t* mIndices;
+        int32_t mFirstIndexSlot;
+        std::vector<BVHBuildNode> mArena;
+        const MortonPrimitive* mMortonBase = nullptr; // sorted list of the linear build
+        std::atomic<int> mSpareThreads;
+    };
+}

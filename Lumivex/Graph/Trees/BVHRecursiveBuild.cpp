@@ -1,0 +1,256 @@
+// Top-down build of the EQUAL_COUNTS, MIDDLE, SAH and SPLIT_SAH modes.
+
+#include "Lumivex/Graph/Trees/BVHBuild.h"
+
+#include <algorithm>
+#include <exception>
+#include <limits>
+#include <thread>
+
+namespace LumivexCore
+{
+    namespace
+    {
+        // Subtrees smaller than this are not worth a thread of their own.
+        constexpr uint32_t kParallelThreshold = 16384;
+    }
+
+    BVH::Builder::Builder(SplitMode mode, int32_t maxPrimsInNode, uint32_t bucketsCount, bool isTopLevel,
+                          std::vector<PrimitiveInfo>& records, int32_t* indices, int32_t firstIndexSlot)
+        : mMode(mode), mMaxPrimsInNode(maxPrimsInNode), mBucketsCount(bucketsCount), mIsTopLevel(isTopLevel),
+          mRecords(records), mIndices(indices), mFirstIndexSlot(firstIndexSlot),
+          mSpareThreads(std::max(1u, std::thread::hardware_concurrency()) - 1)
+    {
+    }
+
+    const BVH::BVHBuildNode* BVH::Builder::BuildRecursive(uint64_t& total)
+    {
+        const uint32_t count = static_cast<uint32_t>(mRecords.size());
+        mArena.resize(2 * size_t(count) - 1);
+        Binner binner(std::max(mBucketsCount, 2u));
+        total = Recurse(0, count, 0, binner);
+        return &mArena[0];
+    }
+
+    bool BVH::Builder::ShouldSpawn(uint32_t count)
+    {
+        if (count < kParallelThreshold)
+            return false;
+        int spare = mSpareThreads.load();
+        while (spare > 0)
+            if (mSpareThreads.compare_exchange_weak(spare, spare - 1))
+                return true;
+        return false;
+    }
+
+    void BVH::Builder::MakeLeaf(BVHBuildNode& node, const AABB& box, uint32_t start, uint32_t end)
+    {
+        // Leaves are made left to right over consecutive records, so a leaf's
+        // first entry is its first record's position.
+        for (uint32_t i = start; i < end; ++i)
+            mIndices[i] = mRecords[i].primitiveNumber;
+        const int32_t count = static_cast<int32_t>(end - start);
+        node.box = box;
+        node.children[0] = node.children[1] = nullptr;
+        node.axis = 0;
+        node.firstIndex = mFirstIndexSlot + static_cast<int32_t>(start);
+        node.count = mIsTopLevel ? -count : count;
+    }
+
+    uint64_t BVH::Builder::Recurse(uint32_t start, uint32_t end, size_t slot, Binner& binner)
+    {
+        BVHBuildNode& node = mArena[slot];
+        const uint32_t count = end - start;
+
+        // Compute the node box and the box of the centroids
+        AABB box = AABB::Empty();
+        AABB centroidBox = AABB::Empty();
+        for (uint32_t i = start; i < end; ++i)
+        {
+            box.Unite(mRecords[i].box);
+            centroidBox.Unite(mRecords[i].centroid);
+        }
+
+        // Small enough, or nothing to tell the centroids apart: a leaf
+        if (static_cast<int64_t>(count) <= mMaxPrimsInNode)
+        {
+            MakeLeaf(node, box, start, end);
+            return 1;
+        }
+        int axis = centroidBox.LargestAxis();
+        if (centroidBox.mMax[axis] == centroidBox.mMin[axis])
+        {
+            MakeLeaf(node, box, start, end);
+            return 1;
+        }
+
+        // Choose the split
+        uint32_t mid = start;
+        switch (mMode)
+        {
+        case EQUAL_COUNTS: mid = SplitEqualCounts(start, end, axis); break;
+        case MIDDLE: mid = SplitMiddle(start, end, axis, centroidBox); break;
+        case SAH:
+        case SPLIT_SAH:
+            mid = count <= 2 ? SplitEqualCounts(start, end, axis)
+                             : SplitSAH(start, end, box, centroidBox, binner, axis);
+            break;
+        case HLBVH: break; // built by BuildLinear
+        }
+        if (mid == start || mid == end)
+        {
+            // Only boxes without area (all costs undefined) get here: a median
+            // split along the centroids' largest axis always makes progress.
+            axis = centroidBox.LargestAxis();
+            mid = SplitEqualCounts(start, end, axis);
+        }
+
+        // Build both children, the larger jobs on a second thread
+        const size_t firstSlot = slot + 1;
+        const size_t secondSlot = slot + 2 * size_t(mid - start);
+        uint64_t firstTotal = 0;
+        uint64_t secondTotal = 0;
+        if (ShouldSpawn(std::min(mid - start, end - mid)))
+        {
+            std::exception_ptr failure;
+            std::thread worker([&] {
+                try
+                {
+                    Binner own(static_cast<uint32_t>(binner.costs.size()));
+                    firstTotal = Recurse(start, mid, firstSlot, own);
+                }
+                catch (...)
+                {
+                    failure = std::current_exception();
+                }
+                mSpareThreads.fetch_add(1); // free for other large subtrees while we finish ours
+            });
+            try
+            {
+                secondTotal = Recurse(mid, end, secondSlot, binner);
+            }
+            catch (...)
+            {
+                worker.join();
+                throw;
+            }
+            worker.join();
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+        else
+        {
+            firstTotal = Recurse(start, mid, firstSlot, binner);
+            secondTotal = Recurse(mid, end, secondSlot, binner);
+        }
+
+        node.box = box;
+        node.children[0] = &mArena[firstSlot];
+        node.children[1] = &mArena[secondSlot];
+        node.axis = axis;
+        node.firstIndex = 0;
+        node.count = 0;
+        return 1 + firstTotal + secondTotal;
+    }
+
+    uint32_t BVH::Builder::SplitEqualCounts(uint32_t start, uint32_t end, int axis)
+    {
+        const uint32_t mid = (start + end) / 2;
+        std::nth_element(mRecords.begin() + start, mRecords.begin() + mid, mRecords.begin() + end,
+                         [axis](const PrimitiveInfo& a, const PrimitiveInfo& b) {
+                             return a.centroid[axis] < b.centroid[axis];
+                         });
+        return mid;
+    }
+
+    uint32_t BVH::Builder::SplitMiddle(uint32_t start, uint32_t end, int axis, const AABB& centroidBox)
+    {
+        const float middle = (centroidBox.mMin[axis] + centroidBox.mMax[axis]) / 2;
+        auto second = std::partition(mRecords.begin() + start, mRecords.begin() + end,
+                                     [axis, middle](const PrimitiveInfo& r) { return r.centroid[axis] < middle; });
+        const uint32_t mid = static_cast<uint32_t>(second - mRecords.begin());
+        if (mid == start || mid == end)
+            return SplitEqualCounts(start, end, axis);
+        return mid;
+    }
+
+    uint32_t BVH::Builder::SplitSAH(uint32_t start, uint32_t end, const AABB& box, const AABB& centroidBox,
+                                    Binner& binner, int& axis)
+    {
+        const uint32_t B = mBucketsCount;
+        const BucketMapper mapper(centroidBox, B);
+        SAHBucket* buckets = binner.buckets.data();
+
+        // Fill the buckets of all three axes in one pass over the records
+        for (uint32_t i = 0; i < 3 * B; ++i)
+        {
+            buckets[i].box = AABB::Empty();
+            buckets[i].count = 0;
+        }
+        for (uint32_t i = start; i < end; ++i)
+        {
+            const PrimitiveInfo& record = mRecords[i];
+            uint32_t bucket[4];
+            mapper.Map(record.centroid, bucket);
+            for (int a = 0; a < 3; ++a)
+            {
+                SAHBucket& target = buckets[a * B + bucket[a]];
+                target.count += 1;
+                target.box.Unite(record.box);
+            }
+        }
+
+        // Cost of every boundary: 1 + (nL SA(L) + nR SA(R)) / SA(node). A side
+        // without primitives would cost not-a-number, which never wins.
+        const float nodeArea = box.SurfaceArea();
+        float bestCost = std::numeric_limits<float>::infinity();
+        int bestAxis = 0;
+        uint32_t bestBoundary = 0;
+        float* costs = binner.costs.data();
+        AABB* rightBoxes = binner.rightBoxes.data();
+        for (int a = 0; a < 3; ++a)
+        {
+            if (!(centroidBox.mMax[a] > centroidBox.mMin[a]))
+                continue; // every record in one bucket: no boundary separates anything
+            const SAHBucket* axisBuckets = buckets + a * B;
+            AABB right = AABB::Empty();
+            int32_t* rightCount = binner.rightCounts.data();
+            int32_t counted = 0;
+            for (uint32_t k = B - 1; k > 0; --k)
+            {
+                right.Unite(axisBuckets[k].box);
+                counted += axisBuckets[k].count;
+                rightBoxes[k] = right;
+                rightCount[k] = counted;
+            }
+            AABB left = AABB::Empty();
+            int32_t leftCount = 0;
+            for (uint32_t k = 0; k + 1 < B; ++k)
+            {
+                left.Unite(axisBuckets[k].box);
+                leftCount += axisBuckets[k].count;
+                const int32_t rightSide = rightCount[k + 1];
+                costs[k] = (leftCount == 0 || rightSide == 0)
+                               ? std::numeric_limits<float>::quiet_NaN()
+                               : 1.0f + (static_cast<float>(leftCount) * left.SurfaceArea() +
+                                         static_cast<float>(rightSide) * rightBoxes[k + 1].SurfaceArea()) /
+                                            nodeArea;
+            }
+            for (uint32_t k = 0; k + 1 < B; ++k)
+                if (bestCost > costs[k])
+                {
+                    bestCost = costs[k];
+                    bestAxis = a;
+                    bestBoundary = k;
+                }
+        }
+
+        // Partition at the chosen boundary
+        axis = bestAxis;
+        auto second = std::partition(mRecords.begin() + start, mRecords.begin() + end,
+                                     [&mapper, bestAxis, bestBoundary](const PrimitiveInfo& r) {
+                                         return mapper.MapAxis(r.centroid, bestAxis) <= bestBoundary;
+                                     });
+        return static_cast<uint32_t>(second - mRecords.begin());
+    }
+}

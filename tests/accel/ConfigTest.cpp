@@ -1,0 +1,161 @@
+#include "Lumivex/Config/Config.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+    using LumivexCore::Config;
+
+    const char* const kErrorLine = "Error: Invalid file format for config\n";
+
+    std::string WriteTempFile(const std::string& text)
+    {
+        char path[] = "/tmp/lumivex_config_XXXXXX";
+        int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        close(fd);
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    struct Loaded
+    {
+        std::unique_ptr<Config> config;
+        std::string output;
+    };
+
+    Loaded Load(const std::string& text)
+    {
+        std::string path = WriteTempFile(text);
+        testing::internal::CaptureStdout();
+        Loaded loaded{std::make_unique<Config>(path), ""};
+        loaded.output = testing::internal::GetCapturedStdout();
+        std::remove(path.c_str());
+        return loaded;
+    }
+
+    float FloatWithBits(int32_t bits)
+    {
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    // One file, one key, what it must hold and what the loader must print.
+    enum class Getter { Int, Float, String };
+    struct Example
+    {
+        const char* name;
+        const char* file;
+        const char* key;
+        Getter getter;
+        int32_t intValue;
+        float floatValue;
+        const char* stringValue;
+        int errorLines;
+    };
+
+    const char* const kNestedFile = "BVH\n{\nMaxPrimsInNode = 4\nSAH\n{\nBucketCount = 12\n}\nSplitMode = \"SAH\"\n}\n";
+
+    const Example kExamples[] = {
+        {"NestedInteger", kNestedFile, "BVH.MaxPrimsInNode", Getter::Int, 4, 0, nullptr, 0},
+        {"DoublyNestedInteger", kNestedFile, "BVH.SAH.BucketCount", Getter::Int, 12, 0, nullptr, 0},
+        {"SectionClosedBeforeKey", kNestedFile, "BVH.SplitMode", Getter::String, 0, 0, "SAH", 0},
+        {"FlatDottedKey", "BVH.SAH.BucketCount = 12\n", "BVH.SAH.BucketCount", Getter::Int, 12, 0, nullptr, 0},
+        {"PointFloat", "K = 0.5\n", "K", Getter::Float, 0, 0.5f, nullptr, 0},
+        {"SuffixFloat", "K = 0.5f\n", "K", Getter::Float, 0, 0.5f, nullptr, 0},
+        {"LeadingPointFloat", "K = .5\n", "K", Getter::Float, 0, 0.5f, nullptr, 0},
+        {"TrailingPointFloat", "K = 5.\n", "K", Getter::Float, 0, 5.0f, nullptr, 0},
+        {"IntegerSuffixFloat", "K = 12f\n", "K", Getter::Float, 0, 12.0f, nullptr, 0},
+        {"IntegerReadAsFloatBits", "K = 1\n", "K", Getter::Float, 0, FloatWithBits(1), nullptr, 0},
+        {"FloatReadAsIntBits", "K = 1.0\n", "K", Getter::Int, 0x3F800000, 0, nullptr, 0},
+        {"SingleQuotes", "K = 'HLBVH'\n", "K", Getter::String, 0, 0, "HLBVH", 0},
+        {"UnquotedStringLosesEnds", "K = HLBVH\n", "K", Getter::String, 0, 0, "LBV", 1},
+        {"NegativeIsNoNumber", "K = -1\n", "K", Getter::String, 0, 0, "", 1},
+        {"ExponentIsNoNumber", "K = 1e3\n", "K", Getter::String, 0, 0, "e", 1},
+        {"TwoPointsIsNoNumber", "K = 1.2.3\n", "K", Getter::String, 0, 0, ".2.", 1},
+        {"DuplicateKeepsFirst", "BVH\n{\nMaxPrimsInNode = 4\nMaxPrimsInNode = 8\n}\n", "BVH.MaxPrimsInNode",
+         Getter::Int, 4, 0, nullptr, 1},
+        {"BraceOnNameLineIgnoresName", "BVH {\nMaxPrimsInNode = 4\n}\n", "MaxPrimsInNode", Getter::Int, 4, 0, nullptr,
+         1},
+        {"BraceOnNameLineGivesNoPrefix", "BVH {\nMaxPrimsInNode = 4\n}\n", "BVH.MaxPrimsInNode", Getter::Int,
+         INT32_MIN, 0, nullptr, 1},
+        {"IndentedCommentIsNoKey", "  // comment = 3\n", "// comment", Getter::Int, INT32_MIN, 0, nullptr, 0},
+        {"CarriageReturnTrimmed", "K = 7\r\n", "K", Getter::Int, 7, 0, nullptr, 0},
+        {"KeysAreCaseSensitive", "Key = 7\n", "key", Getter::Int, INT32_MIN, 0, nullptr, 0},
+        {"MissingFloatKey", "K = 7\n", "Other", Getter::Float, 0, FLT_MIN, nullptr, 0},
+        {"MissingStringKey", "K = 7\n", "Other", Getter::String, 0, 0, "Undefined", 0},
+        {"EmptyValueIsIntegerZero", "K =\n", "K", Getter::Int, 0, 0, nullptr, 0},
+        {"HugeIntegerClamped", "K = 99999999999\n", "K", Getter::Int, INT32_MAX, 0, nullptr, 0},
+        {"NumberReadAsStringIsUndefined", "K = 7\n", "K", Getter::String, 0, 0, "Undefined", 0},
+        {"StringReadAsIntIsMissing", "K = \"7\"\n", "K", Getter::Int, INT32_MIN, 0, nullptr, 0},
+    };
+
+    class ConfigExample : public testing::TestWithParam<Example>
+    {
+    };
+
+    TEST_P(ConfigExample, StoresValueAndReportsErrors)
+    {
+        const Example& example = GetParam();
+        Loaded loaded = Load(example.file);
+        switch (example.getter)
+        {
+        case Getter::Int: EXPECT_EQ(loaded.config->GetInt(example.key), example.intValue); break;
+        case Getter::Float:
+        {
+            // Compare bit patterns: subnormal and FLT_MIN values are part of the contract.
+            float got = loaded.config->GetFloat(example.key);
+            int32_t gotBits, wantBits;
+            std::memcpy(&gotBits, &got, 4);
+            std::memcpy(&wantBits, &example.floatValue, 4);
+            EXPECT_EQ(gotBits, wantBits) << got << " vs " << example.floatValue;
+            break;
+        }
+        case Getter::String: EXPECT_EQ(loaded.config->GetString(example.key), example.stringValue); break;
+        }
+        std::string expectedOutput;
+        for (int i = 0; i < example.errorLines; ++i)
+            expectedOutput += kErrorLine;
+        EXPECT_EQ(loaded.output, expectedOutput);
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Examples, ConfigExample, testing::ValuesIn(kExamples),
+                             [](const testing::TestParamInfo<Example>& info) { return info.param.name; });
+
+    TEST(Config, MissingFileIsEmptyAndSilent)
+    {
+        testing::internal::CaptureStdout();
+        Config config("/nonexistent/lumivex.conf");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(config.GetString("BVH.SplitMode"), "Undefined");
+        EXPECT_EQ(config.GetInt("BVH.MaxPrimsInNode"), INT32_MIN);
+        EXPECT_EQ(config.GetFloat("KDTree.SAH.EmptyBonus"), FLT_MIN);
+    }
+
+    TEST(Config, UnbalancedCloseIsReportedAndLoadingGoesOn)
+    {
+        Loaded loaded = Load("}\nA\n{\nK = 1\n}\n}\nL = 2\n");
+        EXPECT_EQ(loaded.output, std::string(kErrorLine) + kErrorLine);
+        EXPECT_EQ(loaded.config->GetInt("A.K"), 1);
+        EXPECT_EQ(loaded.config->GetInt("L"), 2);
+    }
+
+    TEST(Config, VectorValue)
+    {
+        // Vectors have no getter; a vector key reads as missing through the typed getters.
+        Loaded loaded = Load("Color = (1, 2, 3, 4)\n");
+        EXPECT_EQ(loaded.output, "");
+        EXPECT_EQ(loaded.config->GetInt("Color"), INT32_MIN);
+        EXPECT_EQ(loaded.config->GetString("Color"), "Undefined");
+    }
+}
