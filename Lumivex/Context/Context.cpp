@@ -1,0 +1,79 @@
+// clCreateCommandQueue is the OpenCL 1.2 call this library names in its errors;
+// the wrapper would use the 2.0 variant with a different name.
+#define CL_USE_DEPRECATED_OPENCL_1_2_APIS
+#include "Lumivex/Context/Context.h"
+
+#include "Lumivex/Context/GLXSharing.h"
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace LumivexCore
+{
+    namespace
+    {
+        Context* gCurrent = nullptr;
+
+        cl::Platform FirstPlatform()
+        {
+            std::vector<cl::Platform> platforms;
+            cl::Platform::get(&platforms);
+            if (platforms.empty())
+                throw cl::Error(CL_INVALID_PLATFORM, "clGetPlatformIDs");
+            return platforms.front();
+        }
+
+        void PrintDevice(const cl::Device& device)
+        {
+            std::cout << "Device:" << device.getInfo<CL_DEVICE_NAME>() << std::endl;
+            std::cout << "\tDevice version - " << device.getInfo<CL_DEVICE_VERSION>() << std::endl;
+            std::cout << "\tDriver version - " << device.getInfo<CL_DRIVER_VERSION>() << std::endl;
+            std::cout << "\tExtensions - " << device.getInfo<CL_DEVICE_EXTENSIONS>() << std::endl;
+        }
+
+        cl::CommandQueue CreateInOrderQueue(const cl::Context& context, const cl::Device& device)
+        {
+            cl_int status = CL_SUCCESS;
+            cl_command_queue queue = clCreateCommandQueue(context(), device(), 0, &status);
+            if (status != CL_SUCCESS)
+                throw cl::Error(status, "clCreateCommandQueue");
+            return cl::CommandQueue(queue); // takes ownership
+        }
+    }
+
+    Context::Context(cl_device_type deviceType)
+    {
+        const cl::Platform platform = FirstPlatform();
+        const std::vector<cl_context_properties> properties = ContextProperties(platform);
+        mContext = cl::Context(deviceType, properties.data());
+        mDevices = mContext.getInfo<CL_CONTEXT_DEVICES>();
+        for (const cl::Device& device : mDevices)
+            PrintDevice(device);
+        mQueue = CreateInOrderQueue(mContext, mDevices.front());
+    }
+
+    Context* Context::Current() { return gCurrent; }
+
+    Context& Context::Require(const char* user)
+    {
+        if (gCurrent == nullptr)
+            throw std::logic_error(std::string(user) + ": no Lumivex context; call Context::Initialize first");
+        return *gCurrent;
+    }
+
+    void Context::Initialize(cl_device_type deviceType)
+    {
+        if (gCurrent != nullptr)
+            throw std::logic_error("Context::Initialize: a context already exists; call Context::Release first");
+        auto context = std::make_unique<Context>(deviceType);
+        gCurrent = context.release();
+    }
+
+    void Context::Release()
+    {
+        delete gCurrent;
+        gCurrent = nullptr;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// Kernel programs: each is read from a source file relative to the working
+// directory, built once per process by the first object that needs it, and kept
+// (with its kernels) until the process ends. Kernel objects are shared by all
+// objects of the owning class, so every launch sets all arguments first.
+
+#include "Lumivex/Context/Context.h"
+
+#include <string>
+#include <vector>
+
+namespace LumivexCore
+{
+    // Fixed for every program: speed over floating-point exactness.
+    constexpr const char* kBuildOptions =
+        "-cl-mad-enable -cl-unsafe-math-optimizations -cl-finite-math-only -cl-fast-relaxed-math";
+
+    struct KernelProgram
+    {
+        cl::Program program;
+        std::vector<cl::Kernel> kernels; // in the order of the names given to LoadProgram
+    };
+
+    // Reads and builds sourcePath for all devices of the context, prints the
+    // first device's build log (stdout), and creates the named kernels. Any
+    // OpenCL failure raises cl::Error; a missing source file builds an empty
+    // program, so the failure surfaces at the first kernel it should contain.
+    KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames);
+
+    // Writes the program binary of the context's first device to path
+    // (replacing the file); skipped when the file cannot be opened.
+    void DumpProgramBinary(const cl::Program& program, const char* path);
+}

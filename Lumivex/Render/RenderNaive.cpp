@@ -1,0 +1,23 @@
+#include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Rays/RayGenerator.h"
+#include "Lumivex/Render/RenderTarget.h"
+#include "Lumivex/Render/Renderer.h"
+
+namespace LumivexCore
+{
+    void Renderer::RenderNaive(Scene* /*scene*/, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target)
+    {
+        CheckRaysCoverTarget(rays, target);
+        const cl_int raysCount = cl_int(target->GetWidth() * target->GetHeight());
+        const cl_int trisCount = cl_int(aggregate->GetTriangleCount());
+
+        cl::Kernel& kernel = Kernel(kTraceNaive);
+        kernel.setArg(0, aggregate->GetTriangleTransforms());
+        kernel.setArg(1, rays->GetRayBuffer());
+        kernel.setArg(2, target->GetPixelBuffer());
+        kernel.setArg(3, trisCount);
+        kernel.setArg(4, raysCount);
+        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, cl::NDRange(size_t(raysCount)),
+                                                  cl::NullRange);
+    }
+}

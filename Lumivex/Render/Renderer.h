@@ -1,0 +1,51 @@
+#pragma once
+
+// Trace dispatch: one form per aggregate kind, each in its own file
+// (Render<Kind>.cpp), each setting its kernel's arguments by index and
+// launching it. Render() picks the form by the aggregate's type
+// (RenderDispatch.cpp). To add a kind: declare its form here, write
+// Render<Kind>.cpp, add its case to the dispatch. The renderer owns the
+// "Lumivex/Renderer.cl" program and its four kernels, built once per process,
+// and dumps the program binary to "renderer.cl_asm" when it builds them.
+
+#include "Lumivex/Context/Context.h"
+
+namespace LumivexCore
+{
+    class Aggregate;
+    class RayGenerator;
+    class RenderTarget;
+    class Scene;
+
+    class Renderer
+    {
+    public:
+        // Kernels of the trace program, in the order they are created.
+        enum TraceKernel
+        {
+            kTraceNaive,
+            kTraceSpatial,
+            kTraceBVH,
+            kTraceMultiLevel
+        };
+
+        explicit Renderer(Context* context);
+
+        // type is the value of Lumivex::Aggregate::Type; aggregate is null for an
+        // unknown type. Unknown types render nothing.
+        void Render(int type, Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
+
+        // "TraceNaive": every ray against every triangle, 1-D launch, not waited for.
+        void RenderNaive(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
+
+        static bool ProgramBuilt();
+
+    private:
+        static cl::Kernel& Kernel(TraceKernel kernel);
+        // Throws std::logic_error unless the rays cover the target: kernels read
+        // one ray per pixel, so fewer rays would mean reads past the ray buffer.
+        static void CheckRaysCoverTarget(RayGenerator* rays, RenderTarget* target);
+
+        Context* mContext;
+    };
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// A node: a consecutive range of vertex slots in a scene, reserved at
+// construction. SetData fills it and uploads the whole range.
+
+namespace LumivexCore
+{
+    class Scene;
+
+    class Node
+    {
+    public:
+        // Reserves vertexCount slots (vertexCount × 80 bytes) of the scene.
+        Node(Scene* scene, int vertexCount, int type);
+
+        // Copies count × 80 bytes into the node's range, then uploads the whole
+        // range. Throws std::out_of_range when count exceeds the node's size.
+        void SetData(const float* data, int count);
+
+        int GetIndex() const { return mIndex; }
+        int GetVertexCount() const { return mVertexCount; }
+
+    private:
+        Scene* mScene;
+        int mTriangleCount;
+        int mVertexCount;
+        int mIndex;
+        int mType;
+    };
+}
