@@ -118,15 +118,15 @@ float4 Shade(const Ray* ray, const Hit* hit, float4 normal, float4 albedo)
     if (dot(n, d) > 0.0f)
         n = -n; // face the viewer
 
-    const float3 sky = (float3)(0.30f, 0.34f, 0.42f);
-    const float3 ground = (float3)(0.20f, 0.17f, 0.14f);
+    const float3 sky = (float3)(0.22f, 0.25f, 0.30f);
+    const float3 ground = (float3)(0.14f, 0.12f, 0.10f);
     const float3 ambient = ground + (sky - ground) * (0.5f + 0.5f * n.y);
 
     const float3 keyDirection = (float3)(0.37139068f, 0.74278136f, 0.55708601f); // normalised (2, 4, 3)
     const float key = dot(n, keyDirection);
-    const float3 keyLight = (float3)(0.55f, 0.50f, 0.42f) * (key > 0.0f ? key : 0.0f);
+    const float3 keyLight = (float3)(0.45f, 0.41f, 0.34f) * (key > 0.0f ? key : 0.0f);
 
-    const float headlight = 0.35f * -dot(n, d);
+    const float headlight = 0.30f * -dot(n, d);
 
     const float3 colour = albedo.xyz * (ambient + keyLight + headlight);
     return (float4)(colour, 1.0f);

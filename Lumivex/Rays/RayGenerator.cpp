@@ -33,6 +33,8 @@ namespace LumivexCore
             gRayProgram = new KernelProgram(LoadProgram(*mContext, "Lumivex/RayBuffer.cl", {"Primary"}));
     }
 
+    bool RayGenerator::ProgramBuilt() { return gRayProgram != nullptr; }
+
     void RayGenerator::SetCamera(const float4& eye, const float4& target, const float4& up, float aspect,
                                  float fieldOfView, int width, int height, float nearDistance, float farDistance)
     {

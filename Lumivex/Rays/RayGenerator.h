@@ -43,6 +43,9 @@ namespace LumivexCore
 
         PrimaryRayArguments ComputeArguments() const;
 
+        // True once this process has built the ray program.
+        static bool ProgramBuilt();
+
         bool HasRays() const { return mRayBuffer() != nullptr; }
         cl::Buffer& GetRayBuffer() { return mRayBuffer; }
         int GetWidth() const { return int(mWidth); }

@@ -1,0 +1,127 @@
+#include "LumivexTestEnvironment.h"
+#include "TestGeometry.h"
+
+#include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Aggregates/TriangleTransform.h"
+#include "Lumivex/Math/Matrix4.h"
+#include "Lumivex/Scene/Node.h"
+#include "Lumivex/Scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+using namespace LumivexCore;
+using LumivexTest::MakeTriangle;
+using LumivexTest::Point;
+
+namespace
+{
+    // Where the record takes a point: (u, v, z) of the triangle's unit space.
+    float4 ToUnitSpace(const TriangleTransform& t, const float4& p)
+    {
+        return {Dot3(t.row0, p) + t.row0.w, Dot3(t.row1, p) + t.row1.w, Dot3(t.row2, p) - t.row2.w, 0};
+    }
+
+    void ExpectNear3(const float4& a, const float4& b, const char* what)
+    {
+        EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+        EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+        EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+    }
+}
+
+TEST(TriangleTransform, UnitTriangleGivesTheIdentityRows)
+{
+    const TriangleTransform t = ComputeTriangleTransform(Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 0));
+    const float expected[12] = {0, 0, 1, -0.0f, 1, 0, 0, 0, 0, 1, 0, 0};
+    EXPECT_EQ(std::memcmp(&t, expected, sizeof(expected)), 0);
+    EXPECT_TRUE(std::signbit(t.row2.w)) << "the last element of row 2 is negated: -0";
+}
+
+// W maps p0, p1, p2 onto the unit triangle's corners and p2 + n onto z = 1.
+TEST(TriangleTransform, MapsAGeneralTriangleOntoTheUnitTriangle)
+{
+    const float4 p0 = Point(3, -1, 2), p1 = Point(-2, 4, 0.5f), p2 = Point(0.5f, 1, -3);
+    const TriangleTransform t = ComputeTriangleTransform(p0, p1, p2);
+    ExpectNear3(ToUnitSpace(t, p0), {1, 0, 0, 0}, "p0");
+    ExpectNear3(ToUnitSpace(t, p1), {0, 1, 0, 0}, "p1");
+    ExpectNear3(ToUnitSpace(t, p2), {0, 0, 0, 0}, "p2");
+    const float4 n = Cross3(p0 - p2, p1 - p2);
+    ExpectNear3(ToUnitSpace(t, p2 + n), {0, 0, 1, 0}, "p2 + n");
+}
+
+TEST(Matrix4, InverseTimesMatrixIsTheIdentity)
+{
+    const Matrix4 a = {{2, 0.5f, -1, 0, 1, 3, 0.25f, 0, -0.5f, 1, 4, 0, 7, -2, 3, 1}};
+    const Matrix4 inverse = Inverse(a);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+        {
+            float sum = 0;
+            for (int k = 0; k < 4; ++k)
+                sum += a.m[4 * r + k] * inverse.m[4 * k + c];
+            EXPECT_NEAR(sum, r == c ? 1.0f : 0.0f, 1e-5f) << r << ", " << c;
+        }
+}
+
+namespace
+{
+    struct AggregateTest : testing::Test
+    {
+        Context* context = &LumivexTest::TheContext();
+        std::unique_ptr<Scene> scene;
+
+        void MakeScene(int triangles)
+        {
+            testing::internal::CaptureStdout();
+            scene = std::make_unique<Scene>(context, 3 * triangles + 3);
+            if (triangles > 0)
+            {
+                Node node(scene.get(), 3 * triangles, 0);
+                std::vector<TriangleRecord> records;
+                for (int i = 0; i < triangles; ++i)
+                    records.push_back(MakeTriangle(Point(1 + i, 0, 0), Point(0, 1, float(i)), Point(0, 0, -1)));
+                node.SetData(LumivexTest::Floats(records), 3 * triangles);
+            }
+            testing::internal::GetCapturedStdout();
+        }
+    };
+}
+
+// Ten triangles: the counts line, then 480 bytes of records in triangle order.
+TEST_F(AggregateTest, BaseConstructionPrintsCountsAndUploadsOneRecordPerTriangle)
+{
+    MakeScene(10);
+    testing::internal::CaptureStdout();
+    Aggregate aggregate(context, scene.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "10 30\n");
+    EXPECT_EQ(aggregate.GetTriangleCount(), 10);
+    ASSERT_EQ(aggregate.GetTriangleTransforms().getInfo<CL_MEM_SIZE>(), 480u);
+
+    std::vector<TriangleTransform> device(10);
+    context->GetQueue().enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE, 0, 480, device.data());
+    std::vector<TriangleTransform> host(10);
+    ComputeTriangleTransforms(scene->GetNodeTriangles(-1), 10, host.data());
+    EXPECT_EQ(std::memcmp(device.data(), host.data(), 480), 0);
+    aggregate.Refresh(); // nothing to refresh without a hierarchy
+    EXPECT_EQ(aggregate.GetTriangleCount(), 10);
+}
+
+TEST_F(AggregateTest, SceneWithoutTrianglesCannotBeAggregated)
+{
+    MakeScene(0);
+    testing::internal::CaptureStdout();
+    try
+    {
+        Aggregate aggregate(context, scene.get());
+        ADD_FAILURE() << "an aggregate over no triangles was built";
+    }
+    catch (const cl::Error& error)
+    {
+        EXPECT_STREQ(error.what(), "clCreateBuffer");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 0\n");
+}

@@ -1,0 +1,103 @@
+// Programs are built once per process by the first object that needs them.
+// These tests observe the first build, so each needs a process of its own (as
+// CTest runs them); run together in one process they skip.
+
+#include "LumivexTestEnvironment.h"
+
+#include "Lumivex/Context/KernelProgram.h"
+#include "Lumivex/Rays/RayGenerator.h"
+#include "Lumivex/Render/RenderTarget.h"
+#include "Lumivex/Render/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+using namespace LumivexCore;
+
+namespace
+{
+    std::vector<unsigned char> ReadFile(const std::filesystem::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+}
+
+TEST(KernelProgram, SecondRenderTargetReusesTheClearProgram)
+{
+    if (RenderTarget::ProgramBuilt())
+        GTEST_SKIP() << "the clear program was built earlier in this process";
+    testing::internal::CaptureStdout();
+    RenderTarget first(&LumivexTest::TheContext(), 4, 4);
+    const std::string firstOutput = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    RenderTarget second(&LumivexTest::TheContext(), 4, 4);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no second build, no second log";
+    ASSERT_FALSE(firstOutput.empty());
+    EXPECT_EQ(firstOutput.back(), '\n') << "the build log ends with a newline";
+}
+
+// The dump holds exactly the program binary and is written by the first
+// renderer only.
+TEST(KernelProgram, RendererWritesTheProgramBinaryOnce)
+{
+    if (Renderer::ProgramBuilt())
+        GTEST_SKIP() << "the trace program was built earlier in this process";
+    LumivexTest::ScopedWorkingDirectory directory(true);
+    testing::internal::CaptureStdout();
+    Renderer first(&LumivexTest::TheContext());
+    testing::internal::GetCapturedStdout();
+
+    const std::vector<unsigned char> dumped = ReadFile("renderer.cl_asm");
+    // Rebuilding the same source gives the program whose binary was dumped.
+    testing::internal::CaptureStdout();
+    KernelProgram again = LoadProgram(LumivexTest::TheContext(), "Lumivex/Renderer.cl", {});
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::vector<unsigned char>> binaries = again.program.getInfo<CL_PROGRAM_BINARIES>();
+    ASSERT_FALSE(binaries.empty());
+    EXPECT_EQ(dumped.size(), binaries.front().size());
+    EXPECT_TRUE(dumped == binaries.front());
+
+    std::filesystem::remove("renderer.cl_asm");
+    Renderer second(&LumivexTest::TheContext());
+    EXPECT_FALSE(std::filesystem::exists("renderer.cl_asm"));
+}
+
+// A missing source raises cl::Error and publishes nothing, so a later
+// constructor, run where the source exists, builds the program.
+TEST(KernelProgram, MissingSourceRaisesAndALaterConstructorRetries)
+{
+    if (RayGenerator::ProgramBuilt())
+        GTEST_SKIP() << "the ray program was built earlier in this process";
+    {
+        LumivexTest::ScopedWorkingDirectory empty(false);
+        EXPECT_THROW(RayGenerator rays(&LumivexTest::TheContext()), cl::Error);
+        EXPECT_FALSE(RayGenerator::ProgramBuilt());
+    }
+    testing::internal::CaptureStdout();
+    RayGenerator rays(&LumivexTest::TheContext());
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(RayGenerator::ProgramBuilt());
+}
+
+TEST(KernelProgram, BuildFailureRaisesClBuildProgram)
+{
+    LumivexTest::ScopedWorkingDirectory directory(false);
+    std::filesystem::create_directory("Lumivex");
+    std::ofstream("Lumivex/Broken.cl") << "__kernel void Broken(__global float* x) { x[0] = undefined_name; }\n";
+    testing::internal::CaptureStdout();
+    try
+    {
+        LoadProgram(LumivexTest::TheContext(), "Lumivex/Broken.cl", {"Broken"});
+        ADD_FAILURE() << "a broken program was built";
+    }
+    catch (const cl::Error& error)
+    {
+        EXPECT_STREQ(error.what(), "clBuildProgram");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the log of a failed build goes to stderr only";
+}

@@ -1,0 +1,128 @@
+// The exported handles, used as a caller of the shared library would.
+
+#include "LumivexTestEnvironment.h"
+#include "TestGeometry.h"
+
+#include "Lumivex/Lumivex.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using LumivexTest::MakeTriangle;
+using LumivexTest::Point;
+
+namespace
+{
+    struct Pixel
+    {
+        float r, g, b, a;
+    };
+
+    struct PublicInterface : testing::Test
+    {
+        std::unique_ptr<Lumivex::Scene> scene;
+        std::unique_ptr<Lumivex::Node> node;
+
+        void SetUp() override
+        {
+            testing::internal::CaptureStdout();
+            scene = std::make_unique<Lumivex::Scene>(30);
+            node.reset(scene->CreateNode(6, Lumivex::Node::Static));
+            // One triangle in front of the camera, one behind it.
+            const std::vector<LumivexCore::TriangleRecord> triangles = {
+                MakeTriangle(Point(-1, -1, -3), Point(1, -1, -3), Point(0, 1, -3)),
+                MakeTriangle(Point(-1, -1, 3), Point(1, -1, 3), Point(0, 1, 3))};
+            node->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 6);
+            testing::internal::GetCapturedStdout();
+        }
+
+        static std::vector<Pixel> Read(Lumivex::RenderTarget& target)
+        {
+            const auto* pixels = static_cast<const Pixel*>(target.GetData());
+            return std::vector<Pixel>(pixels, pixels + target.GetWidth() * target.GetHeight());
+        }
+    };
+}
+
+TEST_F(PublicInterface, NaiveFrameHitsTheCentreAndMissesTheCorners)
+{
+    testing::internal::CaptureStdout();
+    Lumivex::Aggregate aggregate(Lumivex::Aggregate::Naive, scene.get(), "ignored.conf");
+    Lumivex::RenderTarget target(32, 24);
+    Lumivex::RayGenerator rays;
+    Lumivex::Renderer renderer;
+    testing::internal::GetCapturedStdout();
+
+    rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 32.0f / 24.0f, 60, 32, 24, 0.1f, 100);
+    target.Clear(0, 0, 0, 0);
+    renderer.Render(scene.get(), &aggregate, &rays, &target);
+    const std::vector<Pixel> pixels = Read(target);
+    const Pixel centre = pixels[12 * 32 + 16];
+    const Pixel corner = pixels[0];
+    EXPECT_EQ(centre.a, 1.0f);
+    EXPECT_EQ(corner.a, 1.0f) << "misses get the opaque background";
+    EXPECT_NE(centre.r, corner.r);
+
+    // Resized target and rays of the same size: the next frame covers it all.
+    target.Resize(16, 12);
+    rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 16.0f / 12.0f, 60, 16, 12, 0.1f, 100);
+    target.Clear(0, 0, 0, 0);
+    renderer.Render(scene.get(), &aggregate, &rays, &target);
+    for (const Pixel& p : Read(target))
+        EXPECT_EQ(p.a, 1.0f);
+}
+
+// An unknown kind creates nothing: Refresh and Render do nothing.
+TEST_F(PublicInterface, UnknownAggregateTypeIsNeverTraced)
+{
+    testing::internal::CaptureStdout();
+    Lumivex::Aggregate aggregate(static_cast<Lumivex::Aggregate::Type>(7), scene.get(), "");
+    Lumivex::RenderTarget target(8, 8);
+    Lumivex::RayGenerator rays;
+    Lumivex::Renderer renderer;
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("2 6"), std::string::npos) << "no aggregate was built";
+
+    rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, 8, 8, 0.1f, 100);
+    target.Clear(0.5f, 0.25f, 0.125f, 0.0f);
+    aggregate.Refresh();
+    renderer.Render(scene.get(), &aggregate, &rays, &target);
+    for (const Pixel& p : Read(target))
+        EXPECT_TRUE(p.r == 0.5f && p.g == 0.25f && p.b == 0.125f && p.a == 0.0f);
+}
+
+TEST_F(PublicInterface, InstancesKeepTheirNodeAndRefuseForeignIndices)
+{
+    testing::internal::CaptureStdout();
+    Lumivex::Instance instance(scene.get(), node.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Created instance of node 0\n");
+    EXPECT_EQ(instance.GetNode(), node.get());
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
+    instance.SetTransformation(matrix);
+
+    // A node of another scene names an index this scene does not have.
+    testing::internal::CaptureStdout();
+    Lumivex::Scene other(30);
+    std::unique_ptr<Lumivex::Node> first(other.CreateNode(3, Lumivex::Node::Static));
+    std::unique_ptr<Lumivex::Node> second(other.CreateNode(3, Lumivex::Node::Dynamic));
+    testing::internal::GetCapturedStdout();
+    EXPECT_THROW(Lumivex::Instance(scene.get(), second.get()), std::out_of_range);
+}
+
+TEST_F(PublicInterface, LimitsRaiseOutOfRange)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(scene->CreateNode(27, Lumivex::Node::Static), std::out_of_range) << "24 of 30 slots are free";
+    std::unique_ptr<Lumivex::Node> last(scene->CreateNode(24, Lumivex::Node::Dynamic));
+    std::vector<float> slots(25 * 20, 0.0f);
+    EXPECT_THROW(last->SetData(slots.data(), 25), std::out_of_range);
+    Lumivex::TextureManager textures(64, 64, 4);
+    std::vector<unsigned char> pixels(8 * 8 * 4, 128);
+    EXPECT_THROW(textures.LoadTexture(8, 8, pixels.data(), 4), std::out_of_range);
+    EXPECT_NO_THROW(textures.LoadTexture(8, 8, pixels.data(), 3));
+    scene->SetTextureManager(&textures);
+    testing::internal::GetCapturedStdout();
+}

@@ -1,0 +1,210 @@
+#include "LumivexTestEnvironment.h"
+#include "TestGeometry.h"
+
+#include "Lumivex/Scene/Node.h"
+#include "Lumivex/Scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace LumivexCore;
+using LumivexTest::MakeTriangle;
+using LumivexTest::Point;
+
+namespace
+{
+    std::unique_ptr<Scene> QuietScene(int vertexCapacity)
+    {
+        testing::internal::CaptureStdout();
+        auto scene = std::make_unique<Scene>(&LumivexTest::TheContext(), vertexCapacity);
+        testing::internal::GetCapturedStdout();
+        return scene;
+    }
+
+    std::vector<TriangleRecord> NumberedTriangles(int count, float first)
+    {
+        std::vector<TriangleRecord> triangles;
+        for (int i = 0; i < count; ++i)
+        {
+            const float k = first + float(i);
+            triangles.push_back(MakeTriangle(Point(k, 0, 0), Point(0, k, 0), Point(0, 0, k)));
+            triangles.back().texcoords[0] = {k, k, k, k};
+        }
+        return triangles;
+    }
+}
+
+TEST(Scene, ConstructionPrintsTheRecordSize)
+{
+    testing::internal::CaptureStdout();
+    Scene scene(&LumivexTest::TheContext(), 9);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "240\n");
+    EXPECT_EQ(scene.GetTriangleCapacity(), 3);
+    EXPECT_EQ(scene.GetTriangleBuffer().getInfo<CL_MEM_SIZE>(), 3u * 240u);
+}
+
+// Capacity 9 holds 3 triangles: nodes of 6 and 3 slots sit back to back.
+TEST(Scene, NodesArePackedBackToBackInCreationOrder)
+{
+    auto scene = QuietScene(9);
+    testing::internal::CaptureStdout();
+    Node first(scene.get(), 6, 0);
+    Node second(scene.get(), 3, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Allocation of size 480\nAllocation of size 240\n");
+
+    EXPECT_EQ(first.GetIndex(), 0);
+    EXPECT_EQ(second.GetIndex(), 1);
+    EXPECT_EQ(scene->GetNodeCount(), 2);
+    EXPECT_EQ(scene->GetNodeSize(0), 480);
+    EXPECT_EQ(scene->GetNodeSize(1), 240);
+    EXPECT_EQ(scene->GetNodeFirstTriangle(0), 0);
+    EXPECT_EQ(scene->GetNodeFirstTriangle(1), 2);
+    EXPECT_EQ(scene->GetNodeTriangles(1) - scene->GetNodeTriangles(0), 2);
+    EXPECT_EQ(scene->GetNodeTriangles(-1), scene->GetNodeTriangles(0));
+    EXPECT_EQ(scene->GetNodeTriangleCount(0), 2);
+    EXPECT_EQ(scene->GetNodeVertexCount(1), 3);
+    EXPECT_EQ(scene->GetNodeTriangleCount(-1), 3);
+    EXPECT_EQ(scene->GetNodeVertexCount(-1), 9);
+    EXPECT_EQ(scene->GetNodeType(0), 0);
+    EXPECT_EQ(scene->GetNodeType(1), 1);
+}
+
+// SetData with fewer slots than the node still uploads the whole node range,
+// the rest from the host copy; other nodes' device ranges are not touched.
+TEST(Scene, SetDataUploadsTheNodesWholeRange)
+{
+    auto scene = QuietScene(12);
+    testing::internal::CaptureStdout();
+    Node first(scene.get(), 3, 0);
+    Node second(scene.get(), 9, 0);
+    testing::internal::GetCapturedStdout();
+
+    const std::vector<TriangleRecord> old = NumberedTriangles(3, 10);
+    second.SetData(LumivexTest::Floats(old), 9);
+    const std::vector<TriangleRecord> fresh = NumberedTriangles(1, 20);
+    second.SetData(LumivexTest::Floats(fresh), 3); // only the first triangle changes
+
+    std::vector<TriangleRecord> device(3);
+    LumivexTest::TheContext().GetQueue().enqueueReadBuffer(scene->GetTriangleBuffer(), CL_TRUE, 240, 3 * 240,
+                                                           device.data());
+    EXPECT_EQ(device[0].texcoords[0].x, 20);
+    EXPECT_EQ(device[1].texcoords[0].x, 11);
+    EXPECT_EQ(device[2].texcoords[0].x, 12);
+    EXPECT_EQ(std::memcmp(device.data(), scene->GetNodeTriangles(1), 3 * 240), 0);
+}
+
+TEST(Scene, TablesDoubleWhenFullAndKeepTheirEntries)
+{
+    auto scene = QuietScene(3);
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 4096; ++i)
+        scene->AllocateNode(0, i % 2);
+    EXPECT_EQ(scene->GetNodeCapacity(), 4096);
+    scene->AllocateNode(240, 1);
+    EXPECT_EQ(scene->GetNodeCapacity(), 8192);
+
+    for (int i = 0; i < 16384; ++i)
+        scene->CreateInstance(i % 4096);
+    const float moved[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 5, 6, 7, 1};
+    scene->SetInstanceTransform(16383, moved);
+    EXPECT_EQ(scene->GetInstanceCapacity(), 16384);
+    scene->CreateInstance(4096);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(scene->GetInstanceCapacity(), 32768);
+
+    EXPECT_EQ(scene->GetNodeCount(), 4097);
+    EXPECT_EQ(scene->GetNodeType(4095), 1);
+    EXPECT_EQ(scene->GetNodeFirstTriangle(4096), 0);
+    EXPECT_EQ(scene->GetNodeSize(4096), 240);
+    EXPECT_EQ(scene->GetInstanceCount(), 16385);
+    EXPECT_EQ(scene->GetInstanceNode(4097), 1);
+    EXPECT_EQ(scene->GetInstanceNode(16384), 4096);
+    EXPECT_EQ(std::memcmp(scene->GetInstanceTransform(16383).m, moved, sizeof(moved)), 0);
+    EXPECT_EQ(std::memcmp(scene->GetInstanceTransform(16384).m, Matrix4::Identity().m, 64), 0);
+    EXPECT_NE(output.find("Created instance of node 4096\n"), std::string::npos);
+}
+
+TEST(Scene, NewInstanceHasTheIdentityUntilItIsSet)
+{
+    auto scene = QuietScene(3);
+    testing::internal::CaptureStdout();
+    Node node(scene.get(), 3, 0);
+    const int instance = scene->CreateInstance(node.GetIndex());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Allocation of size 240\nCreated instance of node 0\n");
+    EXPECT_EQ(std::memcmp(scene->GetInstanceTransform(instance).m, Matrix4::Identity().m, 64), 0);
+}
+
+// Limits the caller exceeds raise std::out_of_range naming the limit, before
+// anything is printed, written or appended.
+struct LimitCase
+{
+    const char* name;
+    std::function<void(Scene&, Node&)> call;
+    const char* limit; // text the message must contain
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+class SceneLimits : public testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(SceneLimits, RaiseOutOfRangeAndChangeNothing)
+{
+    auto scene = QuietScene(9);
+    testing::internal::CaptureStdout();
+    Node node(scene.get(), 6, 0); // 6 of 9 slots, node 0
+    scene->CreateInstance(0);     // instance 0
+    testing::internal::GetCapturedStdout();
+    const std::vector<TriangleRecord> before(scene->GetNodeTriangles(-1), scene->GetNodeTriangles(-1) + 3);
+
+    testing::internal::CaptureStdout();
+    try
+    {
+        GetParam().call(*scene, node);
+        testing::internal::GetCapturedStdout();
+        FAIL() << "no exception";
+    }
+    catch (const std::out_of_range& error)
+    {
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_NE(std::string(error.what()).find(GetParam().limit), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(scene->GetNodeCount(), 1);
+    EXPECT_EQ(scene->GetAllocatedBytes(), 480);
+    EXPECT_EQ(scene->GetInstanceCount(), 1);
+    EXPECT_EQ(std::memcmp(before.data(), scene->GetNodeTriangles(-1), 3 * 240), 0);
+}
+
+namespace
+{
+    const std::vector<TriangleRecord> kFourTriangles = NumberedTriangles(4, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scene, SceneLimits,
+    testing::Values(
+        LimitCase{"NodePastCapacity", [](Scene& s, Node&) { Node extra(&s, 6, 0); }, "holds 9 vertex slots"},
+        LimitCase{"NegativeNodeSize", [](Scene& s, Node&) { s.AllocateNode(-240, 0); }, "does not fit"},
+        LimitCase{"SetDataAboveNodeSize",
+                  [](Scene&, Node& n) { n.SetData(LumivexTest::Floats(kFourTriangles), 9); }, "node holds 6"},
+        LimitCase{"SetDataNegativeCount", [](Scene&, Node& n) { n.SetData(LumivexTest::Floats(kFourTriangles), -3); },
+                  "node holds 6"},
+        LimitCase{"InstanceOfMissingNode", [](Scene& s, Node&) { s.CreateInstance(1); }, "node count 1"},
+        LimitCase{"NodeTypeIndex", [](Scene& s, Node&) { s.GetNodeType(-1); }, "node count 1"},
+        LimitCase{"NodeTrianglesIndex", [](Scene& s, Node&) { s.GetNodeTriangles(1); }, "node count 1"},
+        LimitCase{"NodeFirstTriangleIndex", [](Scene& s, Node&) { s.GetNodeFirstTriangle(7); }, "node count 1"},
+        LimitCase{"UploadIndex", [](Scene& s, Node&) { s.UploadNode(1); }, "node count 1"},
+        LimitCase{"InstanceTransformIndex",
+                  [](Scene& s, Node&) { s.SetInstanceTransform(1, Matrix4::Identity().m); }, "instance count 1"},
+        LimitCase{"InstanceNodeIndex", [](Scene& s, Node&) { s.GetInstanceNode(-2); }, "instance count 1"},
+        LimitCase{"GetInstanceTransformIndex", [](Scene& s, Node&) { s.GetInstanceTransform(3); },
+                  "instance count 1"}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
