@@ -1,3 +1,5 @@
+// Exported handles of a frame: RayGenerator, RenderTarget and Renderer.
+
 #include "Lumivex/Lumivex.h"
 
 #include "Lumivex/Context/Context.h"

@@ -1,3 +1,5 @@
+// Exported handles of the scene: Scene, Node and Instance.
+
 #include "Lumivex/Lumivex.h"
 
 #include "Lumivex/Context/Context.h"
