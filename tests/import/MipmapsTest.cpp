@@ -30,6 +30,8 @@ namespace
         std::size_t width, height, levels;
     };
 
+    void PrintTo(const LevelCountCase& c, std::ostream* os) { *os << c.width << " x " << c.height; }
+
     class MipLevelCountTest : public testing::TestWithParam<LevelCountCase>
     {
     };

@@ -1,0 +1,210 @@
+#include "Loaders/TextureLoader.h"
+
+#include <IL/il.h>
+#include <IL/ilu.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "Loaders/LogTags.h"
+#include "Loaders/Mipmaps.h"
+#include "Loaders/PixelConversion.h"
+
+namespace Loaders
+{
+    namespace
+    {
+        std::string FormatFloat(float value)
+        {
+            char text[64];
+            std::snprintf(text, sizeof(text), "%f", value);
+            return text;
+        }
+
+        // One DevIL image name, bound while it lives.
+        class BoundImage
+        {
+        public:
+            BoundImage()
+            {
+                ilGenImages(1, &name);
+                ilBindImage(name);
+            }
+            ~BoundImage() { ilDeleteImages(1, &name); }
+            BoundImage(const BoundImage&) = delete;
+            BoundImage& operator=(const BoundImage&) = delete;
+
+        private:
+            ILuint name = 0;
+        };
+
+        void LogLibraryErrors(Engine::Log& log)
+        {
+            for (ILenum code = ilGetError(); code != IL_NO_ERROR; code = ilGetError())
+                log.Write(kTextureLogTag, "Error: " + std::to_string(code) + " " + iluErrorString(code));
+        }
+
+        bool FormatHasAlpha(ILint format)
+        {
+            if (format == IL_COLOUR_INDEX)
+            {
+                const ILint palette = ilGetInteger(IL_PALETTE_TYPE);
+                return palette == IL_PAL_RGBA32 || palette == IL_PAL_BGRA32;
+            }
+            return format == IL_RGBA || format == IL_BGRA || format == IL_LUMINANCE_ALPHA;
+        }
+
+        // The pixel conversion reads 1, 3 or 4 bytes per pixel. Anything else
+        // (grey + alpha, 16-bit or float channels, palettes) is converted by
+        // DevIL to the nearest such layout rather than read past a pixel. Targa
+        // files keep their B, G, R order so the later swap stays right.
+        // Returns false when DevIL refuses the conversion.
+        bool ConvertUnusualLayout(Engine::Log& log, bool targa)
+        {
+            const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+            const ILint channels = ilGetInteger(IL_IMAGE_CHANNELS);
+            const bool usual = ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE && format != IL_COLOUR_INDEX &&
+                               (channels == 1 || channels == 3 || channels == 4) &&
+                               ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) == channels;
+            if (usual)
+                return true;
+
+            ILenum target;
+            const char* description;
+            if (FormatHasAlpha(format))
+            {
+                target = targa ? IL_BGRA : IL_RGBA;
+                description = "RGBA";
+            }
+            else if (format == IL_LUMINANCE || format == IL_ALPHA)
+            {
+                target = IL_LUMINANCE;
+                description = "grey";
+            }
+            else
+            {
+                target = targa ? IL_BGR : IL_RGB;
+                description = "RGB";
+            }
+            if (!ilConvertImage(target, IL_UNSIGNED_BYTE))
+            {
+                LogLibraryErrors(log);
+                return false;
+            }
+            log.Write(kTextureLogTag, std::string("Info: Converted to 8-bit ") + description);
+            return true;
+        }
+    }
+
+    void InitImageLibrary()
+    {
+        ilInit();
+        iluInit();
+    }
+
+    std::unique_ptr<Engine::Texture> LoadTextureFile(const std::string& path, Engine::Log& log)
+    {
+        if (!std::ifstream(path).is_open())
+        {
+            log.Write(kTextureLogTag, "File " + path + " does not exist!");
+            return nullptr;
+        }
+        log.Write(kTextureLogTag, "Importing file: " + path);
+
+        BoundImage image;
+        const bool decoded = ilLoadImage(path.c_str()) == IL_TRUE;
+        LogLibraryErrors(log);
+        // After a failed load DevIL still holds a 1 x 1 placeholder; taking it
+        // would report a broken file as a texture.
+        if (!decoded)
+        {
+            log.Write(kTextureLogTag, "Error: Could not decode " + path);
+            return nullptr;
+        }
+
+        log.Write(kTextureLogTag, "Info: Width = " + std::to_string(ilGetInteger(IL_IMAGE_WIDTH)) +
+                                      " Height = " + std::to_string(ilGetInteger(IL_IMAGE_HEIGHT)) +
+                                      " Channels = " + std::to_string(ilGetInteger(IL_IMAGE_CHANNELS)) +
+                                      " Bytes Per Pixel = " + std::to_string(ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL)));
+
+        const bool targa = path.find(".tga") != std::string::npos;
+        if (!ConvertUnusualLayout(log, targa))
+        {
+            log.Write(kTextureLogTag, "Error: Could not convert " + path + " to 8 bits per channel");
+            return nullptr;
+        }
+
+        // Targa rows are usually stored bottom-up; DevIL hands them over in file
+        // order. Files that declare a top-left origin are already top-down.
+        if (targa && ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_LOWER_LEFT)
+            iluFlipImage();
+
+        const std::size_t width = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_WIDTH));
+        const std::size_t height = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_HEIGHT));
+        const std::size_t channels = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_CHANNELS));
+        const std::vector<std::uint8_t> rgba = ConvertToRGBA8(ilGetData(), width, height, channels, targa);
+
+        auto texture = std::make_unique<Engine::Texture>();
+        texture->width = width;
+        texture->height = height;
+        // Grey and RGB become four channels here; RGBA stays as loaded (four).
+        texture->channels = 4;
+        texture->bytesPerPixel = 4;
+        texture->hasAlpha = channels == 4;
+        texture->pixels = std::make_unique<std::uint8_t[]>(rgba.size());
+        std::copy(rgba.begin(), rgba.end(), texture->pixels.get());
+        texture->name = path;
+        return texture;
+    }
+
+    void BuildMipmaps(Engine::Texture& texture, Engine::Log& log)
+    {
+        // A rebuild replaces the reduced levels of an earlier one.
+        if (texture.levels)
+            for (std::uint64_t i = 1; i < texture.levelCount; ++i)
+                delete[] texture.levels[i];
+
+        const std::size_t levelCount = MipLevelCount(texture.width, texture.height);
+        texture.levelCount = levelCount;
+        texture.levels = std::make_unique<std::uint8_t*[]>(std::max<std::size_t>(levelCount, 1));
+        texture.levels[0] = texture.pixels.get();
+
+        float target = 0.0f;
+        if (texture.hasAlpha)
+        {
+            target = AlphaCoverage(texture.width, texture.height, texture.pixels.get(), kAlphaTestReference, 1.0f);
+            log.Write(kTextureLogTag, "Building alpha mipmaps, target coverage is: " + FormatFloat(target));
+        }
+        else
+        {
+            log.Write(kTextureLogTag, "Building standard mipmaps...");
+        }
+
+        std::size_t width = texture.width, height = texture.height;
+        for (std::size_t i = 1; i < levelCount; ++i)
+        {
+            const std::size_t levelWidth = std::max<std::size_t>(1, width / 2);
+            const std::size_t levelHeight = std::max<std::size_t>(1, height / 2);
+            texture.levels[i] = new std::uint8_t[levelWidth * levelHeight * 4];
+            BoxFilterLevel(texture.levels[i - 1], width, height, texture.levels[i]);
+            if (texture.hasAlpha)
+                ScaleAlphaToCoverage(log, levelWidth, levelHeight, texture.levels[i], kAlphaTestReference, target);
+            width = levelWidth;
+            height = levelHeight;
+        }
+    }
+
+    void ScaleAlphaToCoverage(Engine::Log& log, std::size_t width, std::size_t height, std::uint8_t* pixels,
+                              float reference, float desiredCoverage)
+    {
+        const CoverageScaleSearch search = SearchCoverageScale(width, height, pixels, reference, desiredCoverage);
+        if (search.unchanged)
+            return;
+        log.Write(kTextureLogTag, "Variance: " + FormatFloat(search.errorLow) + ", " + FormatFloat(search.errorScale) +
+                                      ", " + FormatFloat(search.errorHigh));
+        log.Write(kTextureLogTag, "Alpha mipmap generated with coverage scale: " + FormatFloat(search.chosen));
+        MultiplyAlpha(width, height, pixels, search.chosen);
+    }
+}
