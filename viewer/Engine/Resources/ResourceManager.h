@@ -7,6 +7,10 @@
 // Counting contract: Add, GetOrCreate, Get and FindByResource each take one
 // reference to the entry they return or hit; Release gives one back and
 // destroys entry and resource when the count reaches 0.
+//
+// Shutdown order: components and models give their references back to the
+// managers when they die, so destroy the scene first, then the model manager,
+// then the mesh and texture managers.
 
 #include <map>
 #include <memory>
