@@ -1,0 +1,182 @@
+// Top-down SAH build of the KD-tree.
+
+#include "Lumivex/Graph/Trees/KDTree.h"
+
+#include "Lumivex/Config/Config.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+namespace LumivexCore
+{
+    // Edge arrays shared by every node of one build: 2n edges per axis.
+    struct KDTree::Build
+    {
+        const std::vector<AABB>& boxes;
+        std::vector<SplitEdge> edges[3];
+    };
+
+    KDTree::KDTree(const std::string& configPath, const std::vector<AABB>& triangleBoxes) : mBounds(AABB::Empty())
+    {
+        if (triangleBoxes.empty())
+            throw std::invalid_argument("KD-tree: cannot build over zero triangles (" + configPath + ")");
+        ReadConfig(configPath);
+        std::printf("Building KD-Tree using SAH algorithm...\n");
+        const auto startTime = std::chrono::steady_clock::now();
+
+        // Automatic depth limit: 8 + 1.3 log2(n), with 1.3 as a single-precision constant
+        const size_t n = triangleBoxes.size();
+        if (mMaxDepth == 0)
+            mMaxDepth = 8 + static_cast<uint32_t>(static_cast<double>(1.3f) * std::log2(static_cast<double>(n)));
+
+        for (const AABB& box : triangleBoxes)
+            mBounds.Unite(box);
+
+        Build build{triangleBoxes, {}};
+        for (std::vector<SplitEdge>& edges : build.edges)
+            edges.resize(2 * n);
+        std::vector<int32_t> all(n);
+        for (size_t i = 0; i < n; ++i)
+            all[i] = static_cast<int32_t>(i);
+        BuildNode(build, 0, all, mBounds, 0, 0);
+
+        const auto endTime = std::chrono::steady_clock::now();
+        const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
+        std::printf("Time elapsed: %lld ms\n", elapsed);
+        std::printf("Statistics:\n");
+        std::printf("\tTotal number of primitives: %llu\n", static_cast<unsigned long long>(mIndices.size()));
+        std::printf("\tTotal number of nodes: %llu\n", static_cast<unsigned long long>(mNodes.size()));
+    }
+
+    void KDTree::ReadConfig(const std::string& configPath)
+    {
+        // Read as unsigned: a missing key (INT32_MIN) becomes 2^31, which lifts the limit.
+        const Config config(configPath);
+        mMaxPrimsInNode = static_cast<uint32_t>(config.GetInt("KDTree.MaxPrimsInNode"));
+        mMaxDepth = static_cast<uint32_t>(config.GetInt("KDTree.MaxRecursionDepth"));
+        mTraversalCost = static_cast<uint32_t>(config.GetInt("KDTree.SAH.TraversalCost"));
+        mIntersectCost = static_cast<uint32_t>(config.GetInt("KDTree.SAH.IntersectCost"));
+        mEmptyBonus = config.GetFloat("KDTree.SAH.EmptyBonus");
+    }
+
+    void KDTree::BuildNode(Build& build, uint64_t slot, const std::vector<int32_t>& triangles, const AABB& box,
+                           uint32_t depth, uint32_t badRefines)
+    {
+        if (slot != mNodes.size())
+        {
+            std::printf("Error: Something strange happened in KdTree builder\n");
+            return;
+        }
+        mNodes.push_back({});
+
+        // Small enough or deep enough: a leaf
+        const uint32_t count = static_cast<uint32_t>(triangles.size());
+        if (count <= mMaxPrimsInNode || depth > mMaxDepth)
+        {
+            MakeLeaf(slot, triangles);
+            return;
+        }
+
+        // Best split; a split worse than no split counts as a bad refine
+        const SplitChoice best = FindSplit(build, triangles, box);
+        const float oldCost = static_cast<float>(mIntersectCost * count);
+        if (best.cost > oldCost)
+            ++badRefines;
+        if (best.axis == -1 || badRefines == 3 || (best.cost > 4.0f * oldCost && count < mMaxPrimsInNode))
+        {
+            MakeLeaf(slot, triangles);
+            return;
+        }
+
+        // Distribute the triangles: a straddling one goes to both sides
+        const std::vector<SplitEdge>& edges = build.edges[best.axis];
+        const float position = edges[best.offset].position;
+        std::vector<int32_t> below;
+        std::vector<int32_t> above;
+        below.reserve(count);
+        above.reserve(count);
+        for (int64_t i = 0; i < best.offset; ++i)
+            if (edges[i].type == SplitEdge::Start)
+                below.push_back(edges[i].triangle);
+        for (int64_t i = best.offset + 1; i < 2 * int64_t(count); ++i)
+            if (edges[i].type == SplitEdge::End)
+                above.push_back(edges[i].triangle);
+        AABB belowBox = box;
+        AABB aboveBox = box;
+        belowBox.mMax[best.axis] = position;
+        aboveBox.mMin[best.axis] = position;
+
+        BuildNode(build, slot + 1, below, belowBox, depth + 1, badRefines);
+        const uint64_t aboveSlot = mNodes.size();
+        mNodes[slot].mSplitPosition = position;
+        mNodes[slot].mFlags = static_cast<uint32_t>(best.axis) | static_cast<uint32_t>(aboveSlot << 2);
+        BuildNode(build, aboveSlot, above, aboveBox, depth + 1, badRefines);
+    }
+
+    KDTree::SplitChoice KDTree::FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box) const
+    {
+        SplitChoice best{std::numeric_limits<float>::infinity(), -1, -1};
+        const size_t count = triangles.size();
+        const float4 d = box.mMax - box.mMin;
+        const float invArea = 1.0f / (2.0f * (d.x * d.y + d.x * d.z + d.y * d.z));
+        const float traversalCost = static_cast<float>(mTraversalCost);
+        const float intersectCost = static_cast<float>(mIntersectCost);
+        int axis = box.LargestAxis();
+
+        for (int retries = 0; retries < 3 && best.axis == -1; ++retries, axis = (axis + 1) % 3)
+        {
+            // Edges of the node's triangles along this axis, starts before ends at equal positions
+            std::vector<SplitEdge>& edges = build.edges[axis];
+            for (size_t j = 0; j < count; ++j)
+            {
+                const AABB& triangleBox = build.boxes[triangles[j]];
+                edges[2 * j] = {triangleBox.mMin[axis], triangles[j], SplitEdge::Start};
+                edges[2 * j + 1] = {triangleBox.mMax[axis], triangles[j], SplitEdge::End};
+            }
+            std::sort(edges.begin(), edges.begin() + 2 * count, [](const SplitEdge& a, const SplitEdge& b) {
+                return a.position < b.position || (a.position == b.position && a.type < b.type);
+            });
+
+            // Sweep the candidate planes strictly inside the node box
+            const int other0 = (axis + 1) % 3;
+            const int other1 = (axis + 2) % 3;
+            const float crossArea = d[other0] * d[other1];
+            const float crossPerimeter = d[other0] + d[other1];
+            size_t below = 0;
+            size_t above = count;
+            for (size_t i = 0; i < 2 * count; ++i)
+            {
+                const SplitEdge& edge = edges[i];
+                if (edge.type == SplitEdge::End)
+                    --above;
+                if (box.mMin[axis] < edge.position && edge.position < box.mMax[axis])
+                {
+                    const float belowArea = 2.0f * (crossArea + (edge.position - box.mMin[axis]) * crossPerimeter);
+                    const float aboveArea = 2.0f * (crossArea + (box.mMax[axis] - edge.position) * crossPerimeter);
+                    const float bonus = (below == 0 || above == 0) ? mEmptyBonus : 0.0f;
+                    const float cost = traversalCost + intersectCost * (1.0f - bonus) *
+                                                           (belowArea * invArea * static_cast<float>(below) +
+                                                            aboveArea * invArea * static_cast<float>(above));
+                    if (cost < best.cost)
+                        best = {cost, axis, static_cast<int64_t>(i)};
+                }
+                if (edge.type == SplitEdge::Start)
+                    ++below;
+            }
+        }
+        return best;
+    }
+
+    void KDTree::MakeLeaf(uint64_t slot, const std::vector<int32_t>& triangles)
+    {
+        const uint32_t count = static_cast<uint32_t>(triangles.size());
+        const size_t first = mIndices.size();
+        mIndices.insert(mIndices.end(), triangles.begin(), triangles.end());
+        mNodes[slot].mFirstIndex = count > 0 ? static_cast<int32_t>(first) : 0;
+        mNodes[slot].mFlags = KDNode::kLeafAxis | (count << 2);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+// KD-tree over triangle boxes, split by the surface-area heuristic with a
+// bonus for empty space, flattened into 8-byte KDNode records plus a list of
+// triangle numbers. A triangle whose box straddles a split plane is listed in
+// both children, so the list can be longer than the triangle count.
+// Tuning values come from a configuration file:
+//   KDTree.MaxPrimsInNode        largest leaf
+//   KDTree.MaxRecursionDepth     depth limit, 0 for 8 + 1.3 log2(n)
+//   KDTree.SAH.TraversalCost     cost of a traversal step (integer)
+//   KDTree.SAH.IntersectCost     cost of a triangle test (integer)
+//   KDTree.SAH.EmptyBonus        cost reduction for splits with an empty side (float)
+
+#include "Lumivex/Graph/AABB.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace LumivexCore
+{
+    // Device record of one KD-tree node, 8 bytes. The child below the split is
+    // always the next slot. The kernels in Lumivex/Renderer.cl mirror this layout.
+    struct KDNode
+    {
+        union
+        {
+            float mSplitPosition; // interior: position of the split plane
+            int32_t mFirstIndex;  // leaf: first entry of the index list (0 for an empty leaf)
+        };
+        uint32_t mFlags; // bits 0-1: split axis, 3 for a leaf; bits 2-31: interior: slot of the
+                         // child above the split; leaf: entry count
+
+        static constexpr uint32_t kLeafAxis = 3;
+        bool IsLeaf() const { return (mFlags & 3u) == kLeafAxis; }
+        uint32_t Axis() const { return mFlags & 3u; }
+        uint32_t AboveChild() const { return mFlags >> 2; }
+        uint32_t EntryCount() const { return mFlags >> 2; }
+    };
+    static_assert(sizeof(KDNode) == 8, "KDNode is an 8-byte device record");
+    static_assert(offsetof(KDNode, mSplitPosition) == 0 && offsetof(KDNode, mFirstIndex) == 0 &&
+                      offsetof(KDNode, mFlags) == 4,
+                  "KDNode field offsets are fixed by the kernels");
+
+    class KDTree
+    {
+    public:
+        // Builds over the boxes of a scene's triangles, in triangle order; a
+        // box's position is its triangle number. Throws std::invalid_argument
+        // for an empty list.
+        KDTree(const std::string& configPath, const std::vector<AABB>& triangleBoxes);
+        KDTree(const KDTree&) = delete;
+        KDTree& operator=(const KDTree&) = delete;
+
+        const AABB& GetBounds() const { return mBounds; }
+        const KDNode* GetNodes() const { return mNodes.data(); }
+        uint64_t GetNodeCount() const { return mNodes.size(); }
+        const int32_t* GetIndices() const { return mIndices.data(); }
+        uint64_t GetIndexCount() const { return mIndices.size(); }
+        uint32_t GetMaxDepth() const { return mMaxDepth; }
+
+        // Build-time record: one end of a triangle's extent along an axis.
+        struct SplitEdge
+        {
+            enum Type : int32_t
+            {
+                Start = 0,
+                End = 1
+            };
+            float position;
+            int32_t triangle;
+            int32_t type;
+        };
+
+    private:
+        struct Build;
+        struct SplitChoice
+        {
+            float cost;
+            int axis;
+            int64_t offset;
+        };
+
+        void ReadConfig(const std::string& configPath);
+        void BuildNode(Build& build, uint64_t slot, const std::vector<int32_t>& triangles, const AABB& box,
+                       uint32_t depth, uint32_t badRefines);
+        SplitChoice FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box) const;
+        void MakeLeaf(uint64_t slot, const std::vector<int32_t>& triangles);
+
+        AABB mBounds;
+        std::vector<KDNode> mNodes;
+        std::vector<int32_t> mIndices;
+        uint32_t mMaxPrimsInNode = 0;
+        uint32_t mMaxDepth = 0;
+        uint32_t mTraversalCost = 0;
+        uint32_t mIntersectCost = 0;
+        float mEmptyBonus = 0.0f;
+    };
+}
