@@ -158,7 +158,200 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
     pixels[pixel] = ShadeFaceWhite(transforms, &ray, &hit);
 }
 
-// NOT YET IMPLEMENTED: KD-tree traversal. Writes the background only.
+// ---------------------------------------------------------------------------
+// Hierarchy traversal, shared by "TraceSpatial" and "TraceBVH": one loop per
+// kind with a single leaf-intersection site, an explicit per-work-item stack,
+// the nearer child first. Minimum and maximum are compare-selects: the fmin and
+// fmax built-ins keep their NaN handling and cost more in these loops.
+
+// Entries of the traversal stack; the host refuses deeper trees
+// (kTraversalStackSize in Lumivex/Render/TraceLimits.h).
+#define TRAVERSAL_STACK_SIZE 64
+
+#define MIN_SELECT(a, b) ((a) < (b) ? (a) : (b))
+#define MAX_SELECT(a, b) ((a) > (b) ? (a) : (b))
+
+// Reciprocal of a direction component, finite also for 0 so that slab
+// distances never become 0 * infinity.
+float SafeReciprocal(float d)
+{
+    return fabs(d) > 1e-20f ? 1.0f / d : (d >= 0.0f ? 1e20f : -1e20f);
+}
+
+// Mirror of FlatBVHNode (Lumivex/Graph/Trees/BVH.h), 64 bytes as four float4:
+//   0: first child's (min.x, max.x, min.y, max.y)   16: the same for the second child
+//  32: (c0 min.z, c0 max.z, c1 min.z, c1 max.z)    48: int offset, int count, int axis, unused
+// count != 0 marks a leaf: offset is then its first index entry and |count| its
+// entries (negated in a top-level tree); an interior node's second child is at
+// slot offset, its first child at the next slot.
+#define BVH_NODE_FLOAT4S 4
+
+// Slab test of both children of an interior node in one go, in vector
+// arithmetic (PoCL vectorises within a work-item only). originXY/inverseXY hold
+// (o.x, o.x, o.y, o.y, o.x, o.x, o.y, o.y) and the matching reciprocals.
+// Returns the entry distances in .s0/.s1 and exit distances in .s2/.s3.
+float4 BVHChildDistances(__global const float4* node, float8 originXY, float8 inverseXY, float originZ,
+                         float inverseZ, float tNear, float tFar)
+{
+    const float8 planesXY = (float8)(node[0], node[1]);
+    const float8 tXY = (planesXY - originXY) * inverseXY;
+    const float4 tZ = (node[2] - originZ) * inverseZ;
+    // Lanes of tXY.even/odd: (c0 x, c0 y, c1 x, c1 y) at the min and max planes.
+    const float4 nearXY = MIN_SELECT(tXY.even, tXY.odd);
+    const float4 farXY = MAX_SELECT(tXY.even, tXY.odd);
+    const float2 nearZ = MIN_SELECT(tZ.even, tZ.odd);
+    const float2 farZ = MAX_SELECT(tZ.even, tZ.odd);
+    const float2 enter = MAX_SELECT(MAX_SELECT(nearXY.even, nearXY.odd), MAX_SELECT(nearZ, (float2)(tNear)));
+    const float2 exit = MIN_SELECT(MIN_SELECT(farXY.even, farXY.odd), MIN_SELECT(farZ, (float2)(tFar)));
+    return (float4)(enter, exit);
+}
+
+// Closest hit of the ray among the triangles of a BVH whose root is at slot
+// root. Entries of the index list are triangle numbers.
+void TraverseBVH(__global const float4* nodes, __global const int* indices, __global const float4* transforms,
+                 int root, const Ray* ray, Hit* hit)
+{
+    const float3 inverse = (float3)(SafeReciprocal(ray->direction.x), SafeReciprocal(ray->direction.y),
+                                    SafeReciprocal(ray->direction.z));
+    const float8 originXY = (float8)(ray->origin.xxyy, ray->origin.xxyy);
+    const float8 inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
+    const float tNear = ray->origin.w;
+
+    int stackNodes[TRAVERSAL_STACK_SIZE];
+    float stackEnter[TRAVERSAL_STACK_SIZE];
+    int depth = 0;
+    int slot = root;
+    for (;;)
+    {
+        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
+        const int4 link = as_int4(node[3]);
+        int next = -1;
+        if (link.y != 0)
+        {
+            // Leaf: the one place where triangles are tested
+            const int first = link.x;
+            const int end = first + abs(link.y);
+            for (int entry = first; entry < end; ++entry)
+                IntersectTriangle(transforms, indices[entry], ray, hit);
+        }
+        else
+        {
+            const float4 t = BVHChildDistances(node, originXY, inverseXY, ray->origin.z, inverse.z, tNear, hit->t);
+            const bool hitFirst = t.s0 <= t.s2;
+            const bool hitSecond = t.s1 <= t.s3;
+            if (hitFirst && hitSecond)
+            {
+                // Nearer child now, the other one later
+                const bool secondNearer = t.s1 < t.s0;
+                next = secondNearer ? link.x : slot + 1;
+                stackNodes[depth] = secondNearer ? slot + 1 : link.x;
+                stackEnter[depth] = secondNearer ? t.s0 : t.s1;
+                ++depth;
+            }
+            else if (hitFirst)
+                next = slot + 1;
+            else if (hitSecond)
+                next = link.x;
+        }
+        // Nothing below this node: the nearest pending node still in reach
+        while (next < 0 && depth > 0)
+        {
+            --depth;
+            if (stackEnter[depth] <= hit->t)
+                next = stackNodes[depth];
+        }
+        if (next < 0)
+            return;
+        slot = next;
+    }
+}
+
+// Mirror of KDNode (Lumivex/Graph/Trees/KDTree.h), 8 bytes as a uint2:
+//   x: interior: split position (float bits); leaf: first index entry
+//   y: bits 0-1 split axis or 3 for a leaf; bits 2-31 interior: slot of the
+//      child above the split (below is the next slot); leaf: entry count
+#define KD_LEAF_AXIS 3u
+
+// Closest hit of the ray among the triangles of a KD-tree with box
+// (boxMin, boxMax). Cells are visited front to back, so the search ends at
+// the first cell that contains the closest hit found so far.
+void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __global const float4* transforms,
+                    float4 boxMin, float4 boxMax, const Ray* ray, Hit* hit)
+{
+    const float4 inverse = (float4)(SafeReciprocal(ray->direction.x), SafeReciprocal(ray->direction.y),
+                                    SafeReciprocal(ray->direction.z), 0.0f);
+    const float4 o = ray->origin;
+    const float4 d = ray->direction;
+
+    // Span of the ray inside the tree's box
+    const float4 t0 = (boxMin - o) * inverse;
+    const float4 t1 = (boxMax - o) * inverse;
+    const float4 near3 = MIN_SELECT(t0, t1);
+    const float4 far3 = MAX_SELECT(t0, t1);
+    float tMin = MAX_SELECT(MAX_SELECT(near3.x, near3.y), MAX_SELECT(near3.z, ray->origin.w));
+    float tMax = MIN_SELECT(MIN_SELECT(far3.x, far3.y), MIN_SELECT(far3.z, hit->t));
+    if (tMin > tMax)
+        return;
+
+    int stackNodes[TRAVERSAL_STACK_SIZE];
+    float2 stackSpan[TRAVERSAL_STACK_SIZE];
+    int depth = 0;
+    uint slot = 0;
+    for (;;)
+    {
+        const uint2 node = nodes[slot];
+        const uint axis = node.y & 3u;
+        bool descend = false;
+        if (axis == KD_LEAF_AXIS)
+        {
+            // Leaf: the one place where triangles are tested
+            const int first = (int)node.x;
+            const int end = first + (int)(node.y >> 2);
+            for (int entry = first; entry < end; ++entry)
+                IntersectTriangle(transforms, indices[entry], ray, hit);
+            if (hit->t <= tMax)
+                return; // the closest hit lies in this cell; later cells are farther
+        }
+        else
+        {
+            const float split = as_float(node.x);
+            const float originAxis = axis == 0 ? o.x : (axis == 1 ? o.y : o.z);
+            const float directionAxis = axis == 0 ? d.x : (axis == 1 ? d.y : d.z);
+            const float inverseAxis = axis == 0 ? inverse.x : (axis == 1 ? inverse.y : inverse.z);
+            const float tPlane = (split - originAxis) * inverseAxis;
+            const bool belowFirst = originAxis < split || (originAxis == split && directionAxis <= 0.0f);
+            const uint firstChild = belowFirst ? slot + 1 : node.y >> 2;
+            const uint secondChild = belowFirst ? node.y >> 2 : slot + 1;
+            descend = true;
+            if (tPlane > tMax || tPlane <= 0.0f)
+                slot = firstChild;
+            else if (tPlane < tMin)
+                slot = secondChild;
+            else
+            {
+                // Both sides: the near one now, the far one later
+                stackNodes[depth] = (int)secondChild;
+                stackSpan[depth] = (float2)(tPlane, tMax);
+                ++depth;
+                slot = firstChild;
+                tMax = tPlane;
+            }
+        }
+        if (descend)
+            continue;
+        // Next pending cell, unless the hit is already nearer than it
+        if (depth == 0)
+            return;
+        --depth;
+        if (hit->t < stackSpan[depth].x)
+            return;
+        slot = (uint)stackNodes[depth];
+        tMin = stackSpan[depth].x;
+        tMax = MIN_SELECT(stackSpan[depth].y, hit->t);
+    }
+}
+
+// KD-tree traversal; 2-D launch over dimensions.
 // nodes: KDNode records; indices: int32 triangle numbers; pmin/pmax: tree box.
 __kernel void TraceSpatial(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                            __global const uint2* nodes, __global const int* indices, float4 pmin, float4 pmax,
@@ -167,11 +360,14 @@ __kernel void TraceSpatial(__global const float4* transforms, __global const Ray
     const int pixel = PixelIndex2D(dimensions);
     if (pixel < 0)
         return;
-    pixels[pixel] = BACKGROUND_COLOUR;
+    const Ray ray = LoadRay(rays, pixel);
+    Hit hit = NoHit(&ray);
+    TraverseKDTree(nodes, indices, transforms, pmin, pmax, &ray, &hit);
+    pixels[pixel] = ShadeFaceWhite(transforms, &ray, &hit);
 }
 
-// NOT YET IMPLEMENTED: BVH traversal. Writes the background only.
-// nodes: FlatBVHNode records (64 bytes); indices: int32 triangle numbers.
+// BVH traversal; 2-D launch over dimensions.
+// nodes: FlatBVHNode records (64 bytes, root at slot 0); indices: int32 triangle numbers.
 __kernel void TraceBVH(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int2 dimensions)
@@ -179,7 +375,10 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
     const int pixel = PixelIndex2D(dimensions);
     if (pixel < 0)
         return;
-    pixels[pixel] = BACKGROUND_COLOUR;
+    const Ray ray = LoadRay(rays, pixel);
+    Hit hit = NoHit(&ray);
+    TraverseBVH(nodes, indices, transforms, 0, &ray, &hit);
+    pixels[pixel] = ShadeFaceWhite(transforms, &ray, &hit);
 }
 
 // NOT YET IMPLEMENTED: two-level traversal with atlas textures. Writes the

@@ -1,19 +1,23 @@
 #include "Lumivex/Aggregates/AggregateFactory.h"
 
 #include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Aggregates/Bounding.h"
+#include "Lumivex/Aggregates/Spatial.h"
 
 namespace LumivexCore
 {
     // The values are those of Lumivex::Aggregate::Type.
     Aggregate* CreateAggregate(int type, Context* context, Scene* scene, const char* configPath)
     {
-        (void)configPath; // read by the hierarchy kinds only
         switch (type)
         {
         case 0: // Naive: the base aggregate, no hierarchy
             return new Aggregate(context, scene);
-        // 1 Spatial (KD-tree), 2 Bounding (BVH), 3 MultiLevel (two-level BVH):
-        // each is created here by its own case once it exists.
+        case 1: // Spatial: SAH KD-tree
+            return new Spatial(context, scene, configPath != nullptr ? configPath : "");
+        case 2: // Bounding: BVH over all triangles
+            return new Bounding(context, scene, configPath != nullptr ? configPath : "");
+        // 3 MultiLevel (two-level BVH): created here by its own case once it exists.
         default:
             return nullptr;
         }

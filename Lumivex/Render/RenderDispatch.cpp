@@ -13,6 +13,12 @@ namespace LumivexCore
         case 0:
             RenderNaive(scene, aggregate, rays, target);
             break;
+        case 1:
+            RenderSpatial(scene, aggregate, rays, target);
+            break;
+        case 2:
+            RenderBounding(scene, aggregate, rays, target);
+            break;
         default:
             break; // not traced
         }

@@ -37,6 +37,10 @@ namespace LumivexCore
 
         // "TraceNaive": every ray against every triangle, 1-D launch, not waited for.
         void RenderNaive(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
+        // "TraceSpatial": KD-tree traversal, 2-D launch, waited for.
+        void RenderSpatial(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
+        // "TraceBVH": BVH traversal, 2-D launch, waited for.
+        void RenderBounding(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
 
         static bool ProgramBuilt();
 

@@ -1,0 +1,30 @@
+#include "Lumivex/Aggregates/Bounding.h"
+
+#include "Lumivex/Aggregates/TriangleBoxes.h"
+#include "Lumivex/Graph/Trees/TreeDepth.h"
+#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Scene/Scene.h"
+
+namespace LumivexCore
+{
+    Bounding::Bounding(Context* context, Scene* scene, const std::string& configPath) : Aggregate(context, scene)
+    {
+        const int triangleCount = scene->GetNodeTriangleCount(-1);
+        const std::vector<AABB> boxes = TriangleBoxes(scene->GetNodeTriangles(-1), size_t(triangleCount));
+        mTree = std::make_unique<BVH>(configPath, boxes, uint32_t(triangleCount), 0, nullptr, 0, 0, 0, false, true);
+
+        RequireTraversableDepth(BVHDepth(mTree->GetNodes(), mTree->GetNodeCount(), 0),
+                                "Bounding: the BVH built with \"" + configPath + "\"",
+                                "use a SAH or HLBVH split mode");
+
+        const size_t nodeBytes = mTree->GetNodeCount() * sizeof(FlatBVHNode);
+        mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
+        context->GetQueue().enqueueWriteBuffer(*mNodeBuffer, CL_TRUE, 0, nodeBytes, mTree->GetNodes());
+
+        const size_t indexBytes = size_t(mTree->GetIndexCapacity()) * sizeof(int32_t);
+        mIndexBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, indexBytes);
+        context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0, indexBytes, mTree->GetIndices());
+    }
+
+    Bounding::~Bounding() = default;
+}

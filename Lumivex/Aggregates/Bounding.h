@@ -1,0 +1,32 @@
+#pragma once
+
+// The Bounding kind: one BVH over every triangle of the scene, uploaded once
+// as FlatBVHNode records (root at slot 0) and an index list of triangle
+// numbers, traced by "TraceBVH".
+
+#include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Graph/Trees/BVH.h"
+
+#include <memory>
+#include <string>
+
+namespace LumivexCore
+{
+    class Bounding : public Aggregate
+    {
+    public:
+        // Builds with the BVH settings of configPath (verbose). Throws
+        // std::runtime_error for a tree deeper than the trace kernel's stack.
+        Bounding(Context* context, Scene* scene, const std::string& configPath);
+        ~Bounding() override;
+
+        const BVH& GetTree() const { return *mTree; }
+        cl::Buffer& GetNodeBuffer() { return *mNodeBuffer; }
+        cl::Buffer& GetIndexBuffer() { return *mIndexBuffer; }
+
+    private:
+        std::unique_ptr<BVH> mTree;
+        std::unique_ptr<cl::Buffer> mNodeBuffer;
+        std::unique_ptr<cl::Buffer> mIndexBuffer;
+    };
+}

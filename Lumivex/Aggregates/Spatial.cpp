@@ -1,0 +1,33 @@
+#include "Lumivex/Aggregates/Spatial.h"
+
+#include "Lumivex/Aggregates/TriangleBoxes.h"
+#include "Lumivex/Graph/Trees/TreeDepth.h"
+#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Scene/Scene.h"
+#include <algorithm>
+
+namespace LumivexCore
+{
+    Spatial::Spatial(Context* context, Scene* scene, const std::string& configPath) : Aggregate(context, scene)
+    {
+        const int triangleCount = scene->GetNodeTriangleCount(-1);
+        mTree = std::make_unique<KDTree>(configPath, TriangleBoxes(scene->GetNodeTriangles(-1), size_t(triangleCount)));
+
+        RequireTraversableDepth(KDTreeDepth(mTree->GetNodes(), mTree->GetNodeCount()),
+                                "Spatial: the KD-tree built with \"" + configPath + "\"",
+                                "lower KDTree.MaxRecursionDepth");
+
+        const size_t nodeBytes = mTree->GetNodeCount() * sizeof(KDNode);
+        mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
+        context->GetQueue().enqueueWriteBuffer(*mNodeBuffer, CL_TRUE, 0, nodeBytes, mTree->GetNodes());
+
+        // A tree of empty leaves only has no entries; a buffer cannot be empty.
+        const size_t indexBytes = std::max<size_t>(mTree->GetIndexCount(), 1) * sizeof(int32_t);
+        mIndexBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, indexBytes);
+        if (mTree->GetIndexCount() > 0)
+            context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0,
+                                                   mTree->GetIndexCount() * sizeof(int32_t), mTree->GetIndices());
+    }
+
+    Spatial::~Spatial() = default;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// Sizes fixed in the trace kernels (Lumivex/Renderer.cl) that the host must
+// respect when it hands them a hierarchy. Kernel build options are fixed, so
+// the kernels carry the same numbers as #defines; keep the two in step.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace LumivexCore
+{
+    // Entries of the per-work-item traversal stack of "TraceBVH" and
+    // "TraceSpatial" (TRAVERSAL_STACK_SIZE). A traversal pushes at most one
+    // entry per interior node on its path, so deeper trees are refused.
+    constexpr unsigned kTraversalStackSize = 64;
+
+    // Throws std::runtime_error, naming the tree and what to change, when a tree
+    // of the given depth cannot be followed by the trace kernels.
+    inline void RequireTraversableDepth(uint32_t depth, const std::string& tree, const std::string& advice)
+    {
+        if (depth > kTraversalStackSize)
+            throw std::runtime_error(tree + " is " + std::to_string(depth) + " levels deep, more than the " +
+                                     std::to_string(kTraversalStackSize) + " the trace kernels can follow; " +
+                                     advice);
+    }
+}

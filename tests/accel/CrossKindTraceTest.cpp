@@ -1,0 +1,226 @@
+// Every aggregate kind traces the same image as the Naive kind, which tests
+// every ray against every triangle. Pixels may differ only where the nearest
+// hits tie (two triangles at the same distance, or a ray through an edge),
+// since the kinds then legitimately pick different triangles.
+
+#include "../lumivex/LumivexTestEnvironment.h"
+#include "TestFiles.h"
+#include "TraceScenes.h"
+
+#include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Aggregates/AggregateFactory.h"
+#include "Lumivex/Rays/RayGenerator.h"
+#include "Lumivex/Render/RenderTarget.h"
+#include "Lumivex/Render/Renderer.h"
+#include "Lumivex/Scene/Node.h"
+#include "Lumivex/Scene/Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace
+{
+    using namespace LumivexCore;
+    using AccelTest::TempFile;
+    using AccelTest::TraceScene;
+
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 120;
+
+    // One aggregate kind under test: its Aggregate::Type value and the
+    // configuration it is built with (a file of the run-time directory, or a
+    // text written to a temporary file). Add a row to compare another kind.
+    struct KindCase
+    {
+        const char* name;
+        int type;
+        const char* runtimeConfig; // shipped file name, or null
+        std::string configText;    // used when runtimeConfig is null
+    };
+
+    std::string BVHConfig(const char* mode)
+    {
+        return AccelTest::BVHConfigText(mode, 4, 12);
+    }
+
+    const std::vector<KindCase>& Kinds()
+    {
+        static const std::vector<KindCase> kinds = {
+            {"Spatial", 1, "Spatial.conf", ""},
+            {"Bounding", 2, "Bounding.conf", ""},
+            {"Bounding EQUAL_COUNTS", 2, nullptr, BVHConfig("EQUAL_COUNTS")},
+            {"Bounding MIDDLE", 2, nullptr, BVHConfig("MIDDLE")},
+            {"Bounding SAH", 2, nullptr, BVHConfig("SAH")},
+            {"Bounding SPLIT_SAH", 2, nullptr, BVHConfig("SPLIT_SAH")},
+            {"Bounding HLBVH", 2, nullptr, BVHConfig("HLBVH")},
+        };
+        return kinds;
+    }
+
+    struct RayRecord
+    {
+        float4 origin, direction, dDdx, dDdy;
+    };
+
+    struct Image
+    {
+        std::vector<float4> pixels;
+        std::vector<RayRecord> rays;
+    };
+
+    class TraceScenePipeline
+    {
+    public:
+        explicit TraceScenePipeline(const TraceScene& source) : mSource(source)
+        {
+            const int slots = int(source.triangles.size()) * 3;
+            testing::internal::CaptureStdout();
+            mScene = std::make_unique<Scene>(mContext, slots);
+            mNode = std::make_unique<Node>(mScene.get(), slots, 0);
+            mNode->SetData(&source.triangles.front().positions[0].x, slots);
+            testing::internal::GetCapturedStdout();
+        }
+
+        Image Render(int type, const std::string& configPath)
+        {
+            testing::internal::CaptureStdout();
+            std::unique_ptr<Aggregate> aggregate(CreateAggregate(type, mContext, mScene.get(), configPath.c_str()));
+            testing::internal::GetCapturedStdout();
+            RayGenerator rays(mContext);
+            rays.SetCamera(mSource.eye, mSource.target, mSource.up, float(kWidth) / float(kHeight),
+                           mSource.fieldOfView, kWidth, kHeight, 0.0f, 1000.0f);
+            rays.Generate();
+            RenderTarget target(mContext, kWidth, kHeight);
+            Renderer renderer(mContext);
+            renderer.Render(type, mScene.get(), aggregate.get(), &rays, &target);
+            Image image;
+            const float4* pixels = target.GetData();
+            image.pixels.assign(pixels, pixels + kWidth * kHeight);
+            image.rays.resize(kWidth * kHeight);
+            mContext->GetQueue().enqueueReadBuffer(rays.GetRayBuffer(), CL_TRUE, 0,
+                                                   image.rays.size() * sizeof(RayRecord), image.rays.data());
+            return image;
+        }
+
+        // Whether the nearest hit along the ray is ambiguous: two triangles
+        // within a hair of the same distance, or a hit within a hair of an edge.
+        bool NearestHitTies(const RayRecord& ray) const
+        {
+            const double eps = 1e-4;
+            double nearest = INFINITY;
+            std::vector<std::pair<double, double>> candidates; // distance, edge margin
+            for (const TriangleRecord& triangle : mSource.triangles)
+            {
+                double margin, distance;
+                if (!Intersect(ray, triangle, margin, distance) || margin < -eps)
+                    continue;
+                candidates.push_back({distance, margin});
+                nearest = std::min(nearest, distance);
+            }
+            int close = 0;
+            for (const auto& [distance, margin] : candidates)
+                if (distance <= nearest * (1 + eps) + 1e-7)
+                {
+                    ++close;
+                    if (std::fabs(margin) < eps)
+                        return true;
+                }
+            return close >= 2;
+        }
+
+    private:
+        // Möller-Trumbore in double, independent of the kernels' test: the
+        // smallest barycentric weight and the distance along the ray.
+        static bool Intersect(const RayRecord& ray, const TriangleRecord& t, double& margin, double& distance)
+        {
+            const double o[3] = {ray.origin.x, ray.origin.y, ray.origin.z};
+            const double d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+            double p[3][3];
+            for (int k = 0; k < 3; ++k)
+                p[k][0] = t.positions[k].x, p[k][1] = t.positions[k].y, p[k][2] = t.positions[k].z;
+            double e1[3], e2[3], s[3];
+            for (int a = 0; a < 3; ++a)
+                e1[a] = p[1][a] - p[0][a], e2[a] = p[2][a] - p[0][a], s[a] = o[a] - p[0][a];
+            auto cross = [](const double* a, const double* b, double* r) {
+                r[0] = a[1] * b[2] - a[2] * b[1];
+                r[1] = a[2] * b[0] - a[0] * b[2];
+                r[2] = a[0] * b[1] - a[1] * b[0];
+            };
+            auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+            double pv[3], qv[3];
+            cross(d, e2, pv);
+            const double det = dot(e1, pv);
+            if (std::fabs(det) < 1e-300)
+                return false;
+            const double u = dot(s, pv) / det;
+            cross(s, e1, qv);
+            const double v = dot(d, qv) / det;
+            distance = dot(e2, qv) / det;
+            margin = std::min({u, v, 1 - u - v});
+            return distance > 0;
+        }
+
+        Context* mContext = &LumivexTest::TheContext();
+        const TraceScene& mSource;
+        std::unique_ptr<Scene> mScene;
+        std::unique_ptr<Node> mNode;
+    };
+
+    bool SameColour(const float4& a, const float4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+    void ExpectEveryKindMatchesNaive(const TraceScene& source)
+    {
+        TraceScenePipeline pipeline(source);
+        const Image reference = pipeline.Render(0, "");
+        const float4 background = {0.08f, 0.09f, 0.12f, 1.0f};
+        int hits = 0;
+        for (const float4& pixel : reference.pixels)
+            hits += !SameColour(pixel, background);
+        ASSERT_GT(hits, kWidth * kHeight / 5) << "the camera must see the scene for the comparison to mean anything";
+
+        for (const KindCase& kind : Kinds())
+        {
+            SCOPED_TRACE(kind.name);
+            std::optional<TempFile> file;
+            std::string path = kind.runtimeConfig ? kind.runtimeConfig : "";
+            if (kind.runtimeConfig == nullptr)
+            {
+                file.emplace(kind.configText);
+                path = file->Path();
+            }
+            else
+                ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing from the run-time directory";
+            const Image image = pipeline.Render(kind.type, path);
+            int ties = 0, mismatches = 0;
+            for (size_t i = 0; i < image.pixels.size(); ++i)
+            {
+                if (SameColour(image.pixels[i], reference.pixels[i]))
+                    continue;
+                if (pipeline.NearestHitTies(reference.rays[i]))
+                    ++ties;
+                else if (++mismatches <= 5)
+                    ADD_FAILURE() << "pixel " << i % kWidth << ", " << i / kWidth << " differs from Naive";
+            }
+            EXPECT_EQ(mismatches, 0);
+            EXPECT_LT(ties, kWidth * kHeight / 100) << "suspiciously many tied pixels";
+        }
+    }
+}
+
+TEST(CrossKindTrace, GeneratedSceneMatchesNaive)
+{
+    ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene());
+}
+
+TEST(CrossKindTrace, BunnyMatchesNaive)
+{
+    const TraceScene bunny = AccelTest::ModelScene(AccelTest::FindSceneFile("bunny/bun_zipper.ply"),
+                                                   {-0.0169f, 0.12f, 0.36f, 1}, {-0.0169f, 0.105f, -0.0015f, 1}, 30);
+    if (bunny.triangles.empty())
+        GTEST_SKIP() << "bunny model not found";
+    ExpectEveryKindMatchesNaive(bunny);
+}

@@ -1,0 +1,129 @@
+#include "TraceScenes.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+namespace AccelTest
+{
+    using LumivexCore::float4;
+    using LumivexCore::TriangleRecord;
+
+    namespace
+    {
+        TriangleRecord Triangle(float4 p0, float4 p1, float4 p2)
+        {
+            TriangleRecord record{};
+            record.positions[0] = p0;
+            record.positions[1] = p1;
+            record.positions[2] = p2;
+            return record;
+        }
+    }
+
+    TraceScene GeneratedScene()
+    {
+        TraceScene scene;
+        std::vector<TriangleRecord>& out = scene.triangles;
+
+        // Floor of 24 x 24 tiles, two triangles each, sharing their edges
+        const int tiles = 24;
+        for (int i = 0; i < tiles; ++i)
+            for (int j = 0; j < tiles; ++j)
+            {
+                const float x0 = -6.0f + 0.5f * float(i), x1 = x0 + 0.5f;
+                const float z0 = -6.0f + 0.5f * float(j), z1 = z0 + 0.5f;
+                out.push_back(Triangle({x0, 0, z0, 1}, {x1, 0, z0, 1}, {x1, 0, z1, 1}));
+                out.push_back(Triangle({x0, 0, z0, 1}, {x1, 0, z1, 1}, {x0, 0, z1, 1}));
+            }
+
+        // Bumpy sphere: radius varies smoothly with latitude and longitude
+        const int slices = 40, stacks = 20;
+        auto spherePoint = [](int slice, int stack) {
+            const float theta = 6.2831853f * float(slice) / float(slices);
+            const float phi = 3.14159265f * float(stack) / float(stacks);
+            const float radius = 1.0f + 0.08f * std::sin(5.0f * theta) * std::sin(3.0f * phi);
+            return float4{radius * std::sin(phi) * std::cos(theta), 1.3f + radius * std::cos(phi),
+                          radius * std::sin(phi) * std::sin(theta), 1};
+        };
+        for (int s = 0; s < slices; ++s)
+            for (int t = 0; t < stacks; ++t)
+            {
+                const float4 a = spherePoint(s, t), b = spherePoint(s + 1, t);
+                const float4 c = spherePoint(s + 1, t + 1), d = spherePoint(s, t + 1);
+                if (t > 0)
+                    out.push_back(Triangle(a, b, c));
+                if (t < stacks - 1)
+                    out.push_back(Triangle(a, c, d));
+            }
+
+        // Scattered small triangles, some crossing the sphere and the floor
+        std::mt19937 random(12345);
+        std::uniform_real_distribution<float> x(-5.0f, 5.0f), y(-0.2f, 3.5f), z(-5.0f, 3.0f), edge(-0.4f, 0.4f);
+        for (int i = 0; i < 1600; ++i)
+        {
+            const float4 p0 = {x(random), y(random), z(random), 1};
+            out.push_back(Triangle(p0, {p0.x + edge(random), p0.y + edge(random), p0.z + edge(random), 1},
+                                   {p0.x + edge(random), p0.y + edge(random), p0.z + edge(random), 1}));
+        }
+
+        scene.eye = {0.5f, 2.2f, 6.0f, 1};
+        scene.target = {0, 1.0f, 0, 1};
+        scene.up = {0, 1, 0, 0};
+        scene.fieldOfView = 60.0f;
+        return scene;
+    }
+
+    std::string FindSceneFile(const std::string& relativePath)
+    {
+        std::stringstream directories(LUMIVEX_SCENE_DIRS);
+        std::string directory;
+        while (std::getline(directories, directory, ':'))
+        {
+            const std::filesystem::path candidate = std::filesystem::path(directory) / relativePath;
+            if (std::filesystem::exists(candidate))
+                return candidate.string();
+        }
+        return "";
+    }
+
+    TraceScene ModelScene(const std::string& path, float4 eye, float4 target, float fieldOfView)
+    {
+        TraceScene scene;
+        scene.eye = eye;
+        scene.target = target;
+        scene.up = {0, 1, 0, 0};
+        scene.fieldOfView = fieldOfView;
+
+        if (path.empty())
+            return scene;
+        Assimp::Importer importer;
+        const aiScene* model = importer.ReadFile(
+            path, aiProcess_Triangulate | aiProcess_PreTransformVertices | aiProcess_JoinIdenticalVertices);
+        if (model == nullptr)
+            return scene;
+        for (unsigned m = 0; m < model->mNumMeshes; ++m)
+        {
+            const aiMesh* mesh = model->mMeshes[m];
+            for (unsigned f = 0; f < mesh->mNumFaces; ++f)
+            {
+                const aiFace& face = mesh->mFaces[f];
+                if (face.mNumIndices != 3)
+                    continue;
+                float4 p[3];
+                for (int k = 0; k < 3; ++k)
+                {
+                    const aiVector3D& v = mesh->mVertices[face.mIndices[k]];
+                    p[k] = {v.x, v.y, v.z, 1};
+                }
+                scene.triangles.push_back(Triangle(p[0], p[1], p[2]));
+            }
+        }
+        return scene;
+    }
+}

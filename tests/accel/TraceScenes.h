@@ -1,0 +1,33 @@
+#pragma once
+
+// Scenes for the cross-kind trace comparison: triangles plus the camera that
+// looks at them.
+
+#include "Lumivex/Math/Float4.h"
+#include "Lumivex/Scene/TriangleRecord.h"
+
+#include <string>
+#include <vector>
+
+namespace AccelTest
+{
+    struct TraceScene
+    {
+        std::vector<LumivexCore::TriangleRecord> triangles;
+        LumivexCore::float4 eye, target, up;
+        float fieldOfView; // vertical, degrees
+    };
+
+    // A bumpy sphere on a tiled floor among scattered small triangles, about
+    // 5,800 triangles: shared edges, overlaps, thin and large triangles.
+    TraceScene GeneratedScene();
+
+    // Path of a file under the shared scene folders (LUMIVEX_SCENE_DIRS), or
+    // an empty string when none has it.
+    std::string FindSceneFile(const std::string& relativePath);
+
+    // A model read with Assimp, with its camera; empty triangles when the file
+    // is missing or unreadable.
+    TraceScene ModelScene(const std::string& path, LumivexCore::float4 eye, LumivexCore::float4 target,
+                          float fieldOfView);
+}
