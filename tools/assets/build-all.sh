@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Rebuilds the game's content under Data/ from the generators in this folder:
+#   Data/Level   textures (textures.py), arena and collision arena (level.py), demon (demon.py),
+#                fireball (plasma.py), all written by Blender as binary FBX
+#   Data/Sound   five effects (sounds.sh) and the music loop (music.py, encoded to OGG by sox)
+#   Data/UI      seven overlay images (overlay.sh)
+# Data/Shader holds the two overlay shaders, which are written by hand and not generated.
+# Needs Debian's blender, sox (with libsox-fmt-all or -base for OGG), imagemagick, fonts-dejavu-core and
+# python3; nothing is downloaded. Usage: bash tools/assets/build-all.sh [--install]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+data=$(cd "$here/../.." && pwd)/Data
+
+packages=(blender sox libsox-fmt-base imagemagick fonts-dejavu-core python3)
+missing=()
+for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "${1:-}" = "--install" ]; then
+    sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
+  else
+    echo "missing Debian packages: ${missing[*]} (run with --install to install them)" >&2
+    exit 1
+  fi
+fi
+
+blend() { blender -b --factory-startup --python-exit-code 1 --python "$here/$1" -- "$data/Level" 2>&1 |
+          grep -E 'triangles|Error|Traceback|error' || true; test "${PIPESTATUS[0]}" -eq 0; }
+
+mkdir -p "$data/Level" "$data/Sound" "$data/UI"
+echo "== textures"; python3 "$here/textures.py" "$data/Level"
+echo "== level";    blend level.py
+echo "== demon";    blend demon.py
+echo "== fireball"; blend plasma.py
+echo "== sounds";   bash "$here/sounds.sh" "$data/Sound"
+echo "== music"
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+python3 "$here/music.py" "$tmp/music.wav"
+sox "$tmp/music.wav" -C 3 "$data/Sound/music.ogg"
+echo "== overlay";  bash "$here/overlay.sh" "$data/UI"
+echo "Data/ rebuilt."
