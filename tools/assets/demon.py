@@ -200,7 +200,7 @@ def idle_pose(phase):
     pose = {
         "loc": (0, 0, -3 * (0.5 - 0.5 * math.cos(phase))),
         "Spine": (0.12 + 0.03 * s, 0, 0), "Chest": (0.06 + 0.04 * s, 0, 0),
-        "Neck": (-0.05, 0, 0), "Head": (-0.14 - 0.04 * s, 0, 0.12 * math.sin(phase * 0.5 + 0.3)),
+        "Neck": (-0.05, 0, 0), "Head": (-0.14 - 0.04 * s, 0, 0.12 * math.sin(phase + 0.3)),
         "Thigh.L": (-0.06, 0, 0), "Thigh.R": (-0.06, 0, 0), "Shin.L": (0.1, 0, 0), "Shin.R": (0.1, 0, 0),
         "Foot.L": (-0.04, 0, 0), "Foot.R": (-0.04, 0, 0),
         "UpperArm.L": (0.05 * s, 0, 0), "UpperArm.R": (0.05 * s, 0, 0),
@@ -234,17 +234,17 @@ def attack_keys():
     rest = idle_pose(0.0)
     windup = dict(rest, **{
         "loc": (0, 6, -6), "Spine": (-0.12, 0, -0.2), "Chest": (-0.1, 0, -0.35), "Head": (0.05, 0, 0.3),
-        "UpperArm.R": (2.3, -0.5, 0), "Forearm.R": (-1.3, 0, 0), "Hand.R": (-0.5, 0, 0),
-        "UpperArm.L": (-0.5, 0.5, 0), "Forearm.L": (-0.6, 0, 0),
+        "UpperArm.R": (2.3, 0.5, 0), "Forearm.R": (-1.3, 0, 0), "Hand.R": (-0.5, 0, 0),
+        "UpperArm.L": (-0.5, -0.5, 0), "Forearm.L": (-0.6, 0, 0),
         "Thigh.L": (-0.35, 0, 0), "Shin.L": (0.35, 0, 0), "Thigh.R": (0.15, 0, 0), "Shin.R": (0.25, 0, 0),
     })
     release = dict(rest, **{
         "loc": (0, -10, -14), "Spine": (0.38, 0, 0.15), "Chest": (0.2, 0, 0.35), "Head": (-0.35, 0, -0.2),
-        "UpperArm.R": (-1.5, -0.2, 0), "Forearm.R": (-0.15, 0, 0), "Hand.R": (0.2, 0, 0),
-        "UpperArm.L": (0.6, 0.3, 0), "Forearm.L": (-0.5, 0, 0),
+        "UpperArm.R": (-1.5, 0.2, 0), "Forearm.R": (-0.15, 0, 0), "Hand.R": (0.2, 0, 0),
+        "UpperArm.L": (0.6, -0.3, 0), "Forearm.L": (-0.5, 0, 0),
         "Thigh.L": (-0.5, 0, 0), "Shin.L": (0.45, 0, 0), "Thigh.R": (0.35, 0, 0), "Shin.R": (0.2, 0, 0),
     })
-    follow = dict(release, **{"UpperArm.R": (-1.0, -0.1, 0), "Forearm.R": (-0.4, 0, 0), "Spine": (0.3, 0, 0.1)})
+    follow = dict(release, **{"UpperArm.R": (-1.0, 0.1, 0), "Forearm.R": (-0.4, 0, 0), "Spine": (0.3, 0, 0.1)})
     return [(0.0, rest), (0.42, windup), (0.58, release), (0.72, follow), (1.0, rest)]
 
 
@@ -252,18 +252,20 @@ def death_keys():
     rest = idle_pose(0.0)
     recoil = dict(rest, **{
         "loc": (0, 10, 0), "Spine": (-0.3, 0, 0.1), "Chest": (-0.25, 0, 0), "Head": (-0.5, 0, 0.2),
-        "UpperArm.L": (0.5, 0.7, 0), "UpperArm.R": (0.5, -0.7, 0), "Forearm.L": (-0.8, 0, 0), "Forearm.R": (-0.8, 0, 0),
+        "UpperArm.L": (0.5, -0.7, 0), "UpperArm.R": (0.5, 0.7, 0), "Forearm.L": (-0.8, 0, 0), "Forearm.R": (-0.8, 0, 0),
+        "Tail1": (-0.7, 0, 0.1), "Tail2": (-0.4, 0, 0.1), "Tail3": (-0.4, 0, 0.1),
     })
     fallen = dict(rest, **{
-        "loc": (0, 25, -183), "Hips": (-1.5, 0, 0.1), "Spine": (-0.05, 0, 0), "Chest": (-0.05, 0, 0),
-        "Neck": (-0.2, 0, 0), "Head": (-0.35, 0, 0.4),
-        "Thigh.L": (0.3, 0.15, 0), "Thigh.R": (0.25, -0.1, 0), "Shin.L": (0.35, 0, 0), "Shin.R": (0.2, 0, 0),
-        "Foot.L": (0.3, 0, 0), "Foot.R": (0.3, 0, 0),
-        "UpperArm.L": (0.4, 1.3, 0), "UpperArm.R": (0.6, -1.2, 0), "Forearm.L": (-0.3, 0, 0), "Forearm.R": (-0.5, 0, 0),
-        "Tail1": (0.9, 0, 0.3), "Tail2": (0.2, 0, 0.3), "Tail3": (0.1, 0, 0.2),
+        "loc": (0, 25, -168), "Hips": (-1.5, 0, 0.1), "Spine": (-0.05, 0, 0), "Chest": (-0.05, 0, 0),
+        "Neck": (0.1, 0, 0), "Head": (0.1, 0, 0.4),
+        "Thigh.L": (-0.12, -0.15, 0), "Thigh.R": (-0.05, 0.1, 0), "Shin.L": (0.2, 0, 0), "Shin.R": (0.1, 0, 0),
+        "Foot.L": (0.5, 0, 0), "Foot.R": (0.5, 0, 0),
+        "UpperArm.L": (0.1, -0.45, 0), "UpperArm.R": (0.1, 0.35, 0), "Forearm.L": (0.15, 0, 0), "Forearm.R": (0.1, 0, 0),
+        "Hand.L": (0.2, 0, 0), "Hand.R": (0.2, 0, 0),
+        "Tail1": (-1.0, 0, 0.2), "Tail2": (-0.4, 0, 0.25), "Tail3": (-0.54, 0, 0.2),
     })
-    bounce = dict(fallen, loc=(0, 25, -174), Head=(-0.2, 0, 0.35))
-    return [(0.0, rest), (0.15, recoil), (0.72, fallen), (0.85, bounce), (1.0, fallen)]
+    bounce = dict(fallen, loc=(0, 25, -150), Head=(-0.1, 0, 0.35))
+    return [(0.0, rest), (0.15, recoil), (0.68, fallen), (0.8, bounce), (0.92, fallen), (1.0, fallen)]
 
 
 def blend_keys(keys, t):
@@ -283,7 +285,13 @@ def pose_at(frame):
         return walk_pose(2 * math.pi * (frame - 32) / 40)
     if frame <= 100:
         return blend_keys(attack_keys(), (frame - 73) / 27)
-    return blend_keys(death_keys(), min(1.0, (frame - 101) / 21))
+    pose = blend_keys(death_keys(), min(1.0, (frame - 101) / 21))
+    # While it topples backwards the feet stay on the floor: the hips sink no faster than the legs
+    # allow, until the back reaches the floor.
+    x, y, z = pose.get("loc", (0.0, 0.0, 0.0))
+    tilt = pose.get("Hips", (0.0, 0.0, 0.0))[0]
+    pose["loc"] = (x, y, max(z, -225.0 * (1.0 - math.cos(tilt))))
+    return pose
 
 
 def animate(rig):
