@@ -13,7 +13,7 @@
 #include "Engine/Meshes/SkinnedMesh.h"
 #include "Engine/Models/SkinnedModel.h"
 #include "ImportTestSupport.h"
-#include "Loaders/LogTags.h"
+#include "Loaders/LoaderLog.h"
 
 namespace
 {

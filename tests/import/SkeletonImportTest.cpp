@@ -13,7 +13,7 @@
 
 #include "Engine/Models/SkinnedModel.h"
 #include "ImportTestSupport.h"
-#include "Loaders/LogTags.h"
+#include "Loaders/LoaderLog.h"
 #include "Loaders/MeshBuilder.h"
 
 namespace

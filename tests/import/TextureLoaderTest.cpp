@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ImportTestSupport.h"
-#include "Loaders/LogTags.h"
+#include "Loaders/LoaderLog.h"
 
 namespace
 {

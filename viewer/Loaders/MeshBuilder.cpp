@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Loaders/LogTags.h"
+#include "Loaders/LoaderLog.h"
 #include "Loaders/SceneMatrices.h"
 
 namespace Loaders

@@ -12,7 +12,7 @@
 
 #include "Engine/Meshes/SkinnedMesh.h"
 #include "Engine/Models/SkinnedModel.h"
-#include "Loaders/LogTags.h"
+#include "Loaders/LoaderLog.h"
 #include "Loaders/MeshBuilder.h"
 #include "Loaders/ModelPaths.h"
 #include "Loaders/SkeletonImport.h"
@@ -115,7 +115,7 @@ namespace Loaders
         return texture;
     }
 
-    Engine::Texture* ModelLoader::RegisterMaterialTexture(Engine::Texture* loaded)
+    Engine::Texture* ModelLoader::RegisterMaterialTexture(std::unique_ptr<Engine::Texture> loaded)
     {
         if (!loaded)
         {
@@ -128,9 +128,10 @@ namespace Loaders
 
         std::string name = loaded->name;
         std::replace(name.begin(), name.end(), '\\', '/');
-        Engine::Texture* registered = textures->Add(name, loaded);
-        if (registered != loaded)
-            delete loaded; // an earlier material registered the same file
+        Engine::Texture* registered = textures->Add(name, loaded.get());
+        if (registered == loaded.get())
+            loaded.release(); // the manager owns it now
+        // Otherwise an earlier material registered the same file, and this copy goes.
         registered->name = name;
         return registered;
     }
@@ -162,14 +163,11 @@ namespace Loaders
 
         // Materials: the diffuse texture of each, registered, or the shared default.
         InitImageLibrary();
-        std::vector<Engine::Texture*> materialList;
+        // Each slot ends up holding the registered texture of its material.
+        materialTextures.clear();
         for (unsigned i = 0; i < scene.mNumMaterials; ++i)
-        {
-            materialTextures.push_back(nullptr);
-            materialTextures.back() = LoadDiffuseTexture(*scene.mMaterials[i], directory, assetRoot).release();
-            materialTextures.back() = RegisterMaterialTexture(materialTextures.back());
-            materialList.push_back(materialTextures.back());
-        }
+            materialTextures.push_back(
+                RegisterMaterialTexture(LoadDiffuseTexture(*scene.mMaterials[i], directory, assetRoot)));
 
         // The model, skinned when the file is animated.
         const std::string name = ModelName(path);
@@ -204,8 +202,8 @@ namespace Loaders
             mesh.release();
 
             std::vector<Engine::ResourceEntry<Engine::Texture>*> entries;
-            if (source.mMaterialIndex < materialList.size())
-                if (auto* entry = textures->FindByResource(materialList[source.mMaterialIndex]))
+            if (source.mMaterialIndex < materialTextures.size())
+                if (auto* entry = textures->FindByResource(materialTextures[source.mMaterialIndex]))
                     entries.push_back(entry);
             model->meshList.push_back(registered);
             model->meshTextures.push_back(std::move(entries));

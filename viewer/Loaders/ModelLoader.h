@@ -54,14 +54,15 @@ namespace Loaders
         Engine::ResourceManager<Engine::Model>* models;
         Engine::ResourceManager<Engine::Mesh>* meshes;
         Engine::ResourceManager<Engine::Texture>* textures;
-        // One slot per material of the import in progress; empty between imports.
+        // Per material of the import in progress, its registered texture (the
+        // file's or the shared "Default"); empty between imports.
         std::vector<Engine::Texture*> materialTextures;
 
     private:
         void Write(const char* tag, const std::string& message);
         std::unique_ptr<Engine::Texture> LoadDiffuseTexture(const aiMaterial& material, const std::string& directory,
                                                             const std::string& assetRoot);
-        Engine::Texture* RegisterMaterialTexture(Engine::Texture* loaded);
+        Engine::Texture* RegisterMaterialTexture(std::unique_ptr<Engine::Texture> loaded);
         std::string UniqueMeshName(const std::string& wanted);
     };
 }

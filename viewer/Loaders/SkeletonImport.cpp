@@ -1,22 +1,13 @@
 #include "Loaders/SkeletonImport.h"
 
-#include <cstdio>
-
 #include "Engine/Math/Quaternion.h"
-#include "Loaders/LogTags.h"
+#include "Loaders/LoaderLog.h"
 #include "Loaders/SceneMatrices.h"
 
 namespace Loaders
 {
     namespace
     {
-        std::string FormatFloat(float value)
-        {
-            char text[64];
-            std::snprintf(text, sizeof(text), "%f", value);
-            return text;
-        }
-
         void WalkNode(const aiNode& node, int parent, Engine::SkinnedModel& model)
         {
             int childParent = -1;
@@ -104,8 +95,8 @@ namespace Loaders
         model.duration = static_cast<float>(animation.mDuration);
         model.ticksPerSecond = static_cast<float>(animation.mTicksPerSecond);
         log.Write(kModelLogTag, "Debug: found animation '" + std::string(animation.mName.C_Str()) +
-                                    "' with duration and ticks per second of: (" + FormatFloat(model.duration) +
-                                    ", " + FormatFloat(model.ticksPerSecond) + ")");
+                                    "' with duration and ticks per second of: (" + FormatLogFloat(model.duration) +
+                                    ", " + FormatLogFloat(model.ticksPerSecond) + ")");
 
         const std::vector<double> times = SampleTimes(model.duration);
         for (unsigned c = 0; c < animation.mNumChannels; ++c)

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <vector>
 
-#include "Loaders/LogTags.h"
+#include "Loaders/LoaderLog.h"
 #include "Loaders/Mipmaps.h"
 #include "Loaders/PixelConversion.h"
 
@@ -16,13 +16,6 @@ namespace Loaders
 {
     namespace
     {
-        std::string FormatFloat(float value)
-        {
-            char text[64];
-            std::snprintf(text, sizeof(text), "%f", value);
-            return text;
-        }
-
         // One DevIL image name, bound while it lives.
         class BoundImage
         {
@@ -175,7 +168,7 @@ namespace Loaders
         if (texture.hasAlpha)
         {
             target = AlphaCoverage(texture.width, texture.height, texture.pixels.get(), kAlphaTestReference, 1.0f);
-            log.Write(kTextureLogTag, "Building alpha mipmaps, target coverage is: " + FormatFloat(target));
+            log.Write(kTextureLogTag, "Building alpha mipmaps, target coverage is: " + FormatLogFloat(target));
         }
         else
         {
@@ -202,9 +195,9 @@ namespace Loaders
         const CoverageScaleSearch search = SearchCoverageScale(width, height, pixels, reference, desiredCoverage);
         if (search.unchanged)
             return;
-        log.Write(kTextureLogTag, "Variance: " + FormatFloat(search.errorLow) + ", " + FormatFloat(search.errorScale) +
-                                      ", " + FormatFloat(search.errorHigh));
-        log.Write(kTextureLogTag, "Alpha mipmap generated with coverage scale: " + FormatFloat(search.chosen));
+        log.Write(kTextureLogTag, "Variance: " + FormatLogFloat(search.errorLow) + ", " +
+                                      FormatLogFloat(search.errorScale) + ", " + FormatLogFloat(search.errorHigh));
+        log.Write(kTextureLogTag, "Alpha mipmap generated with coverage scale: " + FormatLogFloat(search.chosen));
         MultiplyAlpha(width, height, pixels, search.chosen);
     }
 }
