@@ -1,145 +1,111 @@
-// The demon as the game animates and places it: a skinned model whose one animation holds the
-// four clips, standing in its character capsule, upright and facing the player's start view.
+// The demon as the game loads, animates and places it: a skinned model whose one animation
+// holds the four clips, standing in its character capsule, upright and facing the player's
+// start view, and moving distinctly in each clip.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <gtest/gtest.h>
 
-#include "ContentFiles.h"
 #include "DemonPose.h"
+#include "Engine/Meshes/SkinnedMesh.h"
+#include "GameContent.h"
 
 using namespace Content;
 
 namespace
 {
-    const aiVector3D kBody(200, 25, 200); // Enemy01's body; its capsule spans y 0 to 50
-
-    struct Extent
-    {
-        aiVector3D lo{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
-                      std::numeric_limits<float>::max()};
-        aiVector3D hi{-std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
-                      -std::numeric_limits<float>::max()};
-    };
-
-    Extent Measure(const std::vector<PosedVertex>& vertices)
-    {
-        Extent e;
-        for (const PosedVertex& v : vertices)
-        {
-            e.lo = {std::min(e.lo.x, v.position.x), std::min(e.lo.y, v.position.y), std::min(e.lo.z, v.position.z)};
-            e.hi = {std::max(e.hi.x, v.position.x), std::max(e.hi.y, v.position.y), std::max(e.hi.z, v.position.z)};
-        }
-        return e;
-    }
+    const Vec3 kBody{200, 25, 200, 1}; // Enemy01's body; its capsule spans y 0 to 50
 
     // Largest distance any vertex moves between two poses.
     float LargestMove(const std::vector<PosedVertex>& a, const std::vector<PosedVertex>& b)
     {
         float largest = 0.0f;
         for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            largest = std::max(largest, (a[i].position - b[i].position).Length());
+            largest = std::max(largest, Engine::Length3(a[i].position - b[i].position));
         return largest;
     }
 
     class DemonContent : public testing::Test
     {
     protected:
-        static void SetUpTestSuite()
+        void SetUp() override
         {
-            model = new LoadedModel(LoadModel(kDemon, false));
-            ASSERT_NE(model->scene, nullptr) << model->error;
-            pose = new DemonPose(*model->scene);
+            demon = Loaded().demon;
+            ASSERT_NE(demon, nullptr) << kDemon << " did not load as a skinned model";
         }
-        static void TearDownTestSuite()
-        {
-            delete pose;
-            delete model;
-        }
-        static LoadedModel* model;
-        static DemonPose* pose;
+        Box BoundsAt(float tick) const { return Bounds(Positions(PoseDemon(*demon, tick, kBody))); }
+        std::vector<PosedVertex> At(float tick) const { return PoseDemon(*demon, tick, kBody); }
+        Engine::SkinnedModel* demon = nullptr;
     };
-    LoadedModel* DemonContent::model = nullptr;
-    DemonPose* DemonContent::pose = nullptr;
 }
 
 TEST_F(DemonContent, IsSkinnedWithOneAnimationHoldingAllFourClips)
 {
-    const aiScene& scene = *model->scene;
-    ASSERT_GE(scene.mNumAnimations, 1u);
-    ASSERT_GE(scene.mNumMeshes, 1u);
-    for (unsigned m = 0; m < scene.mNumMeshes; ++m)
-        EXPECT_GT(scene.mMeshes[m]->mNumBones, 0u) << scene.mMeshes[m]->mName.C_Str();
-    const aiAnimation& animation = *scene.mAnimations[0];
+    ASSERT_FALSE(demon->meshList.empty());
     // Samples are taken at the integer ticks below the duration: the death clip ends at 122.
-    EXPECT_GT(animation.mDuration, 122.0);
-    EXPECT_GT(animation.mTicksPerSecond, 0.0);
-    EXPECT_TRUE(pose->BonesWithoutChannel().empty()) << "first bone without samples: " << pose->BonesWithoutChannel()[0];
-    for (unsigned c = 0; c < animation.mNumChannels; ++c)
+    EXPECT_GT(demon->duration, 122.0f);
+    EXPECT_GT(demon->ticksPerSecond, 0.0f);
+    ASSERT_GT(demon->boneCount, 0u);
+    for (uint32_t b = 0; b < demon->boneCount; ++b)
+        EXPECT_GE(demon->samples[b].size(), 123u) << "bone " << b << " lacks samples";
+    for (size_t m = 0; m < demon->meshList.size(); ++m)
     {
-        const aiNodeAnim& channel = *animation.mChannels[c];
-        EXPECT_LE(channel.mRotationKeys[0].mTime, 0.0) << channel.mNodeName.C_Str();
-        EXPECT_GE(channel.mRotationKeys[channel.mNumRotationKeys - 1].mTime, 122.0) << channel.mNodeName.C_Str();
+        ASSERT_NE(MeshTexture(*demon, m), nullptr);
+        EXPECT_NE(MeshTexture(*demon, m)->name, "Default") << "lost its texture";
     }
-    for (const std::string& path : MaterialTexturePaths(scene, kDemon))
-        EXPECT_TRUE(FileExists(path)) << path;
 }
 
 TEST_F(DemonContent, EveryVertexIsFullyWeightedAndParentsPrecedeTheirBones)
 {
-    const aiScene& scene = *model->scene;
-    for (unsigned m = 0; m < scene.mNumMeshes; ++m)
+    for (const Engine::Mesh* mesh : demon->meshList)
     {
-        const aiMesh& mesh = *scene.mMeshes[m];
-        std::vector<float> sum(mesh.mNumVertices, 0.0f);
-        std::vector<int> count(mesh.mNumVertices, 0);
-        for (unsigned b = 0; b < mesh.mNumBones; ++b)
-            for (unsigned w = 0; w < mesh.mBones[b]->mNumWeights; ++w)
-            {
-                sum[mesh.mBones[b]->mWeights[w].mVertexId] += mesh.mBones[b]->mWeights[w].mWeight;
-                ++count[mesh.mBones[b]->mWeights[w].mVertexId];
-            }
-        for (unsigned v = 0; v < mesh.mNumVertices; ++v)
+        const auto& skinned = static_cast<const Engine::SkinnedMesh&>(*mesh);
+        for (uint32_t v = 0; v < skinned.vertexTotal; ++v)
         {
-            ASSERT_NEAR(sum[v], 1.0f, 1e-3f) << "vertex " << v << " of " << mesh.mName.C_Str();
-            ASSERT_LE(count[v], 4) << "the game blends at most four bones";
+            const Engine::ImportVertex& vertex = skinned.vertices[v];
+            ASSERT_NE(vertex.boneIndices[0], -1) << "vertex " << v << " of " << mesh->name << " has no bone";
+            float sum = 0.0f;
+            for (int k = 0; k < 4 && vertex.boneIndices[k] != -1; ++k)
+                sum += vertex.boneWeights[k];
+            ASSERT_NEAR(sum, 1.0f, 1e-3f) << "vertex " << v << " of " << mesh->name;
         }
     }
-    // The game fills bone matrices in index order from already computed parents.
-    for (unsigned b = 0; b < pose->BoneCount(); ++b)
-        EXPECT_LT(pose->Parents()[b], static_cast<int>(b)) << pose->BoneNames()[b];
+    // Bone matrices are filled in index order from already computed parents.
+    for (uint32_t b = 0; b < demon->boneCount; ++b)
+        EXPECT_LT(demon->parents[b], static_cast<int>(b)) << "bone " << b;
 }
 
 TEST_F(DemonContent, StandsInItsCapsuleUprightAndFacingTheStartView)
 {
-    const Extent e = Measure(pose->Triangles(0, kBody));
+    const std::vector<PosedVertex> standing = At(0.0f);
+    const Box e = Bounds(Positions(standing));
     EXPECT_NEAR(e.lo.y, 0.0f, 1.0f) << "feet on the floor";
     EXPECT_NEAR(e.hi.y, 50.0f, 2.0f) << "as tall as the capsule";
     EXPECT_NEAR((e.lo.x + e.hi.x) * 0.5f, kBody.x, 2.0f);
     EXPECT_LE(e.hi.x - e.lo.x, 40.0f);
     EXPECT_LE(std::max(std::fabs(e.lo.z - kBody.z), std::fabs(e.hi.z - kBody.z)), 25.0f) << "tail and snout stay near the body";
 
-    const aiVector3D head = pose->BoneOrigin("Head", 0, kBody), hips = pose->BoneOrigin("Hips", 0, kBody);
-    EXPECT_GT(head.y, hips.y + 10.0f) << "upright";
-    // The eyes (the bright band at the right of the texture) look towards +z, where the player starts.
-    float eyeZ = 0.0f;
-    int eyes = 0;
-    for (const PosedVertex& v : pose->Triangles(0, kBody))
+    // The eyes (the bright band at the right of the texture) sit high and look towards +z,
+    // where the player starts.
+    Vec3 eyes{0, 0, 0, 0};
+    int count = 0;
+    for (const PosedVertex& v : standing)
         if (v.u > 0.94f)
         {
-            eyeZ += v.position.z;
-            ++eyes;
+            eyes = eyes + v.position;
+            ++count;
         }
-    ASSERT_GT(eyes, 0);
-    EXPECT_GT(eyeZ / eyes, hips.z + 3.0f) << "the demon faces +z";
-    EXPECT_GT(eyeZ / eyes, (e.lo.z + e.hi.z) * 0.5f);
+    ASSERT_GT(count, 0);
+    eyes = eyes * (1.0f / count);
+    EXPECT_GT(eyes.y, 40.0f) << "upright";
+    EXPECT_GT(eyes.z, kBody.z + 3.0f) << "faces +z";
+    EXPECT_NEAR(eyes.x, kBody.x, 1.0f);
 }
 
 TEST_F(DemonContent, StaysOnTheFloorAndNearItsBodyThroughoutTheAnimation)
 {
-    for (unsigned tick = 0; tick <= 122; ++tick)
+    for (int tick = 0; tick <= 122; ++tick)
     {
-        const Extent e = Measure(pose->Triangles(tick, kBody));
+        const Box e = BoundsAt(static_cast<float>(tick));
         EXPECT_GE(e.lo.y, -1.5f) << "sinks into the floor at tick " << tick;
         if (tick <= 100)
         {
@@ -152,24 +118,23 @@ TEST_F(DemonContent, StaysOnTheFloorAndNearItsBodyThroughoutTheAnimation)
 
 TEST_F(DemonContent, LoopingClipsJoinUpAndTheDeathClipStaysDown)
 {
-    EXPECT_LT(LargestMove(pose->Triangles(0, kBody), pose->Triangles(31, kBody)), 0.5f) << "idle loop";
-    EXPECT_LT(LargestMove(pose->Triangles(32, kBody), pose->Triangles(72, kBody)), 0.5f) << "walk loop";
-    const Extent dead = Measure(pose->Triangles(122, kBody));
-    EXPECT_LE(dead.hi.y, 20.0f) << "lies on the floor at the end of the death clip";
-    EXPECT_LT(LargestMove(pose->Triangles(121, kBody), pose->Triangles(122, kBody)), 0.5f) << "has come to rest";
+    EXPECT_LT(LargestMove(At(0.0f), At(31.0f)), 0.5f) << "idle loop";
+    EXPECT_LT(LargestMove(At(32.0f), At(72.0f)), 0.5f) << "walk loop";
+    EXPECT_LE(BoundsAt(122.0f).hi.y, 20.0f) << "lies on the floor at the end of the death clip";
+    EXPECT_LT(LargestMove(At(121.0f), At(122.0f)), 0.5f) << "has come to rest";
 }
 
 TEST_F(DemonContent, ClipsShowDistinctMotions)
 {
     // One tick inside each clip: idle, walk, attack (arm thrown), death (falling).
-    const unsigned ticks[] = {10, 50, 90, 115};
+    const float ticks[] = {10.0f, 50.0f, 90.0f, 115.0f};
     std::vector<std::vector<PosedVertex>> poses;
-    for (unsigned t : ticks)
-        poses.push_back(pose->Triangles(t, kBody));
+    for (float t : ticks)
+        poses.push_back(At(t));
     for (size_t i = 0; i < poses.size(); ++i)
         for (size_t j = i + 1; j < poses.size(); ++j)
             EXPECT_GT(LargestMove(poses[i], poses[j]), 5.0f) << "ticks " << ticks[i] << " and " << ticks[j];
     // Each looping clip moves within itself.
-    EXPECT_GT(LargestMove(pose->Triangles(0, kBody), pose->Triangles(15, kBody)), 0.5f) << "idle";
-    EXPECT_GT(LargestMove(pose->Triangles(32, kBody), pose->Triangles(52, kBody)), 5.0f) << "walk";
+    EXPECT_GT(LargestMove(At(0.0f), At(15.0f)), 0.5f) << "idle";
+    EXPECT_GT(LargestMove(At(32.0f), At(52.0f)), 5.0f) << "walk";
 }

@@ -1,9 +1,10 @@
-// The arena: inside the play box, floor at 0, textured within one atlas rectangle per
-// texture, a collision model that matches what is drawn, and open floor at the spawn points.
+// The arena as the game loads it: inside the play box, floor at 0, textured within one atlas
+// rectangle per texture, a collision model that matches what is drawn, and open floor at the
+// spawn points.
 #include <cmath>
 #include <gtest/gtest.h>
 
-#include "ContentFiles.h"
+#include "GameContent.h"
 #include "SceneGeometry.h"
 
 using namespace Content;
@@ -13,33 +14,20 @@ namespace
     class LevelContent : public testing::Test
     {
     protected:
-        static void SetUpTestSuite()
+        void SetUp() override
         {
-            visible = new LoadedModel(LoadModel(kLevel, true));
-            collision = new LoadedModel(LoadModel(kLevelCollision, true));
-            ASSERT_NE(visible->scene, nullptr) << visible->error;
-            ASSERT_NE(collision->scene, nullptr) << collision->error;
-            seen = new std::vector<Triangle>(Triangles(*visible->scene));
-            solid = new std::vector<Triangle>(Triangles(*collision->scene));
+            ASSERT_NE(Loaded().level, nullptr) << kLevel;
+            ASSERT_NE(Loaded().collision, nullptr) << kLevelCollision;
+            static const std::vector<Triangle> drawn = Triangles(*Loaded().level);
+            static const std::vector<Triangle> solidOnes = Triangles(*Loaded().collision);
+            seen = &drawn;
+            solid = &solidOnes;
         }
-        static void TearDownTestSuite()
-        {
-            delete seen;
-            delete solid;
-            delete visible;
-            delete collision;
-        }
-        static LoadedModel* visible;
-        static LoadedModel* collision;
-        static std::vector<Triangle>* seen;
-        static std::vector<Triangle>* solid;
+        const std::vector<Triangle>* seen = nullptr;
+        const std::vector<Triangle>* solid = nullptr;
     };
-    LoadedModel* LevelContent::visible = nullptr;
-    LoadedModel* LevelContent::collision = nullptr;
-    std::vector<Triangle>* LevelContent::seen = nullptr;
-    std::vector<Triangle>* LevelContent::solid = nullptr;
 
-    const aiVector3D kDown(0, -1, 0);
+    const Vec3 kDown{0, -1, 0, 0};
 }
 
 TEST_F(LevelContent, BothModelsLieInsideThePlayBoxWithTheFloorAtZero)
@@ -59,24 +47,19 @@ TEST_F(LevelContent, BothModelsLieInsideThePlayBoxWithTheFloorAtZero)
 
 TEST_F(LevelContent, EveryDrawnMeshIsTexturedWithinOneAtlasRectangle)
 {
-    const aiScene& scene = *visible->scene;
-    for (unsigned m = 0; m < scene.mNumMeshes; ++m)
+    const Engine::Model& level = *Loaded().level;
+    for (size_t m = 0; m < level.meshList.size(); ++m)
     {
-        const aiMesh& mesh = *scene.mMeshes[m];
-        ASSERT_TRUE(mesh.HasTextureCoords(0)) << mesh.mName.C_Str();
-        aiString texture;
-        EXPECT_EQ(scene.mMaterials[mesh.mMaterialIndex]->GetTexture(aiTextureType_DIFFUSE, 0, &texture), AI_SUCCESS)
-            << mesh.mName.C_Str();
+        const Engine::Mesh& mesh = *level.meshList[m];
+        const auto* texture = MeshTexture(level, m);
+        ASSERT_NE(texture, nullptr) << mesh.name;
+        EXPECT_NE(texture->name, "Default") << mesh.name << " lost its texture";
         // The tracer maps (u, v) into the texture's rectangle of the atlas without wrapping.
-        for (unsigned v = 0; v < mesh.mNumVertices; ++v)
-        {
-            const aiVector3D& uv = mesh.mTextureCoords[0][v];
-            ASSERT_TRUE(uv.x >= -1e-4f && uv.x <= 1.0001f && uv.y >= -1e-4f && uv.y <= 1.0001f)
-                << mesh.mName.C_Str() << " vertex " << v << " uv " << uv.x << ", " << uv.y;
-        }
+        for (uint64_t t = 0; t < mesh.TriangleCount(); ++t)
+            for (const Engine::Vector4& uv : mesh.records[t].texCoords)
+                ASSERT_TRUE(uv.x >= -1e-4f && uv.x <= 1.0001f && uv.y >= -1e-4f && uv.y <= 1.0001f)
+                    << mesh.name << " triangle " << t << " uv " << uv.x << ", " << uv.y;
     }
-    for (const std::string& path : MaterialTexturePaths(scene, kLevel))
-        EXPECT_TRUE(FileExists(path)) << path;
 }
 
 TEST_F(LevelContent, CollisionModelMatchesWhatIsSeenFromAbove)
@@ -86,7 +69,7 @@ TEST_F(LevelContent, CollisionModelMatchesWhatIsSeenFromAbove)
     for (float x = -440.0f; x <= 440.0f; x += 20.0f)
         for (float z = -440.0f; z <= 440.0f; z += 20.0f)
         {
-            const aiVector3D top(x + 0.37f, 400.0f, z + 0.61f);
+            const Vec3 top{x + 0.37f, 400.0f, z + 0.61f, 1.0f};
             const auto drawn = Raycast(*seen, top, kDown), solidHit = Raycast(*solid, top, kDown);
             ASSERT_TRUE(solidHit.has_value()) << "no collision floor under " << x << ", " << z;
             ASSERT_TRUE(drawn.has_value()) << "no drawn floor under " << x << ", " << z;
@@ -102,16 +85,15 @@ TEST_F(LevelContent, ArenaIsClosedAndItsWallsAreWhereTheyAreSeen)
     // Horizontal rays from open floor: every one meets a solid surface inside the play box,
     // close to where a drawn surface is.
     int rays = 0, mismatches = 0;
-    for (const aiVector3D& origin : {aiVector3D(0, 20, 0), aiVector3D(0, 60, 0), aiVector3D(-200, 30, 200),
-                                     aiVector3D(200, 100, -200)})
+    for (const Vec3& origin : {Vec3{0, 20, 0, 1}, Vec3{0, 60, 0, 1}, Vec3{-200, 30, 200, 1}, Vec3{200, 100, -200, 1}})
         for (int k = 0; k < 72; ++k)
         {
             const float a = 2.0f * 3.14159265f * (k + 0.5f) / 72.0f;
-            const aiVector3D direction(std::cos(a), 0.0f, std::sin(a));
+            const Vec3 direction{std::cos(a), 0.0f, std::sin(a), 0.0f};
             const auto solidHit = Raycast(*solid, origin, direction);
             const auto drawn = Raycast(*seen, origin, direction);
             ASSERT_TRUE(solidHit.has_value()) << "a character could leave the arena this way";
-            const aiVector3D hit = origin + direction * *solidHit;
+            const Vec3 hit = origin + direction * *solidHit;
             EXPECT_LE(std::fabs(hit.x), 500.0f);
             EXPECT_LE(std::fabs(hit.z), 500.0f);
             ++rays;
@@ -124,7 +106,7 @@ TEST_F(LevelContent, ArenaIsClosedAndItsWallsAreWhereTheyAreSeen)
 struct Spawn
 {
     const char* name;
-    aiVector3D body;
+    Vec3 body;
     float radius, height; // character capsule: cylinder height plus two radii, centred on the body
 };
 
@@ -137,8 +119,9 @@ TEST_P(SpawnPoint, IsOpenFloor)
     const Spawn& spawn = GetParam();
     const float halfExtent = spawn.height * 0.5f + spawn.radius;
     // The capsule's box, lifted just clear of the floor it stands or falls onto.
-    const Box capsule{{spawn.body.x - spawn.radius, std::max(spawn.body.y - halfExtent, 0.5f), spawn.body.z - spawn.radius},
-                      {spawn.body.x + spawn.radius, spawn.body.y + halfExtent, spawn.body.z + spawn.radius}};
+    const Box capsule{
+        {spawn.body.x - spawn.radius, std::max(spawn.body.y - halfExtent, 0.5f), spawn.body.z - spawn.radius, 1.0f},
+        {spawn.body.x + spawn.radius, spawn.body.y + halfExtent, spawn.body.z + spawn.radius, 1.0f}};
     for (const Triangle& t : *solid)
         ASSERT_FALSE(Overlaps(t, capsule)) << spawn.name << " spawns inside level geometry near " << t.a.x << ", "
                                            << t.a.y << ", " << t.a.z;
@@ -148,8 +131,9 @@ TEST_P(SpawnPoint, IsOpenFloor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Spawns, SpawnPoint,
-                         testing::Values(Spawn{"Player", {0, 50, 0}, 15, 25}, Spawn{"Enemy01", {200, 25, 200}, 15, 20},
-                                         Spawn{"Enemy02", {-200, 25, 200}, 15, 20},
-                                         Spawn{"Enemy03", {200, 25, -200}, 15, 20},
-                                         Spawn{"Enemy04", {-200, 25, -200}, 15, 20}),
+                         testing::Values(Spawn{"Player", {0, 50, 0, 1}, 15, 25},
+                                         Spawn{"Enemy01", {200, 25, 200, 1}, 15, 20},
+                                         Spawn{"Enemy02", {-200, 25, 200, 1}, 15, 20},
+                                         Spawn{"Enemy03", {200, 25, -200, 1}, 15, 20},
+                                         Spawn{"Enemy04", {-200, 25, -200, 1}, 15, 20}),
                          [](const testing::TestParamInfo<Spawn>& info) { return std::string(info.param.name); });

@@ -1,22 +1,51 @@
 // Writes what the game will draw as OBJ files for looking at: the demon posed at given ticks
-// (through the same posing as the content checks) and the level. Built and run by stills.sh.
-// Usage: posedump OUT_DIR TICK...
+// (loaded and skinned by the engine, placed as the game places an enemy) and the level.
+// Built as the content_posedump target and run by stills.sh from a run-time directory.
+// Usage: content_posedump OUT_DIR TICK...
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
-#include "ContentFiles.h"
 #include "DemonPose.h"
-#include "SceneGeometry.h"
+#include "GameContent.h"
 
 namespace
 {
-    void WriteMaterial(FILE* obj, const std::string& dir, const std::string& name, const std::string& texture)
+    std::string Absolute(const std::string& path)
     {
+        return std::filesystem::absolute(path).string();
+    }
+
+    // One OBJ per model; `positions` are three per triangle, texture coordinates flipped back
+    // to the image's bottom-up convention.
+    void WriteObj(const std::string& dir, const std::string& name, const Engine::Model& model,
+                  const std::vector<Content::PosedVertex>* posed)
+    {
+        FILE* obj = std::fopen((dir + "/" + name + ".obj").c_str(), "w");
         FILE* mtl = std::fopen((dir + "/" + name + ".mtl").c_str(), "w");
-        std::fprintf(mtl, "newmtl %s\nKd 1 1 1\nmap_Kd %s\n", name.c_str(), texture.c_str());
+        std::fprintf(obj, "mtllib %s.mtl\n", name.c_str());
+        size_t next = 0;
+        for (size_t m = 0; m < model.meshList.size(); ++m)
+        {
+            const Engine::Mesh& mesh = *model.meshList[m];
+            const auto* texture = Content::MeshTexture(model, m);
+            std::fprintf(mtl, "newmtl m%zu\nKd 1 1 1\nmap_Kd %s\n", m, texture ? Absolute(texture->name).c_str() : "");
+            std::fprintf(obj, "usemtl m%zu\n", m);
+            for (uint64_t t = 0; t < mesh.TriangleCount(); ++t)
+            {
+                for (int k = 0; k < 3; ++k)
+                {
+                    const Engine::Vector4 p = posed ? (*posed)[next + 3 * t + k].position : mesh.records[t].positions[k];
+                    const Engine::Vector4& uv = mesh.records[t].texCoords[k];
+                    std::fprintf(obj, "v %f %f %f\nvt %f %f\n", p.x, p.y, p.z, uv.x, 1.0f - uv.y);
+                }
+                std::fprintf(obj, "f -3/-3 -2/-2 -1/-1\n");
+            }
+            next += 3 * mesh.TriangleCount();
+        }
         std::fclose(mtl);
-        std::fprintf(obj, "mtllib %s.mtl\nusemtl %s\n", name.c_str(), name.c_str());
+        std::fclose(obj);
     }
 }
 
@@ -24,55 +53,21 @@ int main(int argc, char** argv)
 {
     if (argc < 3)
     {
-        std::fprintf(stderr, "usage: posedump OUT_DIR TICK...\n");
+        std::fprintf(stderr, "usage: content_posedump OUT_DIR TICK...\n");
         return 2;
     }
-    const std::string dir = argv[1];
-    const Content::LoadedModel demon = Content::LoadModel(Content::kDemon, false);
-    if (!demon.scene)
+    Content::GameContent& content = Content::Loaded();
+    if (!content.demon || !content.level)
     {
-        std::fprintf(stderr, "%s\n", demon.error.c_str());
+        std::fprintf(stderr, "the demon or the level did not load\n");
         return 1;
     }
-    const Content::DemonPose pose(*demon.scene);
-    const std::string texture = Content::MaterialTexturePaths(*demon.scene, Content::kDemon).at(0);
     for (int i = 2; i < argc; ++i)
     {
-        const unsigned tick = static_cast<unsigned>(std::atoi(argv[i]));
-        const std::string name = "demon_" + std::to_string(tick);
-        FILE* obj = std::fopen((dir + "/" + name + ".obj").c_str(), "w");
-        WriteMaterial(obj, dir, name, std::string(std::getenv("PWD")) + "/" + texture);
-        const auto vertices = pose.Triangles(tick, aiVector3D(0, 25, 0));
-        for (const auto& v : vertices)
-            std::fprintf(obj, "v %f %f %f\nvt %f %f\n", v.position.x, v.position.y, v.position.z, v.u, 1.0f - v.v);
-        for (size_t t = 0; t + 2 < vertices.size(); t += 3)
-            std::fprintf(obj, "f %zu/%zu %zu/%zu %zu/%zu\n", t + 1, t + 1, t + 2, t + 2, t + 3, t + 3);
-        std::fclose(obj);
+        const std::vector<Content::PosedVertex> posed =
+            Content::PoseDemon(*content.demon, std::strtof(argv[i], nullptr), Content::Vec3{0, 25, 0, 1});
+        WriteObj(argv[1], std::string("demon_") + argv[i], *content.demon, &posed);
     }
-
-    const Content::LoadedModel level = Content::LoadModel(Content::kLevel, true);
-    FILE* obj = std::fopen((dir + "/level.obj").c_str(), "w");
-    FILE* mtl = std::fopen((dir + "/level.mtl").c_str(), "w");
-    std::fprintf(obj, "mtllib level.mtl\n");
-    const auto textures = Content::MaterialTexturePaths(*level.scene, Content::kLevel);
-    size_t base = 1;
-    for (unsigned m = 0; m < level.scene->mNumMeshes; ++m)
-    {
-        const aiMesh& mesh = *level.scene->mMeshes[m];
-        std::fprintf(mtl, "newmtl m%u\nKd 1 1 1\nmap_Kd %s/%s\n", m, std::getenv("PWD"), textures.at(mesh.mMaterialIndex).c_str());
-        std::fprintf(obj, "usemtl m%u\n", m);
-        for (unsigned v = 0; v < mesh.mNumVertices; ++v)
-            std::fprintf(obj, "v %f %f %f\nvt %f %f\n", mesh.mVertices[v].x, mesh.mVertices[v].y, mesh.mVertices[v].z,
-                         mesh.mTextureCoords[0][v].x, 1.0f - mesh.mTextureCoords[0][v].y);
-        for (unsigned f = 0; f < mesh.mNumFaces; ++f)
-        {
-            const unsigned* i = mesh.mFaces[f].mIndices;
-            std::fprintf(obj, "f %zu/%zu %zu/%zu %zu/%zu\n", base + i[0], base + i[0], base + i[1], base + i[1],
-                         base + i[2], base + i[2]);
-        }
-        base += mesh.mNumVertices;
-    }
-    std::fclose(mtl);
-    std::fclose(obj);
+    WriteObj(argv[1], "level", *content.level, nullptr);
     return 0;
 }
