@@ -20,13 +20,19 @@ namespace Content
                 {
                     // Entity matrices take the point as a row vector: p' = p M.
                     const Engine::Vector4& p = mesh->records[t].positions[k];
+                    const Engine::Vector4& n = mesh->records[t].normals[k];
                     const float in[4] = {p.x, p.y, p.z, 1.0f};
-                    float w[3] = {};
+                    float w[3] = {}, wn[3] = {};
                     for (int c = 0; c < 3; ++c)
+                    {
                         for (int r = 0; r < 4; ++r)
                             w[c] += in[r] * child.At(r, c);
+                        for (int r = 0; r < 3; ++r)
+                            wn[c] += n[r] * child.At(r, c);
+                    }
                     PosedVertex v;
                     v.position = Vec3{w[0] + body.x, w[1] + body.y, w[2] + body.z, 1.0f};
+                    v.normal = Vec3{wn[0], wn[1], wn[2], 0.0f};
                     v.u = mesh->records[t].texCoords[k].x;
                     v.v = mesh->records[t].texCoords[k].y;
                     out.push_back(v);

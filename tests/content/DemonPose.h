@@ -12,6 +12,7 @@ namespace Content
     struct PosedVertex
     {
         Vec3 position; // world
+        Vec3 normal;   // world, not renormalised
         float u = 0.0f, v = 0.0f;
     };
 

@@ -34,21 +34,23 @@ BANDS = {"skin": (0.01, 0.49), "hide": (0.51, 0.74), "horn": (0.76, 0.93), "eye"
 BONES = {
     "Hips": ((0, 0, 235), (0, 0, 275), None),
     "Spine": ((0, 0, 275), (0, -5, 340), "Hips"),
-    "Chest": ((0, -5, 340), (0, -15, 395), "Spine"),
-    "Neck": ((0, -15, 395), (0, -25, 420), "Chest"),
-    "Head": ((0, -25, 420), (0, -30, 470), "Neck"),
+    "Chest": ((0, -5, 340), (0, -15, 392), "Spine"),
+    "Neck": ((0, -15, 392), (0, -32, 414), "Chest"),
+    "Head": ((0, -32, 414), (0, -50, 458), "Neck"),
     "Tail1": ((0, 35, 235), (0, 95, 190), "Hips"),
     "Tail2": ((0, 95, 190), (0, 155, 175), "Tail1"),
     "Tail3": ((0, 155, 175), (0, 205, 190), "Tail2"),
 }
 for side, sx in (("L", 1), ("R", -1)):
     BONES.update({
-        "Thigh." + side: ((sx * 42, 0, 230), (sx * 50, -22, 130), "Hips"),
-        "Shin." + side: ((sx * 50, -22, 130), (sx * 50, 14, 32), "Thigh." + side),
-        "Foot." + side: ((sx * 50, 14, 32), (sx * 50, -38, 6), "Shin." + side),
-        "UpperArm." + side: ((sx * 82, -8, 382), (sx * 128, -4, 300), "Chest"),
-        "Forearm." + side: ((sx * 128, -4, 300), (sx * 150, -36, 218), "UpperArm." + side),
-        "Hand." + side: ((sx * 150, -36, 218), (sx * 157, -52, 172), "Forearm." + side),
+        # goat-like legs: the knee forward, the hock high and back, a long slanted foot
+        "Thigh." + side: ((sx * 42, 0, 230), (sx * 50, -40, 148), "Hips"),
+        "Shin." + side: ((sx * 50, -40, 148), (sx * 50, 22, 72), "Thigh." + side),
+        "Foot." + side: ((sx * 50, 22, 72), (sx * 50, -30, 6), "Shin." + side),
+        "UpperArm." + side: ((sx * 84, -6, 382), (sx * 132, -2, 298), "Chest"),
+        "Forearm." + side: ((sx * 132, -2, 298), (sx * 152, -38, 214), "UpperArm." + side),
+        "Hand." + side: ((sx * 152, -38, 214), (sx * 160, -56, 166), "Forearm." + side),
+        "Wing." + side: ((sx * 38, 38, 388), (sx * 112, 82, 452), "Chest"),
     })
 
 
@@ -102,6 +104,26 @@ class Body:
         for i in range(len(points) - 1):
             self.limb(points[i], points[i + 1], radii[i], radii[i + 1], bone, band, sides=sides)
 
+    def membrane(self, points, bone, band, blend_parent=None, root_count=1):
+        """A flat fan of triangles from points[0]; the first root_count points go to blend_parent."""
+        mesh = bpy.data.meshes.new("%s_%d" % (bone, len(self.parts)))
+        faces = [(0, i, i + 1) for i in range(1, len(points) - 1)]
+        mesh.from_pydata([Vector(p) for p in points], [], faces)
+        layer = mesh.uv_layers.new(name="UVMap")
+        lo = Vector([min(p[k] for p in points) for k in range(3)])
+        hi = Vector([max(p[k] for p in points) for k in range(3)])
+        for poly in mesh.polygons:
+            for li in poly.loop_indices:
+                co = Vector(points[mesh.loops[li].vertex_index])
+                layer.data[li].uv = ((co.x - lo.x) / max(hi.x - lo.x, 1e-6), (co.z - lo.z) / max(hi.z - lo.z, 1e-6))
+        obj = bpy.data.objects.new(mesh.name, mesh)
+        bpy.context.scene.collection.objects.link(obj)
+        self._finish(obj, band, bone)
+        if blend_parent:
+            roots = list(range(root_count))
+            obj.vertex_groups[bone].remove(roots)
+            obj.vertex_groups.new(name=blend_parent).add(roots, 1.0, "REPLACE")
+
     def join(self, name):
         for obj in bpy.context.scene.objects:
             obj.select_set(obj in self.parts)
@@ -115,52 +137,65 @@ class Body:
 
 def build_body():
     body = Body()
-    # trunk and head
-    body.blob((0, 2, 242), (54, 40, 40), "Hips", "hide")
-    body.blob((0, -4, 305), (52, 42, 55), "Spine", "skin")
-    body.blob((0, -8, 362), (84, 52, 46), "Chest", "skin")
+    # trunk: narrow waist, broad muscular chest, hunched shoulders
+    body.blob((0, 4, 238), (60, 40, 42), "Hips", "hide")
+    body.blob((0, -4, 298), (50, 38, 50), "Spine", "skin")
+    body.blob((0, -10, 358), (86, 54, 48), "Chest", "skin")
     for sx in (1, -1):
-        body.blob((sx * 78, -6, 380), (30, 30, 28), "Chest", "skin", segments=10, rings=6)
-    body.limb((0, -12, 388), (0, -26, 428), 28, 22, "Neck", "skin", blend_parent="Chest")
-    body.blob((0, -32, 440), (29, 31, 32), "Head", "skin")
-    body.blob((0, -54, 454), (27, 9, 7), "Head", "hide", segments=10, rings=6)       # brow ridge
-    body.limb((0, -48, 428), (0, -80, 420), 17, 7, "Head", "hide")                     # snout
+        body.blob((sx * 34, -44, 362), (34, 16, 28), "Chest", "skin", segments=10, rings=6)       # pectorals
+        body.blob((sx * 84, -4, 384), (34, 32, 30), "Chest", "skin", segments=10, rings=6)        # shoulders
+        body.limb((sx * 92, 0, 404), (sx * 112, 8, 440), 9, 0.6, "Chest", "horn", sides=6)        # shoulder spikes
+    body.limb((0, -16, 386), (0, -36, 420), 27, 21, "Neck", "skin", blend_parent="Chest")
+    # head jutting forward, heavy brow, snout and jaw, pointed ears
+    body.blob((0, -46, 430), (27, 29, 29), "Head", "skin")
+    body.blob((0, -70, 443), (26, 9, 7), "Head", "hide", segments=10, rings=6)
+    body.limb((0, -64, 422), (0, -98, 412), 17, 7, "Head", "hide")
+    body.limb((0, -58, 406), (0, -90, 398), 12, 5, "Head", "hide", sides=8)
     for sx in (1, -1):
-        body.blob((sx * 13, -58, 446), (6, 4, 5), "Head", "eye", segments=8, rings=5)
-        # the great horns: out, up and forward
-        body.curve([(sx * 18, -28, 462), (sx * 44, -22, 478), (sx * 66, -14, 488), (sx * 80, -30, 499)],
-                   [11, 8, 5, 0.8], "Head", "horn")
-        # small horns along the jaw
-        body.limb((sx * 22, -55, 425), (sx * 32, -70, 440), 5, 0.6, "Head", "horn", sides=6)
+        body.blob((sx * 13, -72, 434), (6, 4, 5), "Head", "eye", segments=8, rings=5)
+        body.limb((sx * 24, -36, 440), (sx * 46, -18, 452), 7, 0.6, "Head", "hide", sides=6)      # ears
+        # the great horns: out, up and forward like a bull's
+        body.curve([(sx * 18, -40, 450), (sx * 48, -30, 468), (sx * 76, -16, 482), (sx * 92, -36, 498)],
+                   [12, 9, 5, 0.8], "Head", "horn")
+        body.limb((sx * 22, -70, 412), (sx * 30, -84, 428), 5, 0.6, "Head", "horn", sides=6)      # tusks
     # spikes down the back
     for i, (y, z) in enumerate(((40, 385), (48, 352), (46, 318), (40, 285))):
         body.limb((0, y - 12, z), (0, y + 18, z + 14), 9 - i, 0.6, "Chest" if z > 340 else "Spine", "horn", sides=6)
-    # legs
     for side, sx in (("L", 1), ("R", -1)):
+        # legs
         hip, knee = BONES["Thigh." + side][0], BONES["Shin." + side][0]
-        ankle, toe = BONES["Foot." + side][0], BONES["Foot." + side][1]
-        body.limb(hip, knee, 28, 19, "Thigh." + side, "skin", blend_parent="Hips")
-        body.blob(knee, (18, 18, 18), "Shin." + side, "hide", segments=10, rings=6)
-        body.limb(knee, ankle, 17, 11, "Shin." + side, "skin", blend_parent="Thigh." + side)
-        body.limb(ankle, toe, 14, 7, "Foot." + side, "hide", blend_parent="Shin." + side)
+        hock, toe = BONES["Foot." + side][0], BONES["Foot." + side][1]
+        body.limb(hip, knee, 30, 20, "Thigh." + side, "skin", blend_parent="Hips")
+        body.blob(knee, (19, 19, 19), "Shin." + side, "hide", segments=10, rings=6)
+        body.limb(knee, hock, 18, 11, "Shin." + side, "skin", blend_parent="Thigh." + side)
+        body.blob(hock, (12, 12, 12), "Foot." + side, "hide", segments=8, rings=5)
+        body.limb(hock, toe, 11, 8, "Foot." + side, "hide", blend_parent="Shin." + side)
         for dx in (-9, 0, 9):
-            body.limb((toe[0] + dx, toe[1] + 4, toe[2] + 2), (toe[0] + dx * 1.4, toe[1] - 16, toe[2] - 4), 4, 0.5,
+            body.limb((toe[0] + dx, toe[1] + 6, toe[2] + 3), (toe[0] + dx * 1.4, toe[1] - 16, toe[2] - 2), 4.5, 0.5,
                       "Foot." + side, "horn", sides=6)
-        # arms
+        # arms: heavy, with big clawed hands
         shoulder, elbow = BONES["UpperArm." + side][0], BONES["Forearm." + side][0]
         wrist, fingertips = BONES["Hand." + side][0], BONES["Hand." + side][1]
-        body.limb(shoulder, elbow, 22, 16, "UpperArm." + side, "skin", blend_parent="Chest")
-        body.blob(elbow, (15, 15, 15), "Forearm." + side, "hide", segments=10, rings=6)
-        body.limb(elbow, wrist, 16, 12, "Forearm." + side, "skin", blend_parent="UpperArm." + side)
-        body.blob((wrist[0] + sx * 3, wrist[1] - 8, wrist[2] - 16), (14, 12, 18), "Hand." + side, "hide",
+        body.limb(shoulder, elbow, 25, 18, "UpperArm." + side, "skin", blend_parent="Chest")
+        body.blob(elbow, (17, 17, 17), "Forearm." + side, "hide", segments=10, rings=6)
+        body.limb(elbow, wrist, 19, 13, "Forearm." + side, "skin", blend_parent="UpperArm." + side)
+        body.blob((wrist[0] + sx * 3, wrist[1] - 8, wrist[2] - 16), (17, 14, 21), "Hand." + side, "hide",
                   segments=10, rings=6)
-        for dx in (-8, 0, 8):
-            body.limb((fingertips[0] + dx, fingertips[1] + 8, fingertips[2] + 12),
-                      (fingertips[0] + dx * 1.3, fingertips[1] - 10, fingertips[2] - 14), 4, 0.5,
+        for dx in (-9, 0, 9):
+            body.limb((fingertips[0] + dx, fingertips[1] + 8, fingertips[2] + 14),
+                      (fingertips[0] + dx * 1.4, fingertips[1] - 14, fingertips[2] - 18), 5, 0.5,
                       "Hand." + side, "horn", sides=6)
-        # elbow spur
-        body.limb((elbow[0], elbow[1] + 8, elbow[2]), (elbow[0] + sx * 4, elbow[1] + 30, elbow[2] + 10), 6, 0.5,
+        body.limb((elbow[0], elbow[1] + 8, elbow[2]), (elbow[0] + sx * 4, elbow[1] + 32, elbow[2] + 10), 6, 0.5,
                   "Forearm." + side, "horn", sides=6)
+        # bat wings folded half open behind the shoulders: spars and a membrane between them
+        root, wrist_w = Vector(BONES["Wing." + side][0]), Vector(BONES["Wing." + side][1])
+        tips = [Vector((sx * 188, 96, 430)), Vector((sx * 176, 104, 360)), Vector((sx * 138, 92, 300)),
+                Vector((sx * 70, 60, 320))]
+        body.limb(root, wrist_w, 7, 5, "Wing." + side, "hide", blend_parent="Chest", sides=6)
+        for tip in tips[:3]:
+            body.limb(wrist_w, tip, 4, 1.2, "Wing." + side, "hide", sides=5)
+        body.limb(wrist_w, wrist_w + Vector((sx * 6, -6, 22)), 5, 0.5, "Wing." + side, "horn", sides=5)  # thumb claw
+        body.membrane([root, wrist_w] + tips, "Wing." + side, "hide", blend_parent="Chest")
     # tail with a barbed tip
     body.limb(BONES["Tail1"][0], BONES["Tail1"][1], 15, 11, "Tail1", "hide", blend_parent="Hips")
     body.limb(BONES["Tail2"][0], BONES["Tail2"][1], 11, 7, "Tail2", "hide", blend_parent="Tail1")
@@ -209,6 +244,8 @@ def idle_pose(phase):
     }
     for i, name in enumerate(("Tail1", "Tail2", "Tail3")):
         pose[name] = (0.05, 0, 0.18 * math.sin(phase - 0.8 * i))
+    pose["Wing.L"] = (0, -0.08 * s, 0.05 * s)
+    pose["Wing.R"] = (0, 0.08 * s, -0.05 * s)
     return pose
 
 
@@ -227,6 +264,9 @@ def walk_pose(phase):
     }
     for i, name in enumerate(("Tail1", "Tail2", "Tail3")):
         pose[name] = (0.1, 0, 0.3 * math.sin(phase - 0.9 * i))
+    flap = math.sin(2 * phase)
+    pose["Wing.L"] = (0, -0.12 * flap, 0.06 * flap)
+    pose["Wing.R"] = (0, 0.12 * flap, -0.06 * flap)
     return pose
 
 
@@ -237,12 +277,14 @@ def attack_keys():
         "UpperArm.R": (2.3, 0.5, 0), "Forearm.R": (-1.3, 0, 0), "Hand.R": (-0.5, 0, 0),
         "UpperArm.L": (-0.5, -0.5, 0), "Forearm.L": (-0.6, 0, 0),
         "Thigh.L": (-0.35, 0, 0), "Shin.L": (0.35, 0, 0), "Thigh.R": (0.15, 0, 0), "Shin.R": (0.25, 0, 0),
+        "Wing.L": (0, -0.4, -0.3), "Wing.R": (0, 0.4, 0.3),
     })
     release = dict(rest, **{
         "loc": (0, -10, -14), "Spine": (0.38, 0, 0.15), "Chest": (0.2, 0, 0.35), "Head": (-0.35, 0, -0.2),
         "UpperArm.R": (-1.5, 0.2, 0), "Forearm.R": (-0.15, 0, 0), "Hand.R": (0.2, 0, 0),
         "UpperArm.L": (0.6, -0.3, 0), "Forearm.L": (-0.5, 0, 0),
         "Thigh.L": (-0.5, 0, 0), "Shin.L": (0.45, 0, 0), "Thigh.R": (0.35, 0, 0), "Shin.R": (0.2, 0, 0),
+        "Wing.L": (0, -0.2, -0.4), "Wing.R": (0, 0.2, 0.4),
     })
     follow = dict(release, **{"UpperArm.R": (-1.0, 0.1, 0), "Forearm.R": (-0.4, 0, 0), "Spine": (0.3, 0, 0.1)})
     return [(0.0, rest), (0.42, windup), (0.58, release), (0.72, follow), (1.0, rest)]
@@ -263,6 +305,7 @@ def death_keys():
         "UpperArm.L": (0.1, -0.45, 0), "UpperArm.R": (0.1, 0.35, 0), "Forearm.L": (0.15, 0, 0), "Forearm.R": (0.1, 0, 0),
         "Hand.L": (0.2, 0, 0), "Hand.R": (0.2, 0, 0),
         "Tail1": (-1.0, 0, 0.2), "Tail2": (-0.4, 0, 0.25), "Tail3": (-0.54, 0, 0.2),
+        "Wing.L": (0, 0, -0.7), "Wing.R": (0, 0, 0.7),
     })
     bounce = dict(fallen, loc=(0, 25, -150), Head=(-0.1, 0, 0.35))
     return [(0.0, rest), (0.15, recoil), (0.68, fallen), (0.8, bounce), (0.92, fallen), (1.0, fallen)]

@@ -37,10 +37,12 @@ namespace
                 for (int k = 0; k < 3; ++k)
                 {
                     const Engine::Vector4 p = posed ? (*posed)[next + 3 * t + k].position : mesh.records[t].positions[k];
+                    const Engine::Vector4 n = posed ? (*posed)[next + 3 * t + k].normal : mesh.records[t].normals[k];
                     const Engine::Vector4& uv = mesh.records[t].texCoords[k];
-                    std::fprintf(obj, "v %f %f %f\nvt %f %f\n", p.x, p.y, p.z, uv.x, 1.0f - uv.y);
+                    std::fprintf(obj, "v %f %f %f\nvt %f %f\nvn %f %f %f\n", p.x, p.y, p.z, uv.x, 1.0f - uv.y, n.x,
+                                 n.y, n.z);
                 }
-                std::fprintf(obj, "f -3/-3 -2/-2 -1/-1\n");
+                std::fprintf(obj, "f -3/-3/-3 -2/-2/-2 -1/-1/-1\n");
             }
             next += 3 * mesh.TriangleCount();
         }

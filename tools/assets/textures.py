@@ -149,33 +149,32 @@ DEMON_BANDS = {"skin": (0, 256), "hide": (256, 384), "horn": (384, 480), "eye": 
 
 
 def demon_skin(size=512):
-    grain = fbm(size, 16, 4, seed=61)
-    scales = value_noise(size, 64, seed=62)
-    veins = fbm(size, 8, 4, seed=63)
+    mottle = fbm(size, 8, 5, seed=61)
+    sinew = fbm(size, 16, 3, seed=62)
+    cracks = fbm(size, 8, 4, seed=63)
     out = []
     for y in range(size):
         for x in range(size):
             i = y * size + x
             if x < 256:
-                s = scales[i]
-                c = mix3((0.32, 0.04, 0.03), (0.62, 0.10, 0.05), grain[i])
-                c = tuple(v * (0.7 + 0.5 * s) for v in c)
-                if abs(veins[i] - 0.5) < 0.01:
-                    c = (0.95, 0.35, 0.08)  # glowing cracks in the hide
+                # red hide over corded muscle, with a few glowing fissures
+                c = mix3((0.30, 0.04, 0.03), (0.66, 0.13, 0.06), mottle[i])
+                groove = clamp01(abs(sinew[i] - 0.5) * 14.0)
+                c = tuple(v * (0.55 + 0.45 * groove) for v in c)
+                if abs(cracks[i] - 0.5) < 0.006:
+                    c = (1.0, 0.45, 0.1)
             elif x < 384:
-                ridge = 0.65 + 0.35 * abs(math.sin(y * math.pi / 16.0))
-                c = tuple(v * ridge * (0.7 + 0.6 * grain[i]) for v in (0.16, 0.06, 0.05))
+                # dark leathery hide: wings, tail, hands, feet
+                fold = 0.75 + 0.25 * math.sin(y * math.pi / 12.0 + 3.0 * mottle[i])
+                c = tuple(v * fold * (0.75 + 0.5 * mottle[i]) for v in (0.30, 0.10, 0.08))
             elif x < 480:
-                streak = value_noise_row(grain, i)
-                c = mix3((0.78, 0.72, 0.58), (0.35, 0.30, 0.24), streak)
+                # horn and claw: ivory with dark growth rings
+                ring = 0.8 + 0.2 * math.sin(y * math.pi / 6.0 + 4.0 * sinew[i])
+                c = tuple(v * ring for v in mix3((0.82, 0.76, 0.60), (0.40, 0.34, 0.26), clamp01(mottle[i] * 1.4 - 0.2)))
             else:
-                c = (1.0, 0.85 + 0.1 * grain[i], 0.25)
+                c = (1.0, 0.85 + 0.1 * mottle[i], 0.25)
             out.append(c)
     return out
-
-
-def value_noise_row(grain, i):
-    return clamp01(grain[i] * 1.4 - 0.2)
 
 
 def plasma(size=128):
