@@ -6,6 +6,7 @@
 #include <iostream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Engine/Log/Log.h"
 #include "Engine/Meshes/Mesh.h"
@@ -109,11 +110,15 @@ namespace
     void PrintSkeleton(const Engine::SkinnedModel& model)
     {
         std::cout << "  " << model.boneCount << " bones\n";
+        std::vector<std::string> names(model.boneCount);
         for (const auto& [name, index] : model.boneIndex)
+            if (index < names.size())
+                names[index] = name;
+        for (std::uint32_t index = 0; index < model.boneCount; ++index)
         {
             const int parent = index < model.parents.size() ? model.parents[index] : -1;
             const std::size_t samples = index < model.samples.size() ? model.samples[index].size() : 0;
-            std::cout << "    bone " << index << ": " << name << ", parent " << parent << ", " << samples
+            std::cout << "    bone " << index << ": " << names[index] << ", parent " << parent << ", " << samples
                       << " samples\n";
         }
         std::printf("  animation: %f ticks at %f ticks per second\n", model.duration, model.ticksPerSecond);
