@@ -20,7 +20,7 @@ MERLON_H = 20.0
 
 # Drawn parts, one object (and one mesh in the file) per texture.
 PARTS = [("Floor", "level_floor.png"), ("Rune", "level_rune.png"), ("Walls", "level_wall.png"),
-         ("Stone", "level_stone.png"), ("Iron", "level_iron.png")]
+         ("Stone", "level_stone.png"), ("Iron", "level_iron.png"), ("Fire", "plasma.png")]
 
 
 class Arena:
@@ -74,6 +74,17 @@ class Arena:
             uvs = [(0.5 + 0.5 * math.cos(2 * math.pi * k / segments), 0.5 + 0.5 * math.sin(2 * math.pi * k / segments))
                    for k in range(segments)]
             b.polygon(list(reversed(ring)), list(reversed(uvs)))  # facing up
+
+    def cone(self, part, base, height, radius, segments, tip_offset=(0.0, 0.0)):
+        """Open cone from a ring at base (x, y, z) up to a tip, sides only; UV u around, v up."""
+        b = self.parts[part]
+        cx, y0, cz = base
+        tip = (cx + tip_offset[0], y0 + height, cz + tip_offset[1])
+        for k in range(segments):
+            a0, a1 = 2 * math.pi * k / segments, 2 * math.pi * (k + 1) / segments
+            p0 = (cx + radius * math.cos(a0), y0, cz + radius * math.sin(a0))
+            p1 = (cx + radius * math.cos(a1), y0, cz + radius * math.sin(a1))
+            b.polygon([p1, p0, tip], [((k + 1) / segments, 0), (k / segments, 0), ((k + 0.5) / segments, 1)])
 
     # --- arena pieces -----------------------------------------------------------------------
     def floor(self):
@@ -143,11 +154,40 @@ class Arena:
                        (-190, -300), (190, -300)):
             self.pillar(cx, cz)
 
+    def brazier(self, cx, y, cz, stand):
+        """An iron fire bowl, on a stand when `stand` > 0, with flames that are drawn but not solid."""
+        if stand > 0:
+            self.box("Iron", (cx - 10, y, cz - 10), (cx + 10, y + 4, cz + 10), 20)
+            self.cylinder("Iron", cx, cz, y + 4, y + stand, 4, 8, caps=False)
+        self.cylinder("Iron", cx, cz, y + stand, y + stand + 4, 8, 12, caps=False)
+        self.cylinder("Iron", cx, cz, y + stand + 4, y + stand + 12, 16, 16, caps=False)
+        if self.coarse:
+            return
+        top = y + stand + 12
+        coals = [(cx + 15 * math.cos(2 * math.pi * k / 16), top - 2, cz + 15 * math.sin(2 * math.pi * k / 16))
+                 for k in range(16)]
+        self.parts["Fire"].polygon(list(reversed(coals)),
+                                   [(0.5 + 0.5 * math.cos(2 * math.pi * k / 16), 0.5 + 0.5 * math.sin(2 * math.pi * k / 16))
+                                    for k in reversed(range(16))])
+        self.cone("Fire", (cx, top - 2, cz), 34, 11, 10, (1.5, -1.0))
+        for k in range(4):
+            a = 2 * math.pi * k / 4 + 0.4
+            self.cone("Fire", (cx + 7 * math.cos(a), top - 2, cz + 7 * math.sin(a)), 18 + 3 * (k % 2), 6, 8,
+                      (3 * math.cos(a), 3 * math.sin(a)))
+
+    def braziers(self):
+        for sx in (-1, 1):
+            self.brazier(sx * 120, 40, -400, stand=0)          # on the platform
+            for sz in (-1, 1):
+                self.brazier(sx * 400, 0, sz * 400, stand=56)  # standing in the corners
+            self.brazier(sx * 75, 0, -215, stand=30)           # flanking the foot of the ramp
+
     def build(self, materials):
         self.floor()
         self.walls()
         self.platform()
         self.cover()
+        self.braziers()
         objects, total = [], 0
         for name, _ in PARTS:
             b = self.parts[name]
