@@ -1,0 +1,20 @@
+#pragma once
+
+// Device record of one instance of the two-level aggregate, as "TraceMultiLevel"
+// reads it: the root of the instance's node tree and the world-to-node matrix.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace LumivexCore
+{
+    struct alignas(16) InstanceRecord
+    {
+        int32_t mRootSlot;        // node slot of the root of the instance's node tree; -1: node without triangles
+        int32_t mUnused[3];       // keeps the matrix 16-byte aligned
+        float mWorldToNode[16];   // inverse of the instance's transformation, Matrix4 layout (column groups)
+    };
+    static_assert(sizeof(InstanceRecord) == 80, "InstanceRecord is 80 bytes on the device");
+    static_assert(offsetof(InstanceRecord, mRootSlot) == 0, "root slot first");
+    static_assert(offsetof(InstanceRecord, mWorldToNode) == 16, "matrix at byte 16");
+}

@@ -1,0 +1,248 @@
+#include "Lumivex/Aggregates/MultiLevel.h"
+
+#include "Lumivex/Aggregates/TriangleTransform.h"
+#include "Lumivex/Context/Context.h"
+#include "Lumivex/Graph/Trees/BVH.h"
+#include "Lumivex/Lumivex.h"
+#include "Lumivex/Math/Matrix4.h"
+#include "Lumivex/Scene/Scene.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace LumivexCore
+{
+    namespace
+    {
+        // Node trees are always rebuilt from this file, whatever path the
+        // aggregate was constructed with; the top level always reads its own.
+        const char* const kRefreshConfig = "MultiBVH.conf";
+        const char* const kTopLevelConfig = "MultiBVH_Toplevel.conf";
+
+        void Refuse(const std::string& what) { throw std::length_error("MultiLevel: " + what); }
+
+        // Corner c of a box: x from mMax when bit 0 of c is set, y for bit 1, z for bit 2.
+        float4 Corner(const AABB& box, int c)
+        {
+            return {(c & 1) ? box.mMax.x : box.mMin.x, (c & 2) ? box.mMax.y : box.mMin.y,
+                    (c & 4) ? box.mMax.z : box.mMin.z, 1.0f};
+        }
+
+        std::vector<AABB> TriangleBoxes(Scene& scene, uint32_t node)
+        {
+            const TriangleRecord* triangles = scene.GetNodeTriangles(int(node));
+            const uint32_t count = uint32_t(scene.GetNodeTriangleCount(int(node)));
+            std::vector<AABB> boxes(count);
+            for (uint32_t t = 0; t < count; ++t)
+                boxes[t] = AABB::OfTriangle(triangles[t].positions[0], triangles[t].positions[1],
+                                            triangles[t].positions[2]);
+            return boxes;
+        }
+
+        bool IsDynamic(const Scene& scene, uint32_t node) { return scene.GetNodeType(int(node)) == Lumivex::Node::Dynamic; }
+    }
+
+    MultiLevel::MultiLevel(Context* context, Scene* scene, const std::string& configPath)
+        : Aggregate(context, scene), mScene(scene), mContext(context)
+    {
+        mBuiltNodeCount = mScene->GetNodeCount();
+        mBuiltInstanceCount = mScene->GetInstanceCount();
+        if (mBuiltInstanceCount == 0)
+            throw std::invalid_argument("MultiLevel: the scene has no instances to build a top-level tree over");
+        if (mBuiltInstanceCount > kInstanceCapacity)
+            Refuse("the scene has " + std::to_string(mBuiltInstanceCount) + " instances; at most " +
+                   std::to_string(kInstanceCapacity) + " fit");
+
+        mIndices.reset(new int32_t[kIndexCapacity]()); // zeroed: the unused top-level entries are uploaded too
+        const cl::Context& clContext = mContext->GetContext();
+        mNodeBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(kNodeSlotCapacity) * sizeof(FlatBVHNode));
+        mIndexBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(kIndexCapacity) * sizeof(int32_t));
+
+        BuildNodeTrees(configPath);
+
+        // Instance records: the identity in every unused record's matrix.
+        mInstances.reset(new InstanceRecord[kInstanceCapacity]);
+        for (uint32_t k = 0; k < kInstanceCapacity; ++k)
+        {
+            mInstances[k] = InstanceRecord{};
+            const Matrix4 identity = Matrix4::Identity();
+            std::copy(identity.m, identity.m + 16, mInstances[k].mWorldToNode);
+        }
+        std::vector<AABB> worldBoxes(mBuiltInstanceCount);
+        for (uint32_t k = 0; k < mBuiltInstanceCount; ++k)
+            worldBoxes[k] = UpdateInstance(k, k == 0);
+        mTopLevel = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, 0, mIndices.get(),
+                                          mIndexCapacity, 0, 0, true, true);
+        if (mTopLevel->GetNodeCount() > kTopLevelRegion)
+            Refuse("the top-level tree needs " + std::to_string(mTopLevel->GetNodeCount()) + " nodes; " +
+                   std::to_string(kTopLevelRegion) + " slots are reserved for it");
+
+        cl::CommandQueue& queue = mContext->GetQueue();
+        mInstanceBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(kInstanceCapacity) * sizeof(InstanceRecord));
+        queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, std::size_t(kInstanceCapacity) * sizeof(InstanceRecord),
+                                 mInstances.get());
+        WriteNodes(*mTopLevel, 0);
+        WriteIndices(0, mIndexCount);
+    }
+
+    MultiLevel::~MultiLevel() = default;
+
+    void MultiLevel::BuildNodeTrees(const std::string& configPath)
+    {
+        for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
+        {
+            const uint32_t triangles = mScene->GetNodeTriangleCount(i);
+            const bool dynamic = IsDynamic(*mScene, i);
+            const uint64_t entries = uint64_t(triangles) * (dynamic ? 2 : 1);
+            // The build writes its entries straight into the shared array.
+            if (mIndexCount + entries > kIndexCapacity)
+                Refuse("node " + std::to_string(i) + " needs index entries " + std::to_string(mIndexCount) + " .. " +
+                       std::to_string(mIndexCount + entries - 1) + "; the index array holds " +
+                       std::to_string(kIndexCapacity));
+
+            std::unique_ptr<BVH> tree;
+            uint32_t slots = 0;
+            if (triangles > 0)
+            {
+                tree = BuildNodeTree(i, configPath, mIndexCount, mNodeCount, true);
+                slots = uint32_t(tree->GetNodeCount()) * (dynamic ? 2 : 1);
+                if (uint64_t(mNodeCount) + slots > kNodeSlotCapacity)
+                    Refuse("node " + std::to_string(i) + " needs node slots " + std::to_string(mNodeCount) + " .. " +
+                           std::to_string(uint64_t(mNodeCount) + slots - 1) + "; the node buffer holds " +
+                           std::to_string(kNodeSlotCapacity));
+            }
+            // A node without triangles gets no tree and an empty region; its instances are skipped when traced.
+            mPrimitiveOffsets.push_back(mIndexCount);
+            mPrimitiveCounts.push_back(int32_t(entries));
+            mNodeOffsets.push_back(tree ? int32_t(mNodeCount) : -1);
+            mNodeRegionSizes.push_back(slots);
+            mIndexCount += uint32_t(entries);
+            mNodeCount += slots;
+            if (tree)
+                WriteNodes(*tree, uint32_t(mNodeOffsets.back()));
+            mBottomLevels.push_back(std::move(tree));
+        }
+    }
+
+    std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath,
+                                                   uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose)
+    {
+        const std::vector<AABB> boxes = TriangleBoxes(*mScene, node);
+        return std::make_unique<BVH>(configPath, boxes, uint32_t(boxes.size()),
+                                     int32_t(mScene->GetNodeFirstTriangle(node)), mIndices.get(), mIndexCapacity,
+                                     int32_t(firstIndexSlot), int32_t(nodeSlotOffset), false, verbose);
+    }
+
+    AABB MultiLevel::UpdateInstance(uint32_t k, bool print)
+    {
+        const uint32_t node = mScene->GetInstanceNode(k);
+        InstanceRecord& record = mInstances[k];
+        record.mRootSlot = mNodeOffsets[node];
+        const Matrix4 transform = mScene->GetInstanceTransform(k);
+
+        // World box: the node tree's box corners carried by the transformation.
+        // A node without triangles has no box; its instance sits at its origin.
+        const BVH* tree = mBottomLevels[node].get();
+        const AABB nodeBox = tree ? tree->GetBounds() : AABB::OfPoints({0, 0, 0, 1}, {0, 0, 0, 1});
+        AABB world = AABB::Empty();
+        for (int c = 0; c < 8; ++c)
+        {
+            const float4 corner = Corner(nodeBox, c);
+            if (print)
+                std::printf("Before: %d %f %f %f\n", c, corner.x, corner.y, corner.z);
+            const float4 moved = Transform(transform, corner);
+            if (print)
+                std::printf("After: %d %f %f %f\n", c, moved.x, moved.y, moved.z);
+            world.Unite(moved);
+        }
+        const Matrix4 inverse = Inverse(transform);
+        std::copy(inverse.m, inverse.m + 16, record.mWorldToNode);
+        return world;
+    }
+
+    std::unique_ptr<BVH> MultiLevel::BuildTopLevel(bool verbose)
+    {
+        std::vector<AABB> worldBoxes(mBuiltInstanceCount);
+        for (uint32_t k = 0; k < mBuiltInstanceCount; ++k)
+            worldBoxes[k] = UpdateInstance(k, false);
+        auto tree = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, 0, mIndices.get(),
+                                          mIndexCapacity, 0, 0, true, verbose);
+        if (tree->GetNodeCount() > kTopLevelRegion)
+            Refuse("the top-level tree needs " + std::to_string(tree->GetNodeCount()) + " nodes; " +
+                   std::to_string(kTopLevelRegion) + " slots are reserved for it");
+        return tree;
+    }
+
+    std::vector<float4> MultiLevel::NodeTriangleTransforms(uint32_t node) const
+    {
+        const TriangleRecord* triangles = mScene->GetNodeTriangles(node);
+        const uint32_t count = mScene->GetNodeTriangleCount(node);
+        std::vector<float4> transforms(std::size_t(count) * 3);
+        for (uint32_t t = 0; t < count; ++t)
+        {
+            const TriangleTransform record = TriangleTransform::Of(triangles[t]);
+            std::copy(&record.mRows[0], &record.mRows[0] + 3, &transforms[std::size_t(t) * 3]);
+        }
+        return transforms;
+    }
+
+    void MultiLevel::Refresh()
+    {
+        // Everything is built and checked on the host first, so a refused
+        // refresh leaves the device with the previous frame's trees.
+
+        // Rebuild the trees of Dynamic nodes in their own regions
+        std::vector<uint32_t> rebuilt;
+        std::vector<std::unique_ptr<BVH>> trees;
+        for (uint32_t j = 0; j < mBuiltNodeCount; ++j)
+        {
+            if (!IsDynamic(*mScene, j) || !mBottomLevels[j])
+                continue;
+            std::unique_ptr<BVH> tree = BuildNodeTree(j, kRefreshConfig, mPrimitiveOffsets[j], uint32_t(mNodeOffsets[j]), false);
+            if (tree->GetNodeCount() > mNodeRegionSizes[j])
+                Refuse("the rebuilt tree of node " + std::to_string(j) + " needs " +
+                       std::to_string(tree->GetNodeCount()) + " nodes; its region holds " +
+                       std::to_string(mNodeRegionSizes[j]));
+            rebuilt.push_back(j);
+            trees.push_back(std::move(tree));
+        }
+
+        // Instances and the top-level tree
+        std::unique_ptr<BVH> topLevel = BuildTopLevel(false);
+
+        // Upload
+        cl::CommandQueue& queue = mContext->GetQueue();
+        for (std::size_t r = 0; r < rebuilt.size(); ++r)
+        {
+            const uint32_t j = rebuilt[r];
+            const std::vector<float4> transforms = NodeTriangleTransforms(j);
+            queue.enqueueWriteBuffer(GetTriangleTransforms(), CL_TRUE,
+                                     std::size_t(mScene->GetNodeFirstTriangle(j)) * sizeof(TriangleTransform),
+                                     transforms.size() * sizeof(float4), transforms.data());
+            mBottomLevels[j] = std::move(trees[r]);
+            mPrimitiveCounts[j] = int32_t(mBottomLevels[j]->GetIndexCount() - mPrimitiveOffsets[j]);
+            WriteNodes(*mBottomLevels[j], uint32_t(mNodeOffsets[j]));
+            WriteIndices(mPrimitiveOffsets[j], uint32_t(mPrimitiveCounts[j]));
+        }
+        mTopLevel = std::move(topLevel);
+        queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, std::size_t(kInstanceCapacity) * sizeof(InstanceRecord),
+                                 mInstances.get());
+        WriteNodes(*mTopLevel, 0);
+        WriteIndices(0, kTopLevelRegion);
+    }
+
+    void MultiLevel::WriteNodes(const BVH& tree, uint32_t firstSlot)
+    {
+        mContext->GetQueue().enqueueWriteBuffer(mNodeBuffer, CL_TRUE, std::size_t(firstSlot) * sizeof(FlatBVHNode),
+                                                std::size_t(tree.GetNodeCount()) * sizeof(FlatBVHNode), tree.GetNodes());
+    }
+
+    void MultiLevel::WriteIndices(uint32_t first, uint32_t count)
+    {
+        if (count == 0)
+            return;
+        mContext->GetQueue().enqueueWriteBuffer(mIndexBuffer, CL_TRUE, std::size_t(first) * sizeof(int32_t),
+                                                std::size_t(count) * sizeof(int32_t), mIndices.get() + first);
+    }
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+// Two-level aggregate: one BVH per scene node, built over the node's triangles
+// in the node's own coordinates, under one top-level BVH over the instances'
+// world boxes. Every tree lives in one shared device node buffer and one shared
+// index array at fixed places:
+//
+//   node slots 0 .. 15,999 and index entries 0 .. 15,999   the top-level tree
+//   node slots / index entries 16,000 onward                the node trees, in node order
+//
+// A Dynamic node reserves twice the slots and entries its first tree needed, so
+// that Refresh can rebuild it in place every frame; Static nodes are built once.
+// Each instance is one InstanceRecord naming its node tree's root and holding
+// the inverse of its transformation, so "TraceMultiLevel" can carry a ray into
+// the node's space.
+//
+// Every capacity is checked before anything is written; exceeding one raises
+// std::length_error and leaves the device buffers as they were.
+
+#include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Aggregates/InstanceRecord.h"
+#include "Lumivex/Graph/AABB.h"
+
+#include <CL/opencl.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace LumivexCore
+{
+    class BVH;
+    class Context;
+    class Scene;
+
+    class MultiLevel : public Aggregate
+    {
+    public:
+        static constexpr uint32_t kNodeSlotCapacity = 1000000;  // FlatBVHNodes in the shared node buffer
+        static constexpr uint32_t kIndexCapacity = 1000000;     // int32 entries in the shared index array
+        static constexpr uint32_t kInstanceCapacity = 16000;    // InstanceRecords in the instance buffer
+        static constexpr uint32_t kTopLevelRegion = 16000;      // slots and entries reserved for the top-level tree
+
+        // Builds every node tree with configPath and the top-level tree with
+        // "MultiBVH_Toplevel.conf", and uploads them; ready to trace on return.
+        // The scene and context must outlive the aggregate.
+        MultiLevel(Context* context, Scene* scene, const std::string& configPath);
+        ~MultiLevel() override;
+
+        // Per frame: re-reads the triangles of Dynamic nodes and every instance
+        // transformation, rebuilds those trees and the top-level tree in their
+        // regions, and uploads them (blocking).
+        void Refresh() override;
+
+        // For the trace dispatch.
+        const cl::Buffer& GetNodeBuffer() const { return mNodeBuffer; }
+        const cl::Buffer& GetIndexBuffer() const { return mIndexBuffer; }
+        const cl::Buffer& GetInstanceBuffer() const { return mInstanceBuffer; }
+
+        // Layout bookkeeping, for tests and diagnostics.
+        const std::vector<int32_t>& GetNodeOffsets() const { return mNodeOffsets; }
+        const std::vector<uint32_t>& GetPrimitiveOffsets() const { return mPrimitiveOffsets; }
+        const std::vector<int32_t>& GetPrimitiveCounts() const { return mPrimitiveCounts; }
+        uint32_t GetNodeCount() const { return mNodeCount; }
+        uint32_t GetIndexCount() const { return mIndexCount; }
+        const InstanceRecord& GetInstance(uint32_t k) const { return mInstances[k]; }
+        const BVH& GetTopLevel() const { return *mTopLevel; }
+        const BVH* GetBottomLevel(uint32_t node) const { return mBottomLevels[node].get(); }
+        const int32_t* GetIndices() const { return mIndices.get(); }
+
+    private:
+        // MultiLevel Private Methods
+        void BuildNodeTrees(const std::string& configPath);
+        std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, uint32_t firstIndexSlot,
+                                           uint32_t nodeSlotOffset, bool verbose);
+        AABB UpdateInstance(uint32_t k, bool print);
+        std::unique_ptr<BVH> BuildTopLevel(bool verbose);
+        std::vector<float4> NodeTriangleTransforms(uint32_t node) const;
+        void WriteNodes(const BVH& tree, uint32_t firstSlot);
+        void WriteIndices(uint32_t first, uint32_t count);
+
+        // MultiLevel Private Data
+        std::unique_ptr<BVH> mTopLevel;                      // tree over the instances' world boxes
+        std::unique_ptr<InstanceRecord[]> mInstances;         // contents of the instance buffer
+        std::vector<std::unique_ptr<BVH>> mBottomLevels;      // one per scene node; null for a node without triangles
+        std::vector<int32_t> mNodeOffsets;                    // slot of each node tree's root
+        std::vector<uint32_t> mNodeRegionSizes;               // slots reserved by each node tree
+        uint32_t mNodeCount = kTopLevelRegion;                // next free node slot
+        std::unique_ptr<int32_t[]> mIndices;                  // the shared index array
+        std::vector<uint32_t> mPrimitiveOffsets;              // first index entry of each node tree
+        std::vector<int32_t> mPrimitiveCounts;                // entries reserved (construction) or used (after a rebuild)
+        int32_t mIndexCapacity = kIndexCapacity;
+        uint32_t mIndexCount = kTopLevelRegion;               // next free index entry
+        cl::Buffer mNodeBuffer;                               // kNodeSlotCapacity FlatBVHNodes
+        cl::Buffer mIndexBuffer;                              // kIndexCapacity int32
+        cl::Buffer mInstanceBuffer;                           // kInstanceCapacity InstanceRecords
+        Scene* mScene;                                        // not owned
+        Context* mContext;                                    // not owned
+        uint32_t mBuiltNodeCount = 0;                         // scene nodes that existed at construction
+        uint32_t mBuiltInstanceCount = 0;                     // instances that existed at construction
+    };
+}

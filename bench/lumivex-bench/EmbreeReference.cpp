@@ -1,0 +1,138 @@
+#include "bench/lumivex-bench/EmbreeReference.h"
+
+#include "bench/lumivex-bench/Timing.h"
+
+#include <embree3/rtcore.h>
+
+#include <atomic>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace LumivexBench
+{
+    namespace
+    {
+        void ThrowOnError(RTCDevice device, const char* what)
+        {
+            const RTCError error = rtcGetDeviceError(device);
+            if (error != RTC_ERROR_NONE)
+                throw std::runtime_error(std::string("Embree failed while ") + what + " (error " +
+                                         std::to_string(static_cast<int>(error)) + ")");
+        }
+
+        RTCScene BuildScene(RTCDevice device, const LumivexTools::LoadedModel& model, EmbreeQuality quality)
+        {
+            RTCScene scene = rtcNewScene(device);
+            rtcSetSceneBuildQuality(scene, quality == EmbreeQuality::High ? RTC_BUILD_QUALITY_HIGH
+                                                                          : RTC_BUILD_QUALITY_MEDIUM);
+            RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+            rtcSetGeometryBuildQuality(geometry, quality == EmbreeQuality::High ? RTC_BUILD_QUALITY_HIGH
+                                                                                : RTC_BUILD_QUALITY_MEDIUM);
+            const std::size_t count = model.triangles.size();
+            auto* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(
+                geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), 3 * count));
+            auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
+                geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), count));
+            for (std::size_t t = 0; t < count; ++t)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const LumivexTools::Vec3& p = model.triangles[t].positions[c];
+                    vertices[9 * t + 3 * c + 0] = p.x;
+                    vertices[9 * t + 3 * c + 1] = p.y;
+                    vertices[9 * t + 3 * c + 2] = p.z;
+                    indices[3 * t + c] = static_cast<unsigned>(3 * t + c);
+                }
+            rtcCommitGeometry(geometry);
+            rtcAttachGeometry(scene, geometry);
+            rtcReleaseGeometry(geometry);
+            return scene;
+        }
+
+        // Chunks of rays are handed out one at a time so both threads finish together.
+        std::size_t TraceFrame(RTCScene scene, const std::vector<LumivexTools::HostRay>& rays, int threads)
+        {
+            constexpr std::size_t kRaysPerChunk = 256;
+            std::atomic<std::size_t> nextChunk{0};
+            std::atomic<std::size_t> hits{0};
+            auto worker = [&]() {
+                RTCIntersectContext context;
+                rtcInitIntersectContext(&context);
+                std::size_t localHits = 0;
+                for (;;)
+                {
+                    const std::size_t first = nextChunk.fetch_add(1) * kRaysPerChunk;
+                    if (first >= rays.size())
+                        break;
+                    const std::size_t last = std::min(first + kRaysPerChunk, rays.size());
+                    for (std::size_t i = first; i < last; ++i)
+                    {
+                        RTCRayHit query{};
+                        query.ray.org_x = rays[i].origin.x;
+                        query.ray.org_y = rays[i].origin.y;
+                        query.ray.org_z = rays[i].origin.z;
+                        query.ray.dir_x = rays[i].direction.x;
+                        query.ray.dir_y = rays[i].direction.y;
+                        query.ray.dir_z = rays[i].direction.z;
+                        query.ray.tnear = 0.0f;
+                        query.ray.tfar = std::numeric_limits<float>::infinity();
+                        query.ray.mask = ~0u;
+                        query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                        rtcIntersect1(scene, &context, &query);
+                        localHits += query.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                    }
+                }
+                hits += localHits;
+            };
+            std::vector<std::thread> pool;
+            for (int t = 1; t < threads; ++t)
+                pool.emplace_back(worker);
+            worker();
+            for (std::thread& thread : pool)
+                thread.join();
+            return hits;
+        }
+    }
+
+    EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,
+                          const std::vector<LumivexTools::HostRay>& rays, int frames, int threads)
+    {
+        const std::string config = "threads=" + std::to_string(threads);
+        RTCDevice device = rtcNewDevice(config.c_str());
+        if (device == nullptr)
+            throw std::runtime_error("Embree device could not be created");
+
+        EmbreeBuild result;
+        RTCScene scene = nullptr;
+        try
+        {
+            Stopwatch build;
+            scene = BuildScene(device, model, quality);
+            rtcCommitScene(scene);
+            result.buildMilliseconds = build.Milliseconds();
+            ThrowOnError(device, "building the scene");
+
+            const std::size_t hits = TraceFrame(scene, rays, threads); // warm-up
+            result.hitFraction = static_cast<double>(hits) / static_cast<double>(rays.size());
+            std::vector<double> seconds;
+            for (int f = 0; f < frames; ++f)
+            {
+                Stopwatch frame;
+                TraceFrame(scene, rays, threads);
+                seconds.push_back(frame.Milliseconds() / 1000.0);
+            }
+            result.tracedMillionRaysPerSecond = rays.size() / Median(seconds) / 1e6;
+        }
+        catch (...)
+        {
+            if (scene != nullptr)
+                rtcReleaseScene(scene);
+            rtcReleaseDevice(device);
+            throw;
+        }
+        rtcReleaseScene(scene);
+        rtcReleaseDevice(device);
+        return result;
+    }
+}

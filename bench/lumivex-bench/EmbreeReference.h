@@ -1,0 +1,26 @@
+#pragma once
+
+// The reference tracer the benchmark compares against: Embree 3, one scene
+// per build quality, single rays (rtcIntersect1) on a fixed number of threads.
+
+#include "tools/common/Camera.h"
+#include "tools/common/ModelLoader.h"
+
+#include <vector>
+
+namespace LumivexBench
+{
+    struct EmbreeBuild
+    {
+        double buildMilliseconds = 0.0;
+        double tracedMillionRaysPerSecond = 0.0; // median over the frames
+        double hitFraction = 0.0;
+    };
+
+    enum class EmbreeQuality { Medium, High };
+
+    // Builds the triangles with the given quality (timed), then traces the rays
+    // `frames` times after one warm-up frame on `threads` threads.
+    EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,
+                          const std::vector<LumivexTools::HostRay>& rays, int frames, int threads);
+}

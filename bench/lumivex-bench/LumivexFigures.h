@@ -1,0 +1,38 @@
+#pragma once
+
+// What the benchmark measures on the library: host builds of each hierarchy
+// (time, primitives per second, SAH cost) and the trace speed of each
+// aggregate kind through the exported classes.
+
+#include "tools/common/Camera.h"
+#include "tools/common/ModelLoader.h"
+
+#include <string>
+#include <vector>
+
+namespace Lumivex
+{
+    class Scene;
+}
+
+namespace LumivexBench
+{
+    struct BuildFigures
+    {
+        double milliseconds = 0.0;       // median of the builds
+        double sahCost = 0.0;            // traversal cost 1, intersection cost 1, relative to the root box
+        unsigned long long nodes = 0;
+    };
+
+    // Writes a BVH configuration with the given split mode (other keys as in
+    // "MultiBVH.conf") to a file and returns its path.
+    std::string WriteSplitModeConfig(const std::string& splitMode);
+
+    BuildFigures MeasureBVHBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats);
+    BuildFigures MeasureKDTreeBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats);
+
+    // Median millions of rays per second of `frames` traces after one warm-up,
+    // through an aggregate of `type` over `scene` (which holds the model).
+    double MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,
+                        const LumivexTools::PinholeCamera& camera, int frames);
+}

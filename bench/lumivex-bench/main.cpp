@@ -1,0 +1,266 @@
+// lumivex-bench: build and trace figures of every hierarchy on the shared
+// scenes, side by side with Embree, and the per-frame refresh cost of the
+// two-level aggregate on a game-like scene. A benchmark, not a test: it prints
+// figures and never fails on them.
+
+#include "Lumivex/Lumivex.h"
+#include "bench/lumivex-bench/EmbreeReference.h"
+#include "bench/lumivex-bench/GameScene.h"
+#include "bench/lumivex-bench/LumivexFigures.h"
+#include "bench/lumivex-bench/SharedScenes.h"
+#include "bench/lumivex-bench/Timing.h"
+#include "tools/common/TriangleRecords.h"
+
+#include <CL/opencl.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using namespace LumivexBench;
+
+    struct Options
+    {
+        std::string scenesFolder;
+        std::vector<std::string> sceneNames;  // empty: all
+        int frames = 20;
+        int buildRepeats = 3;
+        int embreeThreads = 2;
+        bool embree = true;
+        bool traces = true;
+        bool refresh = true;
+    };
+
+    void PrintUsage()
+    {
+        std::printf(
+            "usage: lumivex-bench [options]\n"
+            "Prints build and trace figures of every hierarchy on the shared scenes (bunny, sponza,\n"
+            "arena), Embree's side by side, and the time of one MultiLevel refresh on a game-like scene.\n"
+            "Run it from a run-time directory (the build directory or the repository root).\n\n"
+            "  --scenes DIR      folder holding bunny/, sponza/, arena/ (default: the nearest shared/scenes\n"
+            "                    above the working directory); missing scenes are skipped\n"
+            "  --scene NAME      only this scene (repeatable)\n"
+            "  --frames N        traced frames per figure after one warm-up (default 20; the median is shown)\n"
+            "  --builds N        builds per figure (default 3; the median is shown)\n"
+            "  --no-embree       skip the Embree reference\n"
+            "  --no-trace        builds only\n"
+            "  --no-refresh      skip the game-like refresh figure\n"
+            "  --help            this text\n");
+    }
+
+    Options ParseOptions(int argc, char** argv)
+    {
+        Options options;
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string arg = argv[i];
+            auto value = [&]() -> std::string {
+                if (i + 1 >= argc)
+                    throw std::runtime_error("option " + arg + " needs a value");
+                return argv[++i];
+            };
+            auto number = [&]() {
+                const std::string text = value();
+                char* end = nullptr;
+                const long n = std::strtol(text.c_str(), &end, 10);
+                if (*end != '\0' || n < 1 || n > 100000)
+                    throw std::runtime_error("option " + arg + " needs a positive whole number, not \"" + text + "\"");
+                return static_cast<int>(n);
+            };
+            if (arg == "--help" || arg == "-h")
+            {
+                PrintUsage();
+                std::exit(0);
+            }
+            else if (arg == "--scenes")
+                options.scenesFolder = value();
+            else if (arg == "--scene")
+                options.sceneNames.push_back(value());
+            else if (arg == "--frames")
+                options.frames = number();
+            else if (arg == "--builds")
+                options.buildRepeats = number();
+            else if (arg == "--no-embree")
+                options.embree = false;
+            else if (arg == "--no-trace")
+                options.traces = false;
+            else if (arg == "--no-refresh")
+                options.refresh = false;
+            else
+                throw std::runtime_error("unknown option \"" + arg + "\" (see --help)");
+        }
+        if (options.scenesFolder.empty())
+            options.scenesFolder = FindScenesFolder();
+        return options;
+    }
+
+    bool Wanted(const Options& options, const std::string& name)
+    {
+        if (options.sceneNames.empty())
+            return true;
+        for (const std::string& wanted : options.sceneNames)
+            if (wanted == name)
+                return true;
+        return false;
+    }
+
+    double MillionsPerSecond(std::size_t count, double milliseconds) { return count / (milliseconds * 1000.0); }
+
+    // One scene of the library holding the model as one static node with one identity instance.
+    struct LibraryScene
+    {
+        std::unique_ptr<Lumivex::Scene> scene;
+        std::unique_ptr<Lumivex::TextureManager> textures;
+        std::unique_ptr<Lumivex::Node> node;
+        std::unique_ptr<Lumivex::Instance> instance;
+    };
+
+    LibraryScene MakeLibraryScene(const LumivexTools::LoadedModel& model)
+    {
+        LibraryScene library;
+        const int slots = 3 * static_cast<int>(model.triangles.size());
+        library.scene = std::make_unique<Lumivex::Scene>(slots);
+        library.textures = std::make_unique<Lumivex::TextureManager>(64, 64, 4);
+        library.scene->SetTextureManager(library.textures.get());
+        library.node.reset(library.scene->CreateNode(slots, Lumivex::Node::Static));
+        std::vector<float> records = LumivexTools::ToTriangleRecords(model, {});
+        library.node->SetData(records.data(), slots);
+        library.instance = std::make_unique<Lumivex::Instance>(library.scene.get(), library.node.get());
+        return library;
+    }
+
+    void BenchScene(const Options& options, const SharedScene& shared, const std::string& path)
+    {
+        const LumivexTools::LoadedModel model = LumivexTools::LoadModel(path);
+        const std::size_t triangles = model.triangles.size();
+        const std::vector<LumivexTools::HostRay> rays = LumivexTools::PrimaryRays(shared.camera);
+        std::printf("\n== %s: %zu triangles, %d x %d rays, %d frames after warm-up (median)\n", shared.name.c_str(),
+                    triangles, shared.camera.width, shared.camera.height, options.frames);
+
+        // Embree reference, high and medium quality builds
+        EmbreeBuild high, medium;
+        if (options.embree)
+        {
+            high = RunEmbree(model, EmbreeQuality::High, rays, options.traces ? options.frames : 0, options.embreeThreads);
+            medium = RunEmbree(model, EmbreeQuality::Medium, rays, options.traces ? options.frames : 0, options.embreeThreads);
+            std::printf("%-22s %9s %9s %9s %9s %9s %9s\n", "", "build ms", "Mprims/s", "SAH cost", "nodes", "MRays/s",
+                        "vs Embree");
+            std::printf("%-22s %9.1f %9.2f %9s %9s %9.2f %9s   hits %.0f%%, %d threads\n", "Embree high quality",
+                        high.buildMilliseconds, MillionsPerSecond(triangles, high.buildMilliseconds), "-", "-",
+                        high.tracedMillionRaysPerSecond, "1.00", 100.0 * high.hitFraction, options.embreeThreads);
+            std::printf("%-22s %9.1f %9.2f %9s %9s %9.2f %9s\n", "Embree medium quality", medium.buildMilliseconds,
+                        MillionsPerSecond(triangles, medium.buildMilliseconds), "-", "-",
+                        medium.tracedMillionRaysPerSecond,
+                        high.tracedMillionRaysPerSecond > 0 ? std::to_string(medium.tracedMillionRaysPerSecond /
+                                                                             high.tracedMillionRaysPerSecond).substr(0, 4).c_str()
+                                                            : "-");
+        }
+
+        LibraryScene library = MakeLibraryScene(model);
+        auto row = [&](const char* name, const BuildFigures& build, double raysPerSecond, double embreeBuild) {
+            const double mprims = MillionsPerSecond(triangles, build.milliseconds);
+            const double best = std::max(high.tracedMillionRaysPerSecond, medium.tracedMillionRaysPerSecond);
+            std::printf("%-22s %9.1f %9.2f %9.2f %9llu %9.2f %9.2f   build vs Embree %.2f\n", name, build.milliseconds,
+                        mprims, build.sahCost, build.nodes, raysPerSecond, best > 0 ? raysPerSecond / best : 0.0,
+                        embreeBuild > 0 ? mprims / MillionsPerSecond(triangles, embreeBuild) : 0.0);
+            std::fflush(stdout);
+        };
+
+        // Every split mode of the BVH: host build, then the trace through a Bounding aggregate
+        const char* modes[] = {"EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH", "HLBVH"};
+        for (const char* mode : modes)
+        {
+            const std::string config = WriteSplitModeConfig(mode);
+            const BuildFigures build = MeasureBVHBuild(model, config, options.buildRepeats);
+            const double speed = options.traces ? MeasureTrace(library.scene.get(), Lumivex::Aggregate::Bounding, config,
+                                                               shared.camera, options.frames)
+                                                : 0.0;
+            const bool linear = std::strcmp(mode, "HLBVH") == 0;
+            row((std::string("BVH ") + mode).c_str(), build, speed,
+                linear ? medium.buildMilliseconds : high.buildMilliseconds);
+        }
+
+        // The KD-tree
+        {
+            const BuildFigures build = MeasureKDTreeBuild(model, "Spatial.conf", options.buildRepeats);
+            const double speed = options.traces ? MeasureTrace(library.scene.get(), Lumivex::Aggregate::Spatial,
+                                                               "Spatial.conf", shared.camera, options.frames)
+                                                : 0.0;
+            row("KD-tree", build, speed, high.buildMilliseconds);
+        }
+
+        // The two-level BVH over one identity instance of the whole model
+        {
+            const BuildFigures build = MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats);
+            const double speed = options.traces ? MeasureTrace(library.scene.get(), Lumivex::Aggregate::MultiLevel,
+                                                               "MultiBVH.conf", shared.camera, options.frames)
+                                                : 0.0;
+            row("MultiLevel (1 inst.)", build, speed, high.buildMilliseconds);
+        }
+    }
+
+    void BenchRefresh(const Options& options)
+    {
+        const std::string arena = options.scenesFolder.empty() ? "" : options.scenesFolder + "/arena/arena.obj";
+        const bool haveArena = !arena.empty() && std::filesystem::exists(arena);
+        GameScene game(haveArena ? LumivexTools::LoadModel(arena) : GeneratedLevel());
+        std::printf("\n== MultiLevel refresh: level %s, 4 Dynamic nodes of %d triangles, %d instances, %d triangles\n",
+                    haveArena ? "arena" : "generated (arena missing)", game.GetDynamicTriangles() / 4,
+                    game.GetInstanceCount(), game.GetTriangleCount());
+        Lumivex::Aggregate aggregate(Lumivex::Aggregate::MultiLevel, game.GetScene(), "MultiBVH.conf");
+        std::vector<double> refresh;
+        for (int frame = 1; frame <= 10 + 5 * options.frames; ++frame)
+        {
+            game.Animate(frame);
+            Stopwatch watch;
+            aggregate.Refresh();
+            if (frame > 10)
+                refresh.push_back(watch.Milliseconds());
+        }
+        std::printf("one Refresh: median %.3f ms over %zu frames (target <= 2 ms)\n", Median(refresh), refresh.size());
+    }
+}
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        const Options options = ParseOptions(argc, argv);
+        std::printf("lumivex-bench: scenes from \"%s\"\n",
+                    options.scenesFolder.empty() ? "(none found)" : options.scenesFolder.c_str());
+        Lumivex::Context::Initialize(Lumivex::Context::CPU);
+        for (const SharedScene& shared : SharedScenes())
+        {
+            if (!Wanted(options, shared.name))
+                continue;
+            const std::string path = options.scenesFolder + "/" + shared.relativePath;
+            if (options.scenesFolder.empty() || !std::filesystem::exists(path))
+            {
+                std::printf("\n== %s: skipped, \"%s\" is missing\n", shared.name.c_str(), path.c_str());
+                continue;
+            }
+            BenchScene(options, shared, path);
+        }
+        if (options.refresh)
+            BenchRefresh(options);
+        Lumivex::Context::Release();
+        return 0;
+    }
+    catch (const cl::Error& error)
+    {
+        std::fprintf(stderr, "lumivex-bench: OpenCL error %d in %s\n", error.err(), error.what());
+    }
+    catch (const std::exception& error)
+    {
+        std::fprintf(stderr, "lumivex-bench: %s\n", error.what());
+    }
+    return 1;
+}
