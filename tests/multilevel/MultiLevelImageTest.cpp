@@ -1,0 +1,239 @@
+// Pictures of the two-level aggregate against the brute-force Naive kind on
+// the same triangles: identity instances, placed (rotated, scaled, moved)
+// instances against their pre-transformed triangles, a Refresh after moving an
+// instance and rewriting a Dynamic node, and a texture through the atlas.
+
+#include "Lumivex/Lumivex.h"
+#include "tests/multilevel/HostScene.h"
+#include "tests/multilevel/TestGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace MultiLevelTests
+{
+    namespace
+    {
+        constexpr int kWidth = 160;
+        constexpr int kHeight = 120;
+
+        struct Pixel
+        {
+            float r, g, b, a;
+        };
+        using Image = std::vector<Pixel>;
+
+        struct View
+        {
+            float eye[3];
+            float target[3];
+            float fov;
+        };
+        const View kFront{{0.0f, 0.3f, 4.0f}, {0.0f, 0.0f, 0.0f}, 60.0f};
+
+        // A scene of the exported interface with its nodes and instances.
+        struct LibraryScene
+        {
+            Lumivex::Scene scene;
+            Lumivex::TextureManager textures;
+            std::vector<std::unique_ptr<Lumivex::Node>> nodes;
+            std::vector<std::unique_ptr<Lumivex::Instance>> instances;
+
+            explicit LibraryScene(int triangleCapacity) : scene(3 * triangleCapacity), textures(64, 64, 8)
+            {
+                scene.SetTextureManager(&textures);
+            }
+
+            int AddNode(const std::vector<TriangleRecord>& triangles, Lumivex::Node::Type type)
+            {
+                nodes.emplace_back(scene.CreateNode(3 * static_cast<int>(triangles.size()), type));
+                SetTriangles(static_cast<int>(nodes.size()) - 1, triangles);
+                return static_cast<int>(nodes.size()) - 1;
+            }
+
+            void SetTriangles(int node, std::vector<TriangleRecord> triangles)
+            {
+                nodes[node]->SetData(reinterpret_cast<float*>(triangles.data()), 3 * static_cast<int>(triangles.size()));
+            }
+
+            int AddInstance(int node, Matrix4 transform = Matrix4::Identity())
+            {
+                instances.push_back(std::make_unique<Lumivex::Instance>(&scene, nodes[node].get()));
+                instances.back()->SetTransformation(transform.m);
+                return static_cast<int>(instances.size()) - 1;
+            }
+        };
+
+        Image Render(LibraryScene& library, Lumivex::Aggregate& aggregate, const View& view = kFront)
+        {
+            Lumivex::RayGenerator rays;
+            Lumivex::RenderTarget target(kWidth, kHeight);
+            Lumivex::Renderer renderer;
+            rays.GeneratePrimary(view.eye[0], view.eye[1], view.eye[2], view.target[0], view.target[1],
+                                 view.target[2], 0.0f, 1.0f, 0.0f, float(kWidth) / kHeight, view.fov, kWidth, kHeight,
+                                 0.001f, 1000.0f);
+            renderer.Render(&library.scene, &aggregate, &rays, &target);
+            const Pixel* pixels = static_cast<const Pixel*>(target.GetData());
+            return Image(pixels, pixels + kWidth * kHeight);
+        }
+
+        // The picture Naive traces of these triangles, as stored.
+        Image NaiveImage(const std::vector<TriangleRecord>& triangles, const View& view = kFront)
+        {
+            LibraryScene library(static_cast<int>(triangles.size()));
+            library.AddNode(triangles, Lumivex::Node::Static);
+            Lumivex::Aggregate naive(Lumivex::Aggregate::Naive, &library.scene, "");
+            return Render(library, naive, view);
+        }
+
+        // Pixels whose colours differ by more than tolerance in any channel.
+        int DifferingPixels(const Image& a, const Image& b, float tolerance)
+        {
+            int differing = 0;
+            for (std::size_t i = 0; i < a.size(); ++i)
+                differing += std::fabs(a[i].r - b[i].r) > tolerance || std::fabs(a[i].g - b[i].g) > tolerance ||
+                             std::fabs(a[i].b - b[i].b) > tolerance;
+            return differing;
+        }
+
+        int CoveredPixels(const Image& image, const Image& background)
+        {
+            return DifferingPixels(image, background, 1e-4f);
+        }
+
+        Image EmptyPicture()
+        {
+            // A triangle far behind the camera: every pixel shows the background.
+            return NaiveImage({Triangle(0, 0, 100, 1, 0, 100, 0, 1, 100)});
+        }
+    }
+
+    // Identity instances see exactly the stored triangles; only pixels where
+    // two triangles tie for the nearest hit may differ.
+    TEST(MultiLevelImage, IdentityInstancesMatchNaive)
+    {
+        const std::vector<TriangleRecord> scattered = ScatteredTriangles(3000, 7);
+        const std::vector<TriangleRecord> ball = Sphere(0.6f, 24, 32);
+        LibraryScene library(int(scattered.size() + ball.size()));
+        library.AddInstance(library.AddNode(scattered, Lumivex::Node::Static));
+        library.AddInstance(library.AddNode(ball, Lumivex::Node::Dynamic));
+        Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+
+        const Image expected = NaiveImage(Concatenated({scattered, ball}));
+        const Image actual = Render(library, multiLevel);
+        ASSERT_GT(CoveredPixels(expected, EmptyPicture()), kWidth * kHeight / 4) << "the scene must fill the view";
+        EXPECT_LE(DifferingPixels(actual, expected, 1e-3f), kWidth * kHeight / 1000);
+    }
+
+    // Rotated, scaled and moved instances of two nodes against Naive over the
+    // triangles moved on the host; float rounding of the two paths differs, so
+    // a few silhouette pixels may flip.
+    TEST(MultiLevelImage, PlacedInstancesMatchPreTransformedTriangles)
+    {
+        const std::vector<TriangleRecord> ball = Sphere(0.5f, 16, 24);
+        const std::vector<TriangleRecord> cloud = ScatteredTriangles(1500, 11);
+        const Matrix4 placements[] = {
+            Placement(0, 1, 0, 0.7f, 1.0f, -1.2f, 0.0f, 0.0f),
+            Placement(0.6f, 0.8f, 0.0f, 1.1f, 0.6f, 1.1f, 0.5f, 0.3f),
+            Placement(0, 0, 1, -0.4f, 0.5f, 0.2f, -0.6f, 0.5f),
+            Placement(1, 0, 0, 2.0f, 1.5f, 0.0f, 0.9f, -2.0f),
+        };
+        LibraryScene library(int(ball.size() + cloud.size()));
+        const int ballNode = library.AddNode(ball, Lumivex::Node::Static);
+        const int cloudNode = library.AddNode(cloud, Lumivex::Node::Static);
+        library.AddInstance(ballNode, placements[0]);
+        library.AddInstance(ballNode, placements[1]);
+        library.AddInstance(cloudNode, placements[2]);
+        library.AddInstance(cloudNode, placements[3]);
+        Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+
+        const Image expected = NaiveImage(Concatenated({Transformed(ball, placements[0]), Transformed(ball, placements[1]),
+                                                        Transformed(cloud, placements[2]),
+                                                        Transformed(cloud, placements[3])}));
+        const Image actual = Render(library, multiLevel);
+        ASSERT_GT(CoveredPixels(expected, EmptyPicture()), kWidth * kHeight / 4);
+        EXPECT_LE(DifferingPixels(actual, expected, 0.02f), kWidth * kHeight / 100);
+    }
+
+    // Moving an instance and rewriting a Dynamic node take effect at Refresh.
+    TEST(MultiLevelImage, RefreshShowsMovedInstancesAndRewrittenDynamicNodes)
+    {
+        const std::vector<TriangleRecord> ball = Sphere(0.5f, 16, 24);
+        const std::vector<TriangleRecord> before = ScatteredTriangles(800, 3);
+        const std::vector<TriangleRecord> after = Transformed(ScatteredTriangles(800, 5), Placement(0, 1, 0, 0.3f, 0.8f, 0.3f, 0.2f, 0.0f));
+        LibraryScene library(int(ball.size() + before.size()));
+        const int ballNode = library.AddNode(ball, Lumivex::Node::Static);
+        const int skinned = library.AddNode(before, Lumivex::Node::Dynamic);
+        const int mover = library.AddInstance(ballNode, Placement(0, 1, 0, 0.0f, 1.0f, -1.5f, 0.0f, 0.0f));
+        library.AddInstance(skinned);
+        Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+        const Image first = Render(library, multiLevel);
+
+        const Matrix4 moved = Placement(1, 0, 0, 0.5f, 1.2f, 1.4f, 0.4f, 0.5f);
+        library.instances[mover]->SetTransformation(const_cast<float*>(moved.m));
+        library.SetTriangles(skinned, after);
+        multiLevel.Refresh();
+        const Image second = Render(library, multiLevel);
+
+        const Image expected = NaiveImage(Concatenated({Transformed(ball, moved), after}));
+        EXPECT_GT(DifferingPixels(first, second, 0.02f), kWidth * kHeight / 20) << "the picture must change";
+        EXPECT_LE(DifferingPixels(second, expected, 0.02f), kWidth * kHeight / 100);
+    }
+
+    // A quad with (u, v) from 0 to 2 shows a 2 x 2 texture twice in each
+    // direction (the coordinates wrap inside the texture's atlas rectangle).
+    // A second texture loaded first puts the checker away from the atlas origin.
+    TEST(MultiLevelImage, TexturesWrapInsideTheirAtlasRectangle)
+    {
+        const int checkerId = 3;
+        TriangleRecord lower = Triangle(-1, -1, 0, 1, -1, 0, 1, 1, 0);
+        TriangleRecord upper = Triangle(-1, -1, 0, 1, 1, 0, -1, 1, 0);
+        for (TriangleRecord* record : {&lower, &upper})
+            for (int c = 0; c < 3; ++c)
+            {
+                record->texcoords[c].x = record->positions[c].x + 1.0f;
+                record->texcoords[c].y = record->positions[c].y + 1.0f;
+                std::memcpy(&record->texcoords[c].z, &checkerId, sizeof checkerId);
+            }
+        LibraryScene library(2);
+        std::vector<unsigned char> black(16 * 16 * 4, 0);
+        library.textures.LoadTexture(16, 16, black.data(), 0);
+        // Rows first row first: red, green / blue, white.
+        unsigned char checker[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+        library.textures.LoadTexture(2, 2, checker, checkerId);
+        library.AddInstance(library.AddNode({lower, upper}, Lumivex::Node::Static));
+        Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+        const View straight{{0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, 60.0f};
+        const Image image = Render(library, multiLevel, straight);
+
+        // Pixel through world point (x, y, 0): row 0 is the bottom of the view.
+        const float focal = (kHeight * 0.5f) / std::tan(30.0f * 3.1415927f / 180.0f);
+        auto at = [&](float x, float y) {
+            const int px = int(kWidth * 0.5f + focal * x / 3.0f);
+            const int py = int(kHeight * 0.5f + focal * y / 3.0f);
+            return image[py * kWidth + px];
+        };
+        struct Sample
+        {
+            float x, y;
+            bool red, green, blue;
+        };
+        // u = x + 1 and v = y + 1 wrap to [0, 1): the texel column is u's half, the row v's half.
+        const Sample samples[] = {
+            {-0.75f, -0.75f, true, false, false}, {0.25f, -0.75f, true, false, false},
+            {-0.25f, -0.75f, false, true, false}, {0.75f, 0.25f, false, true, false},
+            {-0.75f, -0.25f, false, false, true}, {0.25f, 0.75f, false, false, true},
+            {-0.25f, -0.25f, true, true, true},   {0.75f, 0.75f, true, true, true},
+        };
+        for (const Sample& sample : samples)
+        {
+            const Pixel pixel = at(sample.x, sample.y);
+            EXPECT_EQ(pixel.r > 0.1f, sample.red) << "at " << sample.x << ", " << sample.y;
+            EXPECT_EQ(pixel.g > 0.1f, sample.green) << "at " << sample.x << ", " << sample.y;
+            EXPECT_EQ(pixel.b > 0.1f, sample.blue) << "at " << sample.x << ", " << sample.y;
+        }
+    }
+}
