@@ -1,0 +1,147 @@
+#include "bench/lumivex-bench/LumivexFigures.h"
+
+#include "Lumivex/Graph/Trees/BVH.h"
+#include "Lumivex/Lumivex.h"
+#include "bench/lumivex-bench/Timing.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <fstream>
+#include <stdexcept>
+#include <utility>
+
+namespace LumivexBench
+{
+    namespace
+    {
+        using LumivexCore::AABB;
+        using LumivexCore::FlatBVHNode;
+
+        std::vector<AABB> TriangleBoxes(const LumivexTools::LoadedModel& model)
+        {
+            std::vector<AABB> boxes;
+            boxes.reserve(model.triangles.size());
+            for (const LumivexTools::LoadedTriangle& t : model.triangles)
+            {
+                auto point = [](const LumivexTools::Vec3& p) { return LumivexCore::float4{p.x, p.y, p.z, 1.0f}; };
+                boxes.push_back(AABB::OfTriangle(point(t.positions[0]), point(t.positions[1]), point(t.positions[2])));
+            }
+            return boxes;
+        }
+
+        AABB ChildBox(const FlatBVHNode& node, int child)
+        {
+            const LumivexCore::float4& xy = child == 0 ? node.mChild0XY : node.mChild1XY;
+            const float zMin = child == 0 ? node.mChildrenZ.x : node.mChildrenZ.z;
+            const float zMax = child == 0 ? node.mChildrenZ.y : node.mChildrenZ.w;
+            return {{xy.x, xy.z, zMin, 0.0f}, {xy.y, xy.w, zMax, 0.0f}};
+        }
+
+        // SAH cost with traversal and intersection costs of 1, relative to the root's area.
+        double BVHCost(const LumivexCore::BVH& tree)
+        {
+            const double rootArea = tree.GetBounds().SurfaceArea();
+            double cost = 0.0;
+            std::vector<std::pair<int64_t, AABB>> pending{{0, tree.GetBounds()}};
+            while (!pending.empty())
+            {
+                const auto [slot, box] = pending.back();
+                pending.pop_back();
+                const FlatBVHNode& node = tree.GetNodes()[slot];
+                const double area = box.SurfaceArea() / rootArea;
+                if (node.IsLeaf())
+                {
+                    cost += area * std::abs(node.mCount);
+                    continue;
+                }
+                cost += area;
+                pending.push_back({slot + 1, ChildBox(node, 0)});
+                pending.push_back({node.mOffset, ChildBox(node, 1)});
+            }
+            return cost;
+        }
+
+        // Keeps the builds' progress lines out of the benchmark's table.
+        class QuietStdout
+        {
+        public:
+            QuietStdout() : mSaved(dup(1))
+            {
+                std::fflush(stdout);
+                std::freopen("/dev/null", "w", stdout);
+            }
+            ~QuietStdout()
+            {
+                std::fflush(stdout);
+                dup2(mSaved, 1);
+                close(mSaved);
+            }
+
+        private:
+            int mSaved;
+        };
+    }
+
+    std::string WriteSplitModeConfig(const std::string& splitMode)
+    {
+        const std::string path = "lumivex-bench-" + splitMode + ".conf";
+        std::ofstream file(path);
+        file << "// Written by lumivex-bench: MultiBVH.conf's values with split mode " << splitMode << "\n"
+             << "BVH.MaxPrimsInNode = 4\nBVH.SplitMode = \"" << splitMode << "\"\nBVH.SAH.BucketCount = 12\n";
+        if (!file)
+            throw std::runtime_error("cannot write \"" + path + "\" in the working directory");
+        return path;
+    }
+
+    BuildFigures MeasureBVHBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats)
+    {
+        const std::vector<AABB> boxes = TriangleBoxes(model);
+        BuildFigures figures;
+        std::vector<double> times;
+        for (int r = 0; r < repeats; ++r)
+        {
+            Stopwatch watch;
+            LumivexCore::BVH tree(configPath, boxes, uint32_t(boxes.size()), 0, nullptr, 0, 0, 0, false, false);
+            times.push_back(watch.Milliseconds());
+            if (r == 0)
+            {
+                figures.sahCost = BVHCost(tree);
+                figures.nodes = tree.GetNodeCount();
+            }
+        }
+        figures.milliseconds = Median(times);
+        return figures;
+    }
+
+    double MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,
+                        const LumivexTools::PinholeCamera& camera, int frames)
+    {
+        std::unique_ptr<Lumivex::Aggregate> aggregate;
+        {
+            QuietStdout quiet;
+            aggregate = std::make_unique<Lumivex::Aggregate>(static_cast<Lumivex::Aggregate::Type>(type), scene,
+                                                             configPath.c_str());
+        }
+        Lumivex::RayGenerator rays;
+        Lumivex::RenderTarget target(camera.width, camera.height);
+        Lumivex::Renderer renderer;
+        rays.GeneratePrimary(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y,
+                             camera.target.z, camera.up.x, camera.up.y, camera.up.z,
+                             float(camera.width) / camera.height, camera.verticalFov, camera.width, camera.height,
+                             1e-4f, 1e6f);
+        target.GetData(); // the rays are ready
+        renderer.Render(scene, aggregate.get(), &rays, &target); // warm-up
+        target.GetData();
+        std::vector<double> seconds;
+        for (int f = 0; f < frames; ++f)
+        {
+            Stopwatch watch;
+            renderer.Render(scene, aggregate.get(), &rays, &target); // waits for the trace
+            seconds.push_back(watch.Milliseconds() / 1000.0);
+        }
+        return double(camera.width) * camera.height / Median(seconds) / 1e6;
+    }
+}
