@@ -381,10 +381,125 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
     pixels[pixel] = ShadeFaceWhite(transforms, &ray, &hit);
 }
 
-// NOT YET IMPLEMENTED: two-level traversal with atlas textures. Writes the
-// background only. nodes: FlatBVHNode records; indices: int32 entries;
-// instances: InstanceRecord (80 bytes); triangles: TriangleRecord (240 bytes);
-// rectangles: atlas rectangle per texture id.
+// ---------------------------------------------------------------------------
+// Two-level traversal ("TraceMultiLevel"). Records, declared on the host:
+//   FlatBVHNode     4 float4: child 0 (min.x, max.x, min.y, max.y), child 1 the
+//                   same, (c0 min.z, c0 max.z, c1 min.z, c1 max.z), then int
+//                   (offset, count, axis, unused); a leaf has count != 0, negated
+//                   in the top-level tree. Lumivex/Graph/Trees/BVH.h
+//   InstanceRecord  5 float4: int root slot in x, then the world-to-node matrix
+//                   as four groups. Lumivex/Aggregates/InstanceRecord.h
+
+#define FLOATS4_PER_NODE 4
+#define FLOATS4_PER_INSTANCE 5
+#define FLOATS4_PER_TRIANGLE 15
+#define TRAVERSAL_STACK_SIZE 96
+// Stack items: node slots (>= 0), or one of these markers.
+#define LEAVE_INSTANCE (-1)              // the ray goes back to world space
+#define ENTER_ENTRY(entry) (-2 - (entry)) // enter the instance named by index entry `entry`
+#define ENTRY_OF(item) (-2 - (item))
+#define NO_NODE (-1)
+
+// Compare-selects: PoCL's fmin/fmax keep their NaN handling under fast-math
+// and are slower in this loop.
+#define MIN_F(a, b) ((a) < (b) ? (a) : (b))
+#define MAX_F(a, b) ((a) > (b) ? (a) : (b))
+
+// The programs build with -cl-finite-math-only, so nothing here may rely on
+// infinities: a missed box is FLT_MAX, larger than any entry distance (those
+// stay below tFar, at most 1e30), and zero direction components are nudged so
+// that their reciprocals stay finite.
+#define MISSED_BOX FLT_MAX
+
+// Ray parameter where the ray enters the box, or MISSED_BOX when it misses the
+// box or enters it only beyond tFar. originScaled = origin * invDirection.
+float EnterBox(float2 x, float2 y, float2 z, float3 invDirection, float3 originScaled, float tNear, float tFar)
+{
+    const float x0 = x.s0 * invDirection.x - originScaled.x, x1 = x.s1 * invDirection.x - originScaled.x;
+    const float y0 = y.s0 * invDirection.y - originScaled.y, y1 = y.s1 * invDirection.y - originScaled.y;
+    const float z0 = z.s0 * invDirection.z - originScaled.z, z1 = z.s1 * invDirection.z - originScaled.z;
+    const float enter = MAX_F(MAX_F(MIN_F(x0, x1), MIN_F(y0, y1)), MAX_F(MIN_F(z0, z1), tNear));
+    const float leave = MIN_F(MIN_F(MAX_F(x0, x1), MAX_F(y0, y1)), MIN_F(MAX_F(z0, z1), tFar));
+    return enter <= leave ? enter : MISSED_BOX;
+}
+
+// The ray as one space sees it: the ray itself plus what the box test needs.
+typedef struct
+{
+    Ray ray;
+    float3 invDirection;
+    float3 originScaled;
+} SpaceRay;
+
+SpaceRay MakeSpaceRay(float4 origin, float4 direction)
+{
+    SpaceRay space;
+    space.ray.origin = origin;
+    space.ray.direction = direction;
+    const float3 tiny = (float3)(1e-20f);
+    const float3 safe = select(direction.xyz, copysign(tiny, direction.xyz), isless(fabs(direction.xyz), tiny));
+    space.invDirection = 1.0f / safe;
+    space.originScaled = origin.xyz * space.invDirection;
+    return space;
+}
+
+// The world ray carried into an instance's node space by its world-to-node
+// matrix. The direction is not renormalised, so t keeps measuring along the
+// world ray and hits of different instances compare directly.
+SpaceRay IntoInstance(__global const float4* instance, const Ray* world)
+{
+    const float4 g0 = instance[1], g1 = instance[2], g2 = instance[3], g3 = instance[4];
+    const float3 o = world->origin.xyz, d = world->direction.xyz;
+    const float3 origin = o.x * g0.xyz + o.y * g1.xyz + o.z * g2.xyz + g3.xyz;
+    const float3 direction = d.x * g0.xyz + d.y * g1.xyz + d.z * g2.xyz;
+    return MakeSpaceRay((float4)(origin, world->origin.w), (float4)(direction, world->direction.w));
+}
+
+// Colour of texture textureId at (u, v): the coordinates wrap inside the
+// texture's atlas rectangle (u offset, v offset, u scale, v scale).
+float4 AtlasColour(__read_only image2d_t atlas, __global const float4* rectangles, int textureId, float2 uv)
+{
+    const sampler_t nearest = CLK_NORMALIZED_COORDS_TRUE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
+    const float4 rectangle = rectangles[textureId];
+    const float2 wrapped = uv - floor(uv);
+    return read_imagef(atlas, nearest, rectangle.xy + wrapped * rectangle.zw);
+}
+
+// Shading of a two-level hit: the triangle's interpolated normal carried to
+// world space by the transpose of the instance's world-to-node matrix, and its
+// interpolated (u, v) looked up in the atlas (white without a texture).
+float4 ShadeInstanceHit(__global const float4* transforms, __global const float4* instances,
+                        __global const float4* triangles, __read_only image2d_t atlas,
+                        __global const float4* rectangles, const Ray* world, const Hit* hit, int instance)
+{
+    if (hit->triangle < 0)
+        return BACKGROUND_COLOUR;
+    __global const float4* record = triangles + FLOATS4_PER_TRIANGLE * hit->triangle;
+    const float w = 1.0f - hit->u - hit->v;
+
+    float3 normal = hit->u * record[3].xyz + hit->v * record[4].xyz + w * record[5].xyz;
+    if (!(dot(normal, normal) > 1e-20f))
+        normal = FaceNormal(transforms, hit->triangle).xyz; // the record carries no normals
+    __global const float4* toNode = instances + FLOATS4_PER_INSTANCE * instance + 1;
+    const float3 worldNormal =
+        normalize((float3)(dot(toNode[0].xyz, normal), dot(toNode[1].xyz, normal), dot(toNode[2].xyz, normal)));
+
+    const int textureId = as_int(record[12].z);
+    float4 albedo = WHITE;
+    if (textureId >= 0)
+    {
+        const float2 uv = hit->u * record[12].xy + hit->v * record[13].xy + w * record[14].xy;
+        albedo = AtlasColour(atlas, rectangles, textureId, uv);
+    }
+    return Shade(world, hit, (float4)(worldNormal, 0.0f), albedo);
+}
+
+// Top-level tree over the instances' world boxes, each leaf naming instances
+// by index entry; below each instance its node tree, traversed in node space.
+// One explicit stack per work-item holds both levels: entering an instance
+// pushes LEAVE_INSTANCE under the node tree's items, so popping it returns the
+// ray to world space. Nearer child first; triangles are tested at a single
+// site (bottom leaves), which keeps PoCL's loop tight.
 __kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                               __global const float4* nodes, __global const int* indices,
                               __global const float4* instances, __global const float4* triangles, int trisCount,
@@ -394,5 +509,98 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
     const int pixel = PixelIndex2D(dimensions);
     if (pixel < 0)
         return;
-    pixels[pixel] = BACKGROUND_COLOUR;
+    const Ray world = LoadRay(rays, pixel);
+    const SpaceRay worldSpace = MakeSpaceRay(world.origin, world.direction);
+    SpaceRay space = worldSpace;
+    Hit hit = NoHit(&world);
+    int hitInstance = -1;
+    int instance = -1;
+
+    int stack[TRAVERSAL_STACK_SIZE];
+    int stackSize = 0;
+    int node = 0; // top-level root
+    for (;;)
+    {
+        if (node == NO_NODE)
+        {
+            if (stackSize == 0)
+                break;
+            const int item = stack[--stackSize];
+            if (item == LEAVE_INSTANCE)
+            {
+                space = worldSpace;
+                instance = -1;
+                continue;
+            }
+            if (item >= 0)
+            {
+                node = item;
+            }
+            else
+            {
+                // Further instances of a top-level leaf that held several.
+                instance = indices[ENTRY_OF(item)];
+                __global const float4* record = instances + FLOATS4_PER_INSTANCE * instance;
+                node = as_int(record[0].x);
+                if (node < 0 || stackSize >= TRAVERSAL_STACK_SIZE)
+                {
+                    node = NO_NODE;
+                    instance = -1;
+                    continue;
+                }
+                stack[stackSize++] = LEAVE_INSTANCE;
+                space = IntoInstance(record, &world);
+            }
+        }
+
+        __global const float4* n = nodes + FLOATS4_PER_NODE * node;
+        const int4 meta = as_int4(n[3]); // offset, count, axis, unused
+        if (meta.y == 0)
+        {
+            // Interior: visit the children the ray enters before the closest hit, nearer first.
+            const float4 c0 = n[0], c1 = n[1], z = n[2];
+            const float t0 = EnterBox(c0.s01, c0.s23, z.s01, space.invDirection, space.originScaled,
+                                      space.ray.origin.w, hit.t);
+            const float t1 = EnterBox(c1.s01, c1.s23, z.s23, space.invDirection, space.originScaled,
+                                      space.ray.origin.w, hit.t);
+            const int first = node + 1, second = meta.x;
+            if (t0 < MISSED_BOX && t1 < MISSED_BOX)
+            {
+                const bool secondNearer = t1 < t0;
+                node = secondNearer ? second : first;
+                if (stackSize < TRAVERSAL_STACK_SIZE)
+                    stack[stackSize++] = secondNearer ? first : second;
+            }
+            else
+                node = t0 < MISSED_BOX ? first : (t1 < MISSED_BOX ? second : NO_NODE);
+            continue;
+        }
+        if (meta.y < 0)
+        {
+            // Top-level leaf: enter its first instance now, the others later.
+            for (int k = -meta.y - 1; k >= 1; --k)
+                if (stackSize < TRAVERSAL_STACK_SIZE)
+                    stack[stackSize++] = ENTER_ENTRY(meta.x + k);
+            instance = indices[meta.x];
+            __global const float4* record = instances + FLOATS4_PER_INSTANCE * instance;
+            node = as_int(record[0].x);
+            if (node < 0 || stackSize >= TRAVERSAL_STACK_SIZE)
+            {
+                node = NO_NODE; // a node without triangles
+                instance = -1;
+                continue;
+            }
+            stack[stackSize++] = LEAVE_INSTANCE;
+            space = IntoInstance(record, &world);
+            continue;
+        }
+
+        // Node-tree leaf: the one place where triangles are tested.
+        for (int i = 0; i < meta.y; ++i)
+            if (IntersectTriangle(transforms, indices[meta.x + i], &space.ray, &hit))
+                hitInstance = instance;
+        node = NO_NODE;
+    }
+
+    pixels[pixel] = ShadeInstanceHit(transforms, instances, triangles, atlas, rectangles, &world, &hit, hitInstance);
 }

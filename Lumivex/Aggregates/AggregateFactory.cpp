@@ -2,6 +2,7 @@
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/Bounding.h"
+#include "Lumivex/Aggregates/MultiLevel.h"
 #include "Lumivex/Aggregates/Spatial.h"
 
 namespace LumivexCore
@@ -17,7 +18,8 @@ namespace LumivexCore
             return new Spatial(context, scene, configPath != nullptr ? configPath : "");
         case 2: // Bounding: BVH over all triangles
             return new Bounding(context, scene, configPath != nullptr ? configPath : "");
-        // 3 MultiLevel (two-level BVH): created here by its own case once it exists.
+        case 3: // MultiLevel: a BVH per node under a BVH over the instances
+            return new MultiLevel(context, scene, configPath != nullptr ? configPath : "");
         default:
             return nullptr;
         }

@@ -174,16 +174,10 @@ namespace LumivexCore
         return tree;
     }
 
-    std::vector<float4> MultiLevel::NodeTriangleTransforms(uint32_t node) const
+    std::vector<TriangleTransform> MultiLevel::NodeTriangleTransforms(uint32_t node) const
     {
-        const TriangleRecord* triangles = mScene->GetNodeTriangles(node);
-        const uint32_t count = mScene->GetNodeTriangleCount(node);
-        std::vector<float4> transforms(std::size_t(count) * 3);
-        for (uint32_t t = 0; t < count; ++t)
-        {
-            const TriangleTransform record = TriangleTransform::Of(triangles[t]);
-            std::copy(&record.mRows[0], &record.mRows[0] + 3, &transforms[std::size_t(t) * 3]);
-        }
+        std::vector<TriangleTransform> transforms(std::size_t(mScene->GetNodeTriangleCount(int(node))));
+        ComputeTriangleTransforms(mScene->GetNodeTriangles(int(node)), transforms.size(), transforms.data());
         return transforms;
     }
 
@@ -216,10 +210,10 @@ namespace LumivexCore
         for (std::size_t r = 0; r < rebuilt.size(); ++r)
         {
             const uint32_t j = rebuilt[r];
-            const std::vector<float4> transforms = NodeTriangleTransforms(j);
+            const std::vector<TriangleTransform> transforms = NodeTriangleTransforms(j);
             queue.enqueueWriteBuffer(GetTriangleTransforms(), CL_TRUE,
                                      std::size_t(mScene->GetNodeFirstTriangle(j)) * sizeof(TriangleTransform),
-                                     transforms.size() * sizeof(float4), transforms.data());
+                                     transforms.size() * sizeof(TriangleTransform), transforms.data());
             mBottomLevels[j] = std::move(trees[r]);
             mPrimitiveCounts[j] = int32_t(mBottomLevels[j]->GetIndexCount() - mPrimitiveOffsets[j]);
             WriteNodes(*mBottomLevels[j], uint32_t(mNodeOffsets[j]));

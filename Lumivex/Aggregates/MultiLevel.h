@@ -19,6 +19,7 @@
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/InstanceRecord.h"
+#include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Graph/AABB.h"
 
 #include <CL/opencl.hpp>
@@ -76,7 +77,7 @@ namespace LumivexCore
                                            uint32_t nodeSlotOffset, bool verbose);
         AABB UpdateInstance(uint32_t k, bool print);
         std::unique_ptr<BVH> BuildTopLevel(bool verbose);
-        std::vector<float4> NodeTriangleTransforms(uint32_t node) const;
+        std::vector<TriangleTransform> NodeTriangleTransforms(uint32_t node) const;
         void WriteNodes(const BVH& tree, uint32_t firstSlot);
         void WriteIndices(uint32_t first, uint32_t count);
 

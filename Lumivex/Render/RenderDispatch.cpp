@@ -19,6 +19,9 @@ namespace LumivexCore
         case 2:
             RenderBounding(scene, aggregate, rays, target);
             break;
+        case 3:
+            RenderMultiLevel(scene, aggregate, rays, target);
+            break;
         default:
             break; // not traced
         }

@@ -41,6 +41,9 @@ namespace LumivexCore
         void RenderSpatial(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
         // "TraceBVH": BVH traversal, 2-D launch, waited for.
         void RenderBounding(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
+        // "TraceMultiLevel": two-level traversal with atlas textures, 2-D launch,
+        // waited for. The scene must have a texture manager.
+        void RenderMultiLevel(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
 
         static bool ProgramBuilt();
 

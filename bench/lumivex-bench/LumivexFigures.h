@@ -29,7 +29,6 @@ namespace LumivexBench
     std::string WriteSplitModeConfig(const std::string& splitMode);
 
     BuildFigures MeasureBVHBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats);
-    BuildFigures MeasureKDTreeBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats);
 
     // Median millions of rays per second of `frames` traces after one warm-up,
     // through an aggregate of `type` over `scene` (which holds the model).

@@ -188,15 +188,6 @@ namespace
                 linear ? medium.buildMilliseconds : high.buildMilliseconds);
         }
 
-        // The KD-tree
-        {
-            const BuildFigures build = MeasureKDTreeBuild(model, "Spatial.conf", options.buildRepeats);
-            const double speed = options.traces ? MeasureTrace(library.scene.get(), Lumivex::Aggregate::Spatial,
-                                                               "Spatial.conf", shared.camera, options.frames)
-                                                : 0.0;
-            row("KD-tree", build, speed, high.buildMilliseconds);
-        }
-
         // The two-level BVH over one identity instance of the whole model
         {
             const BuildFigures build = MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats);
@@ -233,6 +224,7 @@ int main(int argc, char** argv)
 {
     try
     {
+        std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures appear as they are measured
         const Options options = ParseOptions(argc, argv);
         std::printf("lumivex-bench: scenes from \"%s\"\n",
                     options.scenesFolder.empty() ? "(none found)" : options.scenesFolder.c_str());

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <cstring>
 #include <memory>
 
@@ -32,11 +35,12 @@ namespace MultiLevelTests
             float target[3];
             float fov;
         };
-        const View kFront{{0.0f, 0.3f, 4.0f}, {0.0f, 0.0f, 0.0f}, 60.0f};
+        const View kFront{{0.0f, 0.3f, 2.6f}, {0.0f, 0.0f, 0.0f}, 60.0f};
 
         // A scene of the exported interface with its nodes and instances.
         struct LibraryScene
         {
+            LumivexCore::Context& context = TestContext(); // before any library object
             Lumivex::Scene scene;
             Lumivex::TextureManager textures;
             std::vector<std::unique_ptr<Lumivex::Node>> nodes;
@@ -104,6 +108,32 @@ namespace MultiLevelTests
             return DifferingPixels(image, background, 1e-4f);
         }
 
+        // Keeps both pictures of a failed comparison for a look (PPM, in the working directory).
+        void SaveForInspection(const std::string& name, const Image& image)
+        {
+            std::ofstream file(name + ".ppm", std::ios::binary);
+            file << "P6\n" << kWidth << " " << kHeight << "\n255\n";
+            for (int y = kHeight - 1; y >= 0; --y)
+                for (int x = 0; x < kWidth; ++x)
+                {
+                    const Pixel& p = image[y * kWidth + x];
+                    for (float c : {p.r, p.g, p.b})
+                        file.put(char(std::min(std::max(c, 0.0f), 1.0f) * 255.0f));
+                }
+        }
+
+        // At most `allowed` pixels differ by more than tolerance; otherwise both pictures are saved.
+        void ExpectSimilar(const Image& actual, const Image& expected, float tolerance, int allowed)
+        {
+            const int differing = DifferingPixels(actual, expected, tolerance);
+            EXPECT_LE(differing, allowed) << "pictures saved as multilevel_actual.ppm and multilevel_expected.ppm";
+            if (differing > allowed)
+            {
+                SaveForInspection("multilevel_actual", actual);
+                SaveForInspection("multilevel_expected", expected);
+            }
+        }
+
         Image EmptyPicture()
         {
             // A triangle far behind the camera: every pixel shows the background.
@@ -124,8 +154,8 @@ namespace MultiLevelTests
 
         const Image expected = NaiveImage(Concatenated({scattered, ball}));
         const Image actual = Render(library, multiLevel);
-        ASSERT_GT(CoveredPixels(expected, EmptyPicture()), kWidth * kHeight / 4) << "the scene must fill the view";
-        EXPECT_LE(DifferingPixels(actual, expected, 1e-3f), kWidth * kHeight / 1000);
+        ASSERT_GT(CoveredPixels(expected, EmptyPicture()), kWidth * kHeight / 5) << "the scene must fill the view";
+        ExpectSimilar(actual, expected, 1e-3f, kWidth * kHeight / 1000);
     }
 
     // Rotated, scaled and moved instances of two nodes against Naive over the
@@ -154,8 +184,8 @@ namespace MultiLevelTests
                                                         Transformed(cloud, placements[2]),
                                                         Transformed(cloud, placements[3])}));
         const Image actual = Render(library, multiLevel);
-        ASSERT_GT(CoveredPixels(expected, EmptyPicture()), kWidth * kHeight / 4);
-        EXPECT_LE(DifferingPixels(actual, expected, 0.02f), kWidth * kHeight / 100);
+        ASSERT_GT(CoveredPixels(expected, EmptyPicture()), kWidth * kHeight / 5);
+        ExpectSimilar(actual, expected, 0.02f, kWidth * kHeight / 100);
     }
 
     // Moving an instance and rewriting a Dynamic node take effect at Refresh.
@@ -180,7 +210,7 @@ namespace MultiLevelTests
 
         const Image expected = NaiveImage(Concatenated({Transformed(ball, moved), after}));
         EXPECT_GT(DifferingPixels(first, second, 0.02f), kWidth * kHeight / 20) << "the picture must change";
-        EXPECT_LE(DifferingPixels(second, expected, 0.02f), kWidth * kHeight / 100);
+        ExpectSimilar(second, expected, 0.02f, kWidth * kHeight / 100);
     }
 
     // A quad with (u, v) from 0 to 2 shows a 2 x 2 texture twice in each

@@ -56,7 +56,7 @@ namespace MultiLevelTests
         return triangles;
     }
 
-    std::vector<TriangleRecord> Sphere(float radius, int rings, int segments)
+    std::vector<TriangleRecord> Sphere(float radius, int rings, int segments, bool smooth)
     {
         auto point = [&](int ring, int segment) {
             const float theta = 3.1415927f * ring / rings, phi = 2.0f * 3.1415927f * segment / segments;
@@ -74,7 +74,7 @@ namespace MultiLevelTests
                         Triangle(tri[0].x * radius, tri[0].y * radius, tri[0].z * radius, tri[1].x * radius,
                                  tri[1].y * radius, tri[1].z * radius, tri[2].x * radius, tri[2].y * radius,
                                  tri[2].z * radius);
-                    for (int c = 0; c < 3; ++c)
+                    for (int c = 0; c < 3 && smooth; ++c)
                         record.normals[c] = tri[c];
                     triangles.push_back(record);
                 }

@@ -19,8 +19,9 @@ namespace MultiLevelTests
     // count small triangles scattered through the cube [-1, 1]^3 (seeded, repeatable).
     std::vector<TriangleRecord> ScatteredTriangles(int count, unsigned seed);
 
-    // A closed sphere of 2 * rings * segments triangles with smooth normals.
-    std::vector<TriangleRecord> Sphere(float radius, int rings, int segments);
+    // A closed sphere of 2 * rings * segments triangles with face normals (as
+    // the untextured kinds shade), or smooth ones.
+    std::vector<TriangleRecord> Sphere(float radius, int rings, int segments, bool smooth = false);
 
     // Positions by the matrix, normals by its inverse transpose (Matrix4 layout).
     std::vector<TriangleRecord> Transformed(const std::vector<TriangleRecord>& triangles, const Matrix4& matrix);
