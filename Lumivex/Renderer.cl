@@ -382,53 +382,36 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
 }
 
 // ---------------------------------------------------------------------------
-// Two-level traversal ("TraceMultiLevel"). Records, declared on the host:
-//   FlatBVHNode     4 float4: child 0 (min.x, max.x, min.y, max.y), child 1 the
-//                   same, (c0 min.z, c0 max.z, c1 min.z, c1 max.z), then int
-//                   (offset, count, axis, unused); a leaf has count != 0, negated
-//                   in the top-level tree. Lumivex/Graph/Trees/BVH.h
-//   InstanceRecord  5 float4: int root slot in x, then the world-to-node matrix
-//                   as four groups. Lumivex/Aggregates/InstanceRecord.h
+// Two-level traversal ("TraceMultiLevel"): the top-level BVH over the
+// instances' world boxes, whose leaves name instances by index entry, and
+// below each instance its node's BVH, traversed in node space. Records:
+//   FlatBVHNode     as above; top-level leaves carry negated counts
+//   InstanceRecord  5 float4: int root slot in x (-1: a node without
+//                   triangles), then the world-to-node matrix as four groups
+//                   (Lumivex/Aggregates/InstanceRecord.h)
+//   TriangleRecord  15 float4 (Lumivex/Scene/TriangleRecord.h)
 
-#define FLOATS4_PER_NODE 4
-#define FLOATS4_PER_INSTANCE 5
-#define FLOATS4_PER_TRIANGLE 15
-#define TRAVERSAL_STACK_SIZE 96
+#define INSTANCE_FLOAT4S 5
+#define TRIANGLE_RECORD_FLOAT4S 15
+
+// One stack holds both levels: the top-level path (at most
+// TRAVERSAL_STACK_SIZE entries, checked by the host), two entries for a
+// top-level leaf of several instances, the marker that returns to world space,
+// and the node tree's path (at most TRAVERSAL_STACK_SIZE, checked too).
+#define MULTILEVEL_STACK_SIZE (2 * TRAVERSAL_STACK_SIZE + 3)
 // Stack items: node slots (>= 0), or one of these markers.
-#define LEAVE_INSTANCE (-1)              // the ray goes back to world space
-#define ENTER_ENTRY(entry) (-2 - (entry)) // enter the instance named by index entry `entry`
+#define LEAVE_INSTANCE (-1)               // the ray goes back to world space
+#define ENTER_ENTRY(entry) (-2 - (entry)) // enter the instance of index entry `entry`
 #define ENTRY_OF(item) (-2 - (item))
 #define NO_NODE (-1)
 
-// Compare-selects: PoCL's fmin/fmax keep their NaN handling under fast-math
-// and are slower in this loop.
-#define MIN_F(a, b) ((a) < (b) ? (a) : (b))
-#define MAX_F(a, b) ((a) > (b) ? (a) : (b))
-
-// The programs build with -cl-finite-math-only, so nothing here may rely on
-// infinities: a missed box is FLT_MAX, larger than any entry distance (those
-// stay below tFar, at most 1e30), and zero direction components are nudged so
-// that their reciprocals stay finite.
-#define MISSED_BOX FLT_MAX
-
-// Ray parameter where the ray enters the box, or MISSED_BOX when it misses the
-// box or enters it only beyond tFar. originScaled = origin * invDirection.
-float EnterBox(float2 x, float2 y, float2 z, float3 invDirection, float3 originScaled, float tNear, float tFar)
-{
-    const float x0 = x.s0 * invDirection.x - originScaled.x, x1 = x.s1 * invDirection.x - originScaled.x;
-    const float y0 = y.s0 * invDirection.y - originScaled.y, y1 = y.s1 * invDirection.y - originScaled.y;
-    const float z0 = z.s0 * invDirection.z - originScaled.z, z1 = z.s1 * invDirection.z - originScaled.z;
-    const float enter = MAX_F(MAX_F(MIN_F(x0, x1), MIN_F(y0, y1)), MAX_F(MIN_F(z0, z1), tNear));
-    const float leave = MIN_F(MIN_F(MAX_F(x0, x1), MAX_F(y0, y1)), MIN_F(MAX_F(z0, z1), tFar));
-    return enter <= leave ? enter : MISSED_BOX;
-}
-
-// The ray as one space sees it: the ray itself plus what the box test needs.
+// The ray as one space sees it, prepared for BVHChildDistances.
 typedef struct
 {
     Ray ray;
-    float3 invDirection;
-    float3 originScaled;
+    float8 originXY;
+    float8 inverseXY;
+    float inverseZ;
 } SpaceRay;
 
 SpaceRay MakeSpaceRay(float4 origin, float4 direction)
@@ -436,16 +419,17 @@ SpaceRay MakeSpaceRay(float4 origin, float4 direction)
     SpaceRay space;
     space.ray.origin = origin;
     space.ray.direction = direction;
-    const float3 tiny = (float3)(1e-20f);
-    const float3 safe = select(direction.xyz, copysign(tiny, direction.xyz), isless(fabs(direction.xyz), tiny));
-    space.invDirection = 1.0f / safe;
-    space.originScaled = origin.xyz * space.invDirection;
+    const float4 inverse = (float4)(SafeReciprocal(direction.x), SafeReciprocal(direction.y),
+                                    SafeReciprocal(direction.z), 0.0f);
+    space.originXY = (float8)(origin.xxyy, origin.xxyy);
+    space.inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
+    space.inverseZ = inverse.z;
     return space;
 }
 
 // The world ray carried into an instance's node space by its world-to-node
 // matrix. The direction is not renormalised, so t keeps measuring along the
-// world ray and hits of different instances compare directly.
+// world ray and hits in different instances compare directly.
 SpaceRay IntoInstance(__global const float4* instance, const Ray* world)
 {
     const float4 g0 = instance[1], g1 = instance[2], g2 = instance[3], g3 = instance[4];
@@ -456,7 +440,8 @@ SpaceRay IntoInstance(__global const float4* instance, const Ray* world)
 }
 
 // Colour of texture textureId at (u, v): the coordinates wrap inside the
-// texture's atlas rectangle (u offset, v offset, u scale, v scale).
+// texture's atlas rectangle (u offset, v offset, u scale, v scale). Nearest
+// texel: filtered image reads cost several times more on the CPU device.
 float4 AtlasColour(__read_only image2d_t atlas, __global const float4* rectangles, int textureId, float2 uv)
 {
     const sampler_t nearest = CLK_NORMALIZED_COORDS_TRUE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
@@ -466,21 +451,22 @@ float4 AtlasColour(__read_only image2d_t atlas, __global const float4* rectangle
 }
 
 // Shading of a two-level hit: the triangle's interpolated normal carried to
-// world space by the transpose of the instance's world-to-node matrix, and its
-// interpolated (u, v) looked up in the atlas (white without a texture).
+// world space by the transpose of the instance's world-to-node matrix (the
+// inverse transpose of its transformation), and its interpolated (u, v) looked
+// up in the atlas; white for a negative texture id.
 float4 ShadeInstanceHit(__global const float4* transforms, __global const float4* instances,
                         __global const float4* triangles, __read_only image2d_t atlas,
                         __global const float4* rectangles, const Ray* world, const Hit* hit, int instance)
 {
     if (hit->triangle < 0)
         return BACKGROUND_COLOUR;
-    __global const float4* record = triangles + FLOATS4_PER_TRIANGLE * hit->triangle;
+    __global const float4* record = triangles + TRIANGLE_RECORD_FLOAT4S * hit->triangle;
     const float w = 1.0f - hit->u - hit->v;
 
     float3 normal = hit->u * record[3].xyz + hit->v * record[4].xyz + w * record[5].xyz;
     if (!(dot(normal, normal) > 1e-20f))
         normal = FaceNormal(transforms, hit->triangle).xyz; // the record carries no normals
-    __global const float4* toNode = instances + FLOATS4_PER_INSTANCE * instance + 1;
+    __global const float4* toNode = instances + INSTANCE_FLOAT4S * instance + 1;
     const float3 worldNormal =
         normalize((float3)(dot(toNode[0].xyz, normal), dot(toNode[1].xyz, normal), dot(toNode[2].xyz, normal)));
 
@@ -494,12 +480,10 @@ float4 ShadeInstanceHit(__global const float4* transforms, __global const float4
     return Shade(world, hit, (float4)(worldNormal, 0.0f), albedo);
 }
 
-// Top-level tree over the instances' world boxes, each leaf naming instances
-// by index entry; below each instance its node tree, traversed in node space.
-// One explicit stack per work-item holds both levels: entering an instance
-// pushes LEAVE_INSTANCE under the node tree's items, so popping it returns the
-// ray to world space. Nearer child first; triangles are tested at a single
-// site (bottom leaves), which keeps PoCL's loop tight.
+// Two-level traversal; 2-D launch over dimensions. Entering an instance pushes
+// LEAVE_INSTANCE under the node tree's items, so popping it returns the ray to
+// world space. Nearer child first; pending items whose boxes start beyond the
+// closest hit are dropped when popped; triangles are tested at a single site.
 __kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                               __global const float4* nodes, __global const int* indices,
                               __global const float4* instances, __global const float4* triangles, int trisCount,
@@ -516,90 +500,96 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
     int hitInstance = -1;
     int instance = -1;
 
-    int stack[TRAVERSAL_STACK_SIZE];
-    int stackSize = 0;
+    int stackItems[MULTILEVEL_STACK_SIZE];
+    float stackEnter[MULTILEVEL_STACK_SIZE];
+    int depth = 0;
     int node = 0; // top-level root
     for (;;)
     {
-        if (node == NO_NODE)
+        // Next item: pop until a node still in reach, or an instance to enter
+        while (node == NO_NODE && depth > 0)
         {
-            if (stackSize == 0)
-                break;
-            const int item = stack[--stackSize];
+            --depth;
+            const int item = stackItems[depth];
             if (item == LEAVE_INSTANCE)
             {
                 space = worldSpace;
                 instance = -1;
-                continue;
             }
-            if (item >= 0)
+            else if (item >= 0)
             {
-                node = item;
+                if (stackEnter[depth] <= hit.t)
+                    node = item;
             }
             else
             {
-                // Further instances of a top-level leaf that held several.
-                instance = indices[ENTRY_OF(item)];
-                __global const float4* record = instances + FLOATS4_PER_INSTANCE * instance;
-                node = as_int(record[0].x);
-                if (node < 0 || stackSize >= TRAVERSAL_STACK_SIZE)
+                // The next instance of a top-level leaf of several; the item
+                // below holds the leaf's end entry.
+                const int entry = ENTRY_OF(item);
+                if (entry + 1 < ENTRY_OF(stackItems[depth - 1]))
+                    stackItems[depth++] = ENTER_ENTRY(entry + 1);
+                else
+                    --depth;
+                instance = indices[entry];
+                node = as_int(instances[INSTANCE_FLOAT4S * instance].x);
+                if (node >= 0)
                 {
-                    node = NO_NODE;
-                    instance = -1;
-                    continue;
+                    stackItems[depth] = LEAVE_INSTANCE;
+                    stackEnter[depth++] = 0.0f;
+                    space = IntoInstance(instances + INSTANCE_FLOAT4S * instance, &world);
                 }
-                stack[stackSize++] = LEAVE_INSTANCE;
-                space = IntoInstance(record, &world);
             }
         }
+        if (node == NO_NODE)
+            break;
 
-        __global const float4* n = nodes + FLOATS4_PER_NODE * node;
-        const int4 meta = as_int4(n[3]); // offset, count, axis, unused
-        if (meta.y == 0)
+        __global const float4* n = nodes + BVH_NODE_FLOAT4S * node;
+        const int4 link = as_int4(n[3]); // offset, count, axis, unused
+        if (link.y == 0)
         {
-            // Interior: visit the children the ray enters before the closest hit, nearer first.
-            const float4 c0 = n[0], c1 = n[1], z = n[2];
-            const float t0 = EnterBox(c0.s01, c0.s23, z.s01, space.invDirection, space.originScaled,
-                                      space.ray.origin.w, hit.t);
-            const float t1 = EnterBox(c1.s01, c1.s23, z.s23, space.invDirection, space.originScaled,
-                                      space.ray.origin.w, hit.t);
-            const int first = node + 1, second = meta.x;
-            if (t0 < MISSED_BOX && t1 < MISSED_BOX)
+            // Interior: the children the ray enters before the closest hit, nearer first
+            const float4 t = BVHChildDistances(n, space.originXY, space.inverseXY, space.ray.origin.z,
+                                               space.inverseZ, space.ray.origin.w, hit.t);
+            const bool hitFirst = t.s0 <= t.s2;
+            const bool hitSecond = t.s1 <= t.s3;
+            if (hitFirst && hitSecond)
             {
-                const bool secondNearer = t1 < t0;
-                node = secondNearer ? second : first;
-                if (stackSize < TRAVERSAL_STACK_SIZE)
-                    stack[stackSize++] = secondNearer ? first : second;
+                const bool secondNearer = t.s1 < t.s0;
+                stackItems[depth] = secondNearer ? node + 1 : link.x;
+                stackEnter[depth++] = secondNearer ? t.s0 : t.s1;
+                node = secondNearer ? link.x : node + 1;
             }
             else
-                node = t0 < MISSED_BOX ? first : (t1 < MISSED_BOX ? second : NO_NODE);
-            continue;
+                node = hitFirst ? node + 1 : (hitSecond ? link.x : NO_NODE);
         }
-        if (meta.y < 0)
+        else if (link.y < 0)
         {
-            // Top-level leaf: enter its first instance now, the others later.
-            for (int k = -meta.y - 1; k >= 1; --k)
-                if (stackSize < TRAVERSAL_STACK_SIZE)
-                    stack[stackSize++] = ENTER_ENTRY(meta.x + k);
-            instance = indices[meta.x];
-            __global const float4* record = instances + FLOATS4_PER_INSTANCE * instance;
-            node = as_int(record[0].x);
-            if (node < 0 || stackSize >= TRAVERSAL_STACK_SIZE)
+            // Top-level leaf: enter its first instance now, any others later
+            if (link.y < -1)
             {
-                node = NO_NODE; // a node without triangles
-                instance = -1;
-                continue;
+                stackItems[depth] = ENTER_ENTRY(link.x - link.y); // end entry
+                stackEnter[depth++] = 0.0f;
+                stackItems[depth] = ENTER_ENTRY(link.x + 1);
+                stackEnter[depth++] = 0.0f;
             }
-            stack[stackSize++] = LEAVE_INSTANCE;
-            space = IntoInstance(record, &world);
-            continue;
+            instance = indices[link.x];
+            node = as_int(instances[INSTANCE_FLOAT4S * instance].x);
+            if (node >= 0)
+            {
+                stackItems[depth] = LEAVE_INSTANCE;
+                stackEnter[depth++] = 0.0f;
+                space = IntoInstance(instances + INSTANCE_FLOAT4S * instance, &world);
+            }
         }
-
-        // Node-tree leaf: the one place where triangles are tested.
-        for (int i = 0; i < meta.y; ++i)
-            if (IntersectTriangle(transforms, indices[meta.x + i], &space.ray, &hit))
-                hitInstance = instance;
-        node = NO_NODE;
+        else
+        {
+            // Node-tree leaf: the one place where triangles are tested
+            const int end = link.x + link.y;
+            for (int entry = link.x; entry < end; ++entry)
+                if (IntersectTriangle(transforms, indices[entry], &space.ray, &hit))
+                    hitInstance = instance;
+            node = NO_NODE;
+        }
     }
 
     pixels[pixel] = ShadeInstanceHit(transforms, instances, triangles, atlas, rectangles, &world, &hit, hitInstance);

@@ -3,8 +3,10 @@
 #include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Graph/Trees/BVH.h"
+#include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Lumivex.h"
 #include "Lumivex/Math/Matrix4.h"
+#include "Lumivex/Render/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
 #include <cstdio>
@@ -38,6 +40,13 @@ namespace LumivexCore
                 boxes[t] = AABB::OfTriangle(triangles[t].positions[0], triangles[t].positions[1],
                                             triangles[t].positions[2]);
             return boxes;
+        }
+
+        // "TraceMultiLevel" follows the top-level path and one node tree's path on one stack of fixed size.
+        void RequireTraversable(const BVH& tree, uint32_t nodeSlotOffset, const std::string& name)
+        {
+            RequireTraversableDepth(BVHDepth(tree.GetNodes(), tree.GetNodeCount(), int32_t(nodeSlotOffset)), name,
+                                    "use a split mode that balances better (\"SAH\") or larger leaves");
         }
 
         bool IsDynamic(const Scene& scene, uint32_t node) { return scene.GetNodeType(int(node)) == Lumivex::Node::Dynamic; }
@@ -74,9 +83,7 @@ namespace LumivexCore
             worldBoxes[k] = UpdateInstance(k, k == 0);
         mTopLevel = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, 0, mIndices.get(),
                                           mIndexCapacity, 0, 0, true, true);
-        if (mTopLevel->GetNodeCount() > kTopLevelRegion)
-            Refuse("the top-level tree needs " + std::to_string(mTopLevel->GetNodeCount()) + " nodes; " +
-                   std::to_string(kTopLevelRegion) + " slots are reserved for it");
+        CheckTopLevel(*mTopLevel);
 
         cl::CommandQueue& queue = mContext->GetQueue();
         mInstanceBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(kInstanceCapacity) * sizeof(InstanceRecord));
@@ -106,6 +113,7 @@ namespace LumivexCore
             if (triangles > 0)
             {
                 tree = BuildNodeTree(i, configPath, mIndexCount, mNodeCount, true);
+                RequireTraversable(*tree, mNodeCount, "the tree of node " + std::to_string(i));
                 slots = uint32_t(tree->GetNodeCount()) * (dynamic ? 2 : 1);
                 if (uint64_t(mNodeCount) + slots > kNodeSlotCapacity)
                     Refuse("node " + std::to_string(i) + " needs node slots " + std::to_string(mNodeCount) + " .. " +
@@ -168,10 +176,16 @@ namespace LumivexCore
             worldBoxes[k] = UpdateInstance(k, false);
         auto tree = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, 0, mIndices.get(),
                                           mIndexCapacity, 0, 0, true, verbose);
-        if (tree->GetNodeCount() > kTopLevelRegion)
-            Refuse("the top-level tree needs " + std::to_string(tree->GetNodeCount()) + " nodes; " +
-                   std::to_string(kTopLevelRegion) + " slots are reserved for it");
+        CheckTopLevel(*tree);
         return tree;
+    }
+
+    void MultiLevel::CheckTopLevel(const BVH& tree) const
+    {
+        if (tree.GetNodeCount() > kTopLevelRegion)
+            Refuse("the top-level tree needs " + std::to_string(tree.GetNodeCount()) + " nodes; " +
+                   std::to_string(kTopLevelRegion) + " slots are reserved for it");
+        RequireTraversable(tree, 0, "the top-level tree");
     }
 
     std::vector<TriangleTransform> MultiLevel::NodeTriangleTransforms(uint32_t node) const
@@ -194,6 +208,7 @@ namespace LumivexCore
             if (!IsDynamic(*mScene, j) || !mBottomLevels[j])
                 continue;
             std::unique_ptr<BVH> tree = BuildNodeTree(j, kRefreshConfig, mPrimitiveOffsets[j], uint32_t(mNodeOffsets[j]), false);
+            RequireTraversable(*tree, uint32_t(mNodeOffsets[j]), "the rebuilt tree of node " + std::to_string(j));
             if (tree->GetNodeCount() > mNodeRegionSizes[j])
                 Refuse("the rebuilt tree of node " + std::to_string(j) + " needs " +
                        std::to_string(tree->GetNodeCount()) + " nodes; its region holds " +

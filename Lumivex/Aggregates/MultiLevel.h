@@ -15,7 +15,8 @@
 // the node's space.
 //
 // Every capacity is checked before anything is written; exceeding one raises
-// std::length_error and leaves the device buffers as they were.
+// std::length_error, and a tree deeper than the trace kernel's stack raises
+// std::runtime_error; either leaves the device buffers as they were.
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/InstanceRecord.h"
@@ -77,6 +78,7 @@ namespace LumivexCore
                                            uint32_t nodeSlotOffset, bool verbose);
         AABB UpdateInstance(uint32_t k, bool print);
         std::unique_ptr<BVH> BuildTopLevel(bool verbose);
+        void CheckTopLevel(const BVH& tree) const;
         std::vector<TriangleTransform> NodeTriangleTransforms(uint32_t node) const;
         void WriteNodes(const BVH& tree, uint32_t firstSlot);
         void WriteIndices(uint32_t first, uint32_t count);

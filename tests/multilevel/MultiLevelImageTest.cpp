@@ -188,6 +188,29 @@ namespace MultiLevelTests
         ExpectSimilar(actual, expected, 0.02f, kWidth * kHeight / 100);
     }
 
+    // Two instances with one world-box centroid share a top-level leaf; both
+    // must be traced (a cross of two flattened spheres).
+    TEST(MultiLevelImage, InstancesSharingATopLevelLeafAreAllTraced)
+    {
+        const std::vector<TriangleRecord> ball = Sphere(0.5f, 12, 16);
+        Matrix4 wide = Matrix4::Identity(), tall = Matrix4::Identity();
+        wide.m[0] = 2.5f;
+        wide.m[5] = 0.3f;
+        tall.m[0] = 0.3f;
+        tall.m[5] = 2.5f;
+        tall.m[10] = 0.5f;
+        LibraryScene library(int(ball.size()));
+        const int node = library.AddNode(ball, Lumivex::Node::Static);
+        library.AddInstance(node, wide);
+        library.AddInstance(node, tall);
+        testing::internal::CaptureStdout();
+        Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("toplevel leaf! (was 2)"), std::string::npos);
+
+        const Image expected = NaiveImage(Concatenated({Transformed(ball, wide), Transformed(ball, tall)}));
+        ExpectSimilar(Render(library, multiLevel), expected, 0.02f, kWidth * kHeight / 100);
+    }
+
     // Moving an instance and rewriting a Dynamic node take effect at Refresh.
     TEST(MultiLevelImage, RefreshShowsMovedInstancesAndRewrittenDynamicNodes)
     {
