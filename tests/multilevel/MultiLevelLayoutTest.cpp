@@ -64,6 +64,8 @@ namespace MultiLevelTests
         int firstNodeType;
     };
 
+    void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
+
     class TwoNodeLayout : public ::testing::TestWithParam<LayoutCase>
     {
     };
