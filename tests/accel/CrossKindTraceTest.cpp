@@ -224,3 +224,39 @@ TEST(CrossKindTrace, BunnyMatchesNaive)
         GTEST_SKIP() << "bunny model not found";
     ExpectEveryKindMatchesNaive(bunny);
 }
+
+// Small triangles at x = 3^i and at y = 3^j: every midpoint split peels off
+// one triangle, so the tree is about as deep as the triangles are many, far
+// deeper than the kernels' traversal stack.
+TEST(CrossKindTrace, TreeTooDeepForTheKernelsIsRefused)
+{
+    std::vector<TriangleRecord> triangles;
+    auto add = [&triangles](float x, float y) {
+        TriangleRecord record{};
+        record.positions[0] = {x, y, 0, 1};
+        record.positions[1] = {x + 0.1f, y, 0, 1};
+        record.positions[2] = {x, y + 0.1f, 0, 1};
+        triangles.push_back(record);
+    };
+    for (int i = 0; i <= 62; ++i)
+        add(std::pow(3.0f, float(i)), 0);
+    for (int j = 0; j <= 60; ++j)
+        add(0, std::pow(3.0f, float(j)));
+    Context* context = &LumivexTest::TheContext();
+    testing::internal::CaptureStdout();
+    Scene scene(context, int(triangles.size()) * 3);
+    Node node(&scene, int(triangles.size()) * 3, 0);
+    node.SetData(&triangles.front().positions[0].x, int(triangles.size()) * 3);
+    TempFile config(AccelTest::BVHConfigText("MIDDLE", 1));
+    try
+    {
+        std::unique_ptr<Aggregate> aggregate(CreateAggregate(2, context, &scene, config.Path().c_str()));
+        testing::internal::GetCapturedStdout();
+        FAIL() << "a tree deeper than the traversal stack was accepted";
+    }
+    catch (const std::runtime_error& error)
+    {
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(std::string(error.what()).find("levels deep"), std::string::npos) << error.what();
+    }
+}
