@@ -217,14 +217,18 @@ void TraverseBVH(__global const float4* nodes, __global const int* indices, __gl
     const float8 inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
     const float tNear = ray->origin.w;
 
+    // Pending nodes with their entry distance. A pushed node's link word is
+    // read at push time: the load overlaps the work on the nearer child, and
+    // brings the node's line into the cache before it is popped.
     int stackNodes[TRAVERSAL_STACK_SIZE];
+    int2 stackLinks[TRAVERSAL_STACK_SIZE];
     float stackEnter[TRAVERSAL_STACK_SIZE];
     int depth = 0;
     int slot = root;
+    int2 link = as_int2(nodes[BVH_NODE_FLOAT4S * slot + 3].xy);
     for (;;)
     {
         __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
-        const int4 link = as_int4(node[3]);
         int next = -1;
         if (link.y != 0)
         {
@@ -244,7 +248,9 @@ void TraverseBVH(__global const float4* nodes, __global const int* indices, __gl
                 // Nearer child now, the other one later
                 const bool secondNearer = t.s1 < t.s0;
                 next = secondNearer ? link.x : slot + 1;
-                stackNodes[depth] = secondNearer ? slot + 1 : link.x;
+                const int later = secondNearer ? slot + 1 : link.x;
+                stackNodes[depth] = later;
+                stackLinks[depth] = as_int2(nodes[BVH_NODE_FLOAT4S * later + 3].xy);
                 stackEnter[depth] = secondNearer ? t.s0 : t.s1;
                 ++depth;
             }
@@ -252,13 +258,18 @@ void TraverseBVH(__global const float4* nodes, __global const int* indices, __gl
                 next = slot + 1;
             else if (hitSecond)
                 next = link.x;
+            if (next >= 0)
+                link = as_int2(nodes[BVH_NODE_FLOAT4S * next + 3].xy);
         }
         // Nothing below this node: the nearest pending node still in reach
         while (next < 0 && depth > 0)
         {
             --depth;
             if (stackEnter[depth] <= hit->t)
+            {
                 next = stackNodes[depth];
+                link = stackLinks[depth];
+            }
         }
         if (next < 0)
             return;
