@@ -1,6 +1,7 @@
 #include "bench/lumivex-bench/LumivexFigures.h"
 
 #include "Lumivex/Graph/Trees/BVH.h"
+#include "Lumivex/Graph/Trees/KDTree.h"
 #include "Lumivex/Lumivex.h"
 #include "bench/lumivex-bench/Timing.h"
 
@@ -64,6 +65,34 @@ namespace LumivexBench
             return cost;
         }
 
+        // The same cost for a KD-tree: node boxes follow from the split planes.
+        double KDTreeCost(const LumivexCore::KDTree& tree)
+        {
+            const double rootArea = tree.GetBounds().SurfaceArea();
+            double cost = 0.0;
+            std::vector<std::pair<uint32_t, AABB>> pending{{0u, tree.GetBounds()}};
+            while (!pending.empty())
+            {
+                const auto [slot, box] = pending.back();
+                pending.pop_back();
+                const LumivexCore::KDNode& node = tree.GetNodes()[slot];
+                const double area = box.SurfaceArea() / rootArea;
+                if (node.IsLeaf())
+                {
+                    cost += area * (node.mFlags >> 2);
+                    continue;
+                }
+                cost += area;
+                const int axis = int(node.Axis());
+                AABB below = box, above = box;
+                below.mMax[axis] = node.mSplitPosition;
+                above.mMin[axis] = node.mSplitPosition;
+                pending.push_back({slot + 1, below});
+                pending.push_back({node.mFlags >> 2, above});
+            }
+            return cost;
+        }
+
         // Keeps the builds' progress lines out of the benchmark's table.
         class QuietStdout
         {
@@ -110,6 +139,30 @@ namespace LumivexBench
             {
                 figures.sahCost = BVHCost(tree);
                 figures.nodes = tree.GetNodeCount();
+            }
+        }
+        figures.milliseconds = Median(times);
+        return figures;
+    }
+
+    BuildFigures MeasureKDTreeBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats)
+    {
+        const std::vector<AABB> boxes = TriangleBoxes(model);
+        BuildFigures figures;
+        std::vector<double> times;
+        for (int r = 0; r < repeats; ++r)
+        {
+            std::unique_ptr<LumivexCore::KDTree> tree;
+            Stopwatch watch;
+            {
+                QuietStdout quiet;
+                tree = std::make_unique<LumivexCore::KDTree>(configPath, boxes);
+            }
+            times.push_back(watch.Milliseconds());
+            if (r == 0)
+            {
+                figures.sahCost = KDTreeCost(*tree);
+                figures.nodes = tree->GetNodeCount();
             }
         }
         figures.milliseconds = Median(times);

@@ -30,6 +30,8 @@ namespace LumivexBench
 
     BuildFigures MeasureBVHBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats);
 
+    BuildFigures MeasureKDTreeBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats);
+
     // Median millions of rays per second of `frames` traces after one warm-up,
     // through an aggregate of `type` over `scene` (which holds the model).
     double MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,

@@ -188,6 +188,15 @@ namespace
                 linear ? medium.buildMilliseconds : high.buildMilliseconds);
         }
 
+        // The KD-tree
+        {
+            const BuildFigures build = MeasureKDTreeBuild(model, "Spatial.conf", options.buildRepeats);
+            const double speed = options.traces ? MeasureTrace(library.scene.get(), Lumivex::Aggregate::Spatial,
+                                                               "Spatial.conf", shared.camera, options.frames)
+                                                : 0.0;
+            row("KD-tree", build, speed, high.buildMilliseconds);
+        }
+
         // The two-level BVH over one identity instance of the whole model
         {
             const BuildFigures build = MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats);

@@ -1,17 +1,76 @@
 #include "Options.h"
 
+#include <cstdlib>
 #include <stdexcept>
+
+namespace
+{
+    const char* const kKindNames[] = {"naive", "spatial", "bounding", "multilevel"};
+
+    float ParseNumber(const std::string& option, const std::string& text)
+    {
+        char* end = nullptr;
+        const float value = std::strtof(text.c_str(), &end);
+        if (text.empty() || *end != '\0')
+            throw std::invalid_argument(option + ": '" + text + "' is not a number");
+        return value;
+    }
+
+    std::array<float, 3> ParseVector(const std::string& option, const std::string& text)
+    {
+        std::array<float, 3> v{};
+        std::size_t start = 0;
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::size_t comma = text.find(',', start);
+            if ((i < 2) != (comma != std::string::npos))
+                throw std::invalid_argument(option + " needs three comma-separated numbers, like 0,1.5,-2");
+            v[i] = ParseNumber(option, text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            start = comma + 1;
+        }
+        return v;
+    }
+
+    int ParsePositive(const std::string& option, const std::string& text, int largest)
+    {
+        char* end = nullptr;
+        const long value = std::strtol(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || value < 1 || value > largest)
+            throw std::invalid_argument(option + ": '" + text + "' is not a whole number from 1 to " +
+                                        std::to_string(largest));
+        return int(value);
+    }
+}
 
 const char* Usage()
 {
-    return "Usage: lumivex-render [--output PATH] [--help]\n"
+    return "Usage: lumivex-render [MODEL] [options]\n"
            "\n"
-           "Renders a small triangle scene with the Naive aggregate at 640 x 480 on the\n"
-           "OpenCL CPU device and writes it as a PNG. Run it from a run-time directory\n"
-           "(one that holds Lumivex/*.cl, such as the build directory).\n"
+           "Loads a model (any format Assimp reads; without one, a small built-in scene), builds\n"
+           "the chosen acceleration structure, traces it on the OpenCL CPU device and writes a PNG.\n"
+           "Prints the build and trace figures. Run it from a run-time directory (one that holds\n"
+           "Lumivex/*.cl and the *.conf files, such as the build directory).\n"
            "\n"
-           "  --output PATH  where to write the image (default: render.png)\n"
-           "  --help         show this text\n";
+           "  --kind KIND      naive, spatial, bounding or multilevel (default: multilevel, textured)\n"
+           "  --config PATH    build configuration (default: Spatial.conf, Bounding.conf, MultiBVH.conf)\n"
+           "  --eye X,Y,Z      camera position (default: in front of the model, framing it)\n"
+           "  --target X,Y,Z   point looked at (default: the model's centre)\n"
+           "  --up X,Y,Z       up direction (default: 0,1,0)\n"
+           "  --fov DEGREES    vertical field of view (default: 60)\n"
+           "  --size WxH       image size in pixels (default: 640x480)\n"
+           "  --frames N       traced frames timed after a warm-up; the median is printed (default: 5)\n"
+           "  --output PATH    where to write the image (default: render.png)\n"
+           "  --help           show this text\n"
+           "\n"
+           "Example: lumivex-render ../shared/scenes/sponza/sponza.obj --eye -15,2.5,0 --target 5,4.5,0\n";
+}
+
+const char* KindName(int kind) { return kKindNames[kind]; }
+
+const char* DefaultConfig(int kind)
+{
+    const char* const configs[] = {"", "Spatial.conf", "Bounding.conf", "MultiBVH.conf"};
+    return configs[kind];
 }
 
 Options ParseOptions(int argc, char** argv)
@@ -20,16 +79,58 @@ Options ParseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc || std::string(argv[i + 1]).empty())
+                throw std::invalid_argument(argument + " needs a value");
+            return argv[++i];
+        };
         if (argument == "--help" || argument == "-h")
             options.showHelp = true;
         else if (argument == "--output" || argument == "-o")
+            options.output = value();
+        else if (argument == "--kind")
         {
-            if (i + 1 >= argc || std::string(argv[i + 1]).empty())
-                throw std::invalid_argument(argument + " needs a file path");
-            options.output = argv[++i];
+            const std::string kind = value();
+            options.kind = -1;
+            for (int k = 0; k < 4; ++k)
+                if (kind == kKindNames[k])
+                    options.kind = k;
+            if (options.kind < 0)
+                throw std::invalid_argument("--kind: '" + kind + "' is none of naive, spatial, bounding, multilevel");
         }
+        else if (argument == "--config")
+            options.config = value();
+        else if (argument == "--eye")
+            options.eye = ParseVector(argument, value());
+        else if (argument == "--target")
+            options.target = ParseVector(argument, value());
+        else if (argument == "--up")
+            options.up = ParseVector(argument, value());
+        else if (argument == "--fov")
+        {
+            options.fieldOfView = ParseNumber(argument, value());
+            if (!(options.fieldOfView > 0.0f && options.fieldOfView < 180.0f))
+                throw std::invalid_argument("--fov must lie between 0 and 180 degrees");
+        }
+        else if (argument == "--size")
+        {
+            const std::string size = value();
+            const std::size_t x = size.find('x');
+            if (x == std::string::npos)
+                throw std::invalid_argument("--size needs WIDTHxHEIGHT, like 640x480");
+            options.width = ParsePositive(argument, size.substr(0, x), 8192);
+            options.height = ParsePositive(argument, size.substr(x + 1), 8192);
+        }
+        else if (argument == "--frames")
+            options.frames = ParsePositive(argument, value(), 1000);
+        else if (!argument.empty() && argument[0] == '-')
+            throw std::invalid_argument("unknown option '" + argument + "'");
+        else if (options.model.empty())
+            options.model = argument;
         else
-            throw std::invalid_argument("unknown argument '" + argument + "'");
+            throw std::invalid_argument("only one model file, not also '" + argument + "'");
     }
+    if (options.config.empty())
+        options.config = DefaultConfig(options.kind);
     return options;
 }

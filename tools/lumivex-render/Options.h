@@ -2,11 +2,22 @@
 
 // Command line of lumivex-render.
 
+#include <array>
+#include <optional>
 #include <string>
 
 struct Options
 {
-    std::string output = "render.png"; // relative paths are taken from the working directory
+    std::string model;                  // any file Assimp reads; empty: the built-in demo scene
+    int kind = 3;                       // Lumivex::Aggregate::Type
+    std::string config;                 // empty: the kind's shipped file
+    std::optional<std::array<float, 3>> eye, target;  // unset: framed from the model's bounds
+    std::array<float, 3> up{0.0f, 1.0f, 0.0f};
+    float fieldOfView = 60.0f;          // vertical, degrees
+    int width = 640;
+    int height = 480;
+    int frames = 5;                     // traced frames for the timing (median)
+    std::string output = "render.png";  // relative paths are taken from the working directory
     bool showHelp = false;
 };
 
@@ -14,3 +25,8 @@ struct Options
 Options ParseOptions(int argc, char** argv);
 
 const char* Usage();
+
+// "naive", "spatial", "bounding", "multilevel" for the kind values 0 to 3.
+const char* KindName(int kind);
+// The configuration file shipped for a kind ("" for naive).
+const char* DefaultConfig(int kind);
