@@ -6,6 +6,7 @@ what was built here, and every object keeps the identity transformation (the
 game multiplies the transformations of all non-bone nodes together, so a
 placed object would be counted twice).
 """
+import datetime
 import os
 import sys
 
@@ -68,9 +69,20 @@ class MeshBuilder:
         return obj
 
 
+class _FixedClock:
+    """Stands in for the exporter's datetime module, so that rebuilt files equal the committed ones."""
+
+    class datetime(datetime.datetime):
+        @classmethod
+        def now(cls, tz=None):
+            return cls(2026, 1, 1)
+
+
 def export_fbx(path, animated=False):
     """Binary FBX without axis or unit conversion; baked animation when asked."""
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    from io_scene_fbx import export_fbx_bin
+    export_fbx_bin.datetime = _FixedClock
     bpy.ops.export_scene.fbx(
         filepath=os.path.abspath(path),
         use_selection=False,

@@ -24,8 +24,19 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-blend() { blender -b --factory-startup --python-exit-code 1 --python "$here/$1" -- "$data/Level" 2>&1 |
-          grep -E 'triangles|Error|Traceback|error' || true; test "${PIPESTATUS[0]}" -eq 0; }
+# Runs one Blender generator; prints its summary, or its whole output when it fails.
+blend() {
+  local log
+  log=$(mktemp)
+  # a fixed hash seed keeps the identifiers inside the FBX files, and so the files, the same
+  if ! PYTHONHASHSEED=0 blender -b --factory-startup --python-exit-code 1 --python "$here/$1" -- "$data/Level" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    return 1
+  fi
+  grep -E 'triangles' "$log" || true
+  rm -f "$log"
+}
 
 mkdir -p "$data/Level" "$data/Sound" "$data/UI"
 echo "== textures"; python3 "$here/textures.py" "$data/Level"
@@ -36,6 +47,6 @@ echo "== sounds";   bash "$here/sounds.sh" "$data/Sound"
 echo "== music"
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 python3 "$here/music.py" "$tmp/music.wav"
-sox "$tmp/music.wav" -C 3 "$data/Sound/music.ogg"
+sox -R "$tmp/music.wav" -C 3 "$data/Sound/music.ogg"
 echo "== overlay";  bash "$here/overlay.sh" "$data/UI"
 echo "Data/ rebuilt."

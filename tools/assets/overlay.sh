@@ -22,7 +22,7 @@ label() { # file width height pointsize text top-colour bottom-colour glow-colou
           -fill white -annotate +0+0 "$text" \) -compose CopyOpacity -composite \) -compose Over -composite \
     \( -size "${w}x${h}" xc:none -font "$font" -pointsize "$size" -gravity center \
        -fill none -stroke '#1a0000' -strokewidth "$edge" -annotate +0+0 "$text" \) -composite \
-    -define png:color-type=6 "PNG32:$out/$file"
+    -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$out/$file"
 }
 
 label ui_newgame.png 256 64 32 "NEW GAME" '#ffe08a' '#d42a00' '#ff3000'
@@ -40,14 +40,14 @@ convert -size 512x256 xc:none -font "$font" -gravity center \
         -draw "rectangle 96,150 416,154" \) -compose CopyOpacity -composite \) -compose Over -composite \
   \( -size 512x256 xc:none -font "$font" -gravity center -fill none -stroke '#1a0000' -strokewidth 2 \
      -pointsize 76 -annotate +0-30 "INFERNAL" -pointsize 60 -annotate +0+62 "ARENA" \) -composite \
-  -define png:color-type=6 "PNG32:$out/ui_game.png"
+  -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$out/ui_game.png"
 
 # Selection marker: a glowing arrowhead pointing right, at the entry.
 convert -size 64x64 xc:none \
   \( -size 64x64 xc:none -fill '#ff3000' -draw "polygon 12,11 56,32 12,53 23,32" -blur 0x4 \) -composite \
   -fill '#ffb020' -stroke '#3a0000' -strokewidth 2 -draw "polygon 12,11 56,32 12,53 23,32" \
   -fill '#fff2b0' -stroke none -draw "polygon 20,22 46,32 20,42 27,32" \
-  -define png:color-type=6 "PNG32:$out/ui_redevaz.png"
+  -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$out/ui_redevaz.png"
 
 # Crosshair: a thin ring with four ticks and a centre dot, light with a dark edge for any background.
 convert -size 32x32 xc:none -fill none \
@@ -56,6 +56,6 @@ convert -size 32x32 xc:none -fill none \
   -stroke '#ffd27a' -strokewidth 1 -draw "circle 16,16 16,7" \
   -draw "line 16,1 16,6" -draw "line 16,26 16,31" -draw "line 1,16 6,16" -draw "line 26,16 31,16" \
   -stroke none -fill '#ff5020' -draw "circle 16,16 16,14.5" \
-  -define png:color-type=6 "PNG32:$out/ui_crosshair.png"
+  -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$out/ui_crosshair.png"
 
 ls -1 "$out"/ui_*.png
