@@ -71,7 +71,8 @@ TEST_P(SoundEffect, IsShortAudibleAndUnclipped)
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, SoundEffect,
-                         testing::Values("demondies", "demonfire", "demonhit", "playerfire", "playerhit"));
+                         testing::Values("demondies", "demonfire", "demonhit", "playerfire", "playerhit"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 TEST(SoundContent, EffectsAreDistinct)
 {
