@@ -20,7 +20,8 @@ MERLON_H = 20.0
 
 # Drawn parts, one object (and one mesh in the file) per texture.
 PARTS = [("Floor", "level_floor.png"), ("Rune", "level_rune.png"), ("Walls", "level_wall.png"),
-         ("Stone", "level_stone.png"), ("Iron", "level_iron.png"), ("Fire", "plasma.png")]
+         ("Stone", "level_stone.png"), ("Iron", "level_iron.png"), ("Fire", "plasma.png"),
+         ("Banner", "level_banner.png")]
 
 
 class Arena:
@@ -85,6 +86,18 @@ class Arena:
             p0 = (cx + radius * math.cos(a0), y0, cz + radius * math.sin(a0))
             p1 = (cx + radius * math.cos(a1), y0, cz + radius * math.sin(a1))
             b.polygon([p1, p0, tip], [((k + 1) / segments, 0), (k / segments, 0), ((k + 0.5) / segments, 1)])
+
+    def flame(self, cx, y0, cz, height, radius, lean, segments=8):
+        """A tongue of fire: a lathed teardrop that leans and narrows to a point."""
+        profile = [(0.0, 0.75), (0.2, 1.0), (0.45, 0.8), (0.7, 0.45), (0.88, 0.18), (1.0, 0.0)]
+        b = self.parts["Fire"]
+        ring = lambda t, r, k: (cx + lean[0] * t * t + radius * r * math.cos(2 * math.pi * k / segments), y0 + height * t,
+                                cz + lean[1] * t * t + radius * r * math.sin(2 * math.pi * k / segments))
+        for (t0, r0), (t1, r1) in zip(profile, profile[1:]):
+            for k in range(segments):
+                u0, u1 = k / segments, (k + 1) / segments
+                b.polygon([ring(t0, r0, k + 1), ring(t0, r0, k), ring(t1, r1, k), ring(t1, r1, k + 1)],
+                          [(u1, t0), (u0, t0), (u0, t1), (u1, t1)])
 
     # --- arena pieces -----------------------------------------------------------------------
     def floor(self):
@@ -169,11 +182,24 @@ class Arena:
         self.parts["Fire"].polygon(list(reversed(coals)),
                                    [(0.5 + 0.5 * math.cos(2 * math.pi * k / 16), 0.5 + 0.5 * math.sin(2 * math.pi * k / 16))
                                     for k in reversed(range(16))])
-        self.cone("Fire", (cx, top - 2, cz), 34, 11, 10, (1.5, -1.0))
+        self.flame(cx, top - 2, cz, 36, 11, (2.0, -1.5))
         for k in range(4):
             a = 2 * math.pi * k / 4 + 0.4
-            self.cone("Fire", (cx + 7 * math.cos(a), top - 2, cz + 7 * math.sin(a)), 18 + 3 * (k % 2), 6, 8,
-                      (3 * math.cos(a), 3 * math.sin(a)))
+            self.flame(cx + 7 * math.cos(a), top - 2, cz + 7 * math.sin(a), 20 + 4 * (k % 2), 6,
+                       (4 * math.cos(a), 4 * math.sin(a)))
+
+    def banners(self):
+        """Crimson banners on the inner faces of the walls, between the pilasters, just off the stone."""
+        if self.coarse:
+            return
+        b = self.parts["Banner"]
+        inner = HALF - 1.0
+        for s in (-225.0, -75.0, 75.0, 225.0):
+            # (across-wall position) -> point on each wall, with the across axis pointing so the face looks inward
+            for point in (lambda a, y: (s + a, y, -inner), lambda a, y: (-s - a, y, inner),
+                          lambda a, y: (inner, y, s + a), lambda a, y: (-inner, y, -s - a)):
+                outline = [(-20, 140, 0, 1), (20, 140, 1, 1), (20, 64, 1, 0.12), (0, 50, 0.5, 0), (-20, 64, 0, 0.12)]
+                b.polygon([point(a, y) for a, y, _, _ in outline], [(u, v) for _, _, u, v in outline])
 
     def braziers(self):
         for sx in (-1, 1):
@@ -188,6 +214,7 @@ class Arena:
         self.platform()
         self.cover()
         self.braziers()
+        self.banners()
         objects, total = [], 0
         for name, _ in PARTS:
             b = self.parts[name]

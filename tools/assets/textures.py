@@ -177,6 +177,35 @@ def demon_skin(size=512):
     return out
 
 
+def banner(width=128, height=256):
+    """Crimson cloth with vertical folds, a gold border and a horned sigil."""
+    weave = fbm(256, 16, 3, seed=81)
+    out = []
+    for y in range(height):
+        for x in range(width):
+            u, v = (x + 0.5) / width, (y + 0.5) / height
+            fold = 0.72 + 0.28 * math.sin(u * math.pi * 6.0)
+            c = tuple(k * fold * (0.85 + 0.3 * weave[(y % 256) * 256 + x]) for k in (0.45, 0.05, 0.06))
+            border = min(u, 1 - u, v) * width
+            if 4 < border < 9:
+                c = (0.85, 0.62, 0.20)
+            # sigil: a ring, a crescent of horns on it and a downward triangle inside
+            dx, dy = (u - 0.5) * 2.0, (v - 0.42) * 2.0 * height / width
+            r = math.hypot(dx, dy)
+            d = abs(r - 0.62)
+            horn = abs(math.hypot(dx, dy + 0.55) - 0.55)
+            if dy < -0.25 and abs(dx) > 0.2:
+                d = min(d, horn)
+            for (ax, ay), (bx, by) in (((-0.45, -0.2), (0.45, -0.2)), ((0.45, -0.2), (0.0, 0.5)), ((0.0, 0.5), (-0.45, -0.2))):
+                ex, ey = bx - ax, by - ay
+                t = clamp01(((dx - ax) * ex + (dy - ay) * ey) / (ex * ex + ey * ey))
+                d = min(d, math.hypot(dx - ax - ex * t, dy - ay - ey * t))
+            gold = clamp01(1.0 - (d - 0.035) / 0.03)
+            c = mix3(c, (0.95, 0.72, 0.25), gold)
+            out.append(c)
+    return out
+
+
 def plasma(size=128):
     fire = fbm(size, 4, 5, seed=71)
     out = []
@@ -192,6 +221,7 @@ TEXTURES = [
     ("level_stone.png", 256, carved_stone),
     ("level_rune.png", 512, rune_circle),
     ("level_iron.png", 256, iron_plates),
+    ("level_banner.png", (128, 256), banner),
     ("demon.png", 512, demon_skin),
     ("plasma.png", 128, plasma),
 ]
@@ -204,7 +234,9 @@ def main():
     for name, size, make in TEXTURES:
         if only and name not in only:
             continue
-        write_png(os.path.join(out_dir, name), size, size, make(size))
+        width, height = size if isinstance(size, tuple) else (size, size)
+        pixels = make(width, height) if isinstance(size, tuple) else make(size)
+        write_png(os.path.join(out_dir, name), width, height, pixels)
         print("wrote", os.path.join(out_dir, name))
 
 
