@@ -10,6 +10,7 @@
 #include "Lumivex/Scene/Scene.h"
 
 #include <cstdio>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,9 @@ namespace LumivexCore
         // aggregate was constructed with; the top level always reads its own.
         const char* const kRefreshConfig = "MultiBVH.conf";
         const char* const kTopLevelConfig = "MultiBVH_Toplevel.conf";
+
+        // Below this many Dynamic triangles a second thread costs more than it saves.
+        constexpr uint64_t kParallelRebuildTriangles = 2000;
 
         void Refuse(const std::string& what) { throw std::length_error("MultiLevel: " + what); }
 
@@ -134,7 +138,7 @@ namespace LumivexCore
     }
 
     std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath,
-                                                   uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose)
+                                                   uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const
     {
         const std::vector<AABB> boxes = TriangleBoxes(*mScene, node);
         return std::make_unique<BVH>(configPath, boxes, uint32_t(boxes.size()),
@@ -195,50 +199,76 @@ namespace LumivexCore
         return transforms;
     }
 
+    MultiLevel::Rebuild MultiLevel::RebuildNode(uint32_t j) const
+    {
+        Rebuild rebuild;
+        rebuild.node = j;
+        rebuild.tree = BuildNodeTree(j, kRefreshConfig, mPrimitiveOffsets[j], uint32_t(mNodeOffsets[j]), false);
+        RequireTraversable(*rebuild.tree, uint32_t(mNodeOffsets[j]), "the rebuilt tree of node " + std::to_string(j));
+        if (rebuild.tree->GetNodeCount() > mNodeRegionSizes[j])
+            Refuse("the rebuilt tree of node " + std::to_string(j) + " needs " +
+                   std::to_string(rebuild.tree->GetNodeCount()) + " nodes; its region holds " +
+                   std::to_string(mNodeRegionSizes[j]));
+        rebuild.transforms = NodeTriangleTransforms(j);
+        return rebuild;
+    }
+
     void MultiLevel::Refresh()
     {
         // Everything is built and checked on the host first, so a refused
         // refresh leaves the device with the previous frame's trees.
 
-        // Rebuild the trees of Dynamic nodes in their own regions
-        std::vector<uint32_t> rebuilt;
-        std::vector<std::unique_ptr<BVH>> trees;
+        // Rebuild the trees of Dynamic nodes in their own regions. The trees
+        // write disjoint ranges of the index array, so every other node is
+        // built on a second thread when there is enough work to share.
+        std::vector<uint32_t> dynamicNodes;
+        uint64_t dynamicTriangles = 0;
         for (uint32_t j = 0; j < mBuiltNodeCount; ++j)
+            if (IsDynamic(*mScene, j) && mBottomLevels[j])
+            {
+                dynamicNodes.push_back(j);
+                dynamicTriangles += uint64_t(mScene->GetNodeTriangleCount(int(j)));
+            }
+        auto rebuildEvery = [&](std::size_t first, std::size_t step) {
+            std::vector<Rebuild> rebuilds;
+            for (std::size_t r = first; r < dynamicNodes.size(); r += step)
+                rebuilds.push_back(RebuildNode(dynamicNodes[r]));
+            return rebuilds;
+        };
+        std::vector<Rebuild> rebuilds;
+        if (dynamicNodes.size() >= 2 && dynamicTriangles >= kParallelRebuildTriangles)
         {
-            if (!IsDynamic(*mScene, j) || !mBottomLevels[j])
-                continue;
-            std::unique_ptr<BVH> tree = BuildNodeTree(j, kRefreshConfig, mPrimitiveOffsets[j], uint32_t(mNodeOffsets[j]), false);
-            RequireTraversable(*tree, uint32_t(mNodeOffsets[j]), "the rebuilt tree of node " + std::to_string(j));
-            if (tree->GetNodeCount() > mNodeRegionSizes[j])
-                Refuse("the rebuilt tree of node " + std::to_string(j) + " needs " +
-                       std::to_string(tree->GetNodeCount()) + " nodes; its region holds " +
-                       std::to_string(mNodeRegionSizes[j]));
-            rebuilt.push_back(j);
-            trees.push_back(std::move(tree));
+            std::future<std::vector<Rebuild>> odd = std::async(std::launch::async, rebuildEvery, 1, 2);
+            rebuilds = rebuildEvery(0, 2);
+            for (Rebuild& rebuild : odd.get())
+                rebuilds.push_back(std::move(rebuild));
         }
+        else
+            rebuilds = rebuildEvery(0, 1);
 
         // Instances and the top-level tree
         std::unique_ptr<BVH> topLevel = BuildTopLevel(false);
 
         // Upload
         cl::CommandQueue& queue = mContext->GetQueue();
-        for (std::size_t r = 0; r < rebuilt.size(); ++r)
+        for (Rebuild& rebuild : rebuilds)
         {
-            const uint32_t j = rebuilt[r];
-            const std::vector<TriangleTransform> transforms = NodeTriangleTransforms(j);
+            const uint32_t j = rebuild.node;
             queue.enqueueWriteBuffer(GetTriangleTransforms(), CL_TRUE,
-                                     std::size_t(mScene->GetNodeFirstTriangle(j)) * sizeof(TriangleTransform),
-                                     transforms.size() * sizeof(TriangleTransform), transforms.data());
-            mBottomLevels[j] = std::move(trees[r]);
+                                     std::size_t(mScene->GetNodeFirstTriangle(int(j))) * sizeof(TriangleTransform),
+                                     rebuild.transforms.size() * sizeof(TriangleTransform), rebuild.transforms.data());
+            mBottomLevels[j] = std::move(rebuild.tree);
             mPrimitiveCounts[j] = int32_t(mBottomLevels[j]->GetIndexCount() - mPrimitiveOffsets[j]);
             WriteNodes(*mBottomLevels[j], uint32_t(mNodeOffsets[j]));
             WriteIndices(mPrimitiveOffsets[j], uint32_t(mPrimitiveCounts[j]));
         }
         mTopLevel = std::move(topLevel);
-        queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, std::size_t(kInstanceCapacity) * sizeof(InstanceRecord),
+        // Records and top-level entries past the instance count never change
+        // after construction, so only the ones in use are written again.
+        queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, std::size_t(mBuiltInstanceCount) * sizeof(InstanceRecord),
                                  mInstances.get());
         WriteNodes(*mTopLevel, 0);
-        WriteIndices(0, kTopLevelRegion);
+        WriteIndices(0, mBuiltInstanceCount);
     }
 
     void MultiLevel::WriteNodes(const BVH& tree, uint32_t firstSlot)

@@ -72,10 +72,19 @@ namespace LumivexCore
         const int32_t* GetIndices() const { return mIndices.get(); }
 
     private:
+        // A Dynamic node's tree and triangle transforms, rebuilt on the host.
+        struct Rebuild
+        {
+            uint32_t node = 0;
+            std::unique_ptr<BVH> tree;
+            std::vector<TriangleTransform> transforms;
+        };
+
         // MultiLevel Private Methods
+        Rebuild RebuildNode(uint32_t node) const;
         void BuildNodeTrees(const std::string& configPath);
         std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, uint32_t firstIndexSlot,
-                                           uint32_t nodeSlotOffset, bool verbose);
+                                           uint32_t nodeSlotOffset, bool verbose) const;
         AABB UpdateInstance(uint32_t k, bool print);
         std::unique_ptr<BVH> BuildTopLevel(bool verbose);
         void CheckTopLevel(const BVH& tree) const;

@@ -211,27 +211,35 @@ namespace MultiLevelTests
         ExpectSimilar(Render(library, multiLevel), expected, 0.02f, kWidth * kHeight / 100);
     }
 
-    // Moving an instance and rewriting a Dynamic node take effect at Refresh.
+    // Moving an instance and rewriting Dynamic nodes take effect at Refresh.
+    // Two Dynamic nodes with enough triangles are rebuilt on two threads.
     TEST(MultiLevelImage, RefreshShowsMovedInstancesAndRewrittenDynamicNodes)
     {
         const std::vector<TriangleRecord> ball = Sphere(0.5f, 16, 24);
-        const std::vector<TriangleRecord> before = ScatteredTriangles(800, 3);
-        const std::vector<TriangleRecord> after = Transformed(ScatteredTriangles(800, 5), Placement(0, 1, 0, 0.3f, 0.8f, 0.3f, 0.2f, 0.0f));
-        LibraryScene library(int(ball.size() + before.size()));
+        const std::vector<TriangleRecord> before[2] = {ScatteredTriangles(1200, 3), ScatteredTriangles(1200, 4)};
+        const std::vector<TriangleRecord> after[2] = {
+            Transformed(ScatteredTriangles(1200, 5), Placement(0, 1, 0, 0.3f, 0.8f, 0.3f, 0.2f, 0.0f)),
+            Transformed(ScatteredTriangles(1200, 6), Placement(1, 0, 0, 0.6f, 0.4f, -0.8f, -0.4f, 0.5f))};
+        LibraryScene library(int(ball.size() + 2 * 1200));
         const int ballNode = library.AddNode(ball, Lumivex::Node::Static);
-        const int skinned = library.AddNode(before, Lumivex::Node::Dynamic);
         const int mover = library.AddInstance(ballNode, Placement(0, 1, 0, 0.0f, 1.0f, -1.5f, 0.0f, 0.0f));
-        library.AddInstance(skinned);
+        int skinned[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            skinned[k] = library.AddNode(before[k], Lumivex::Node::Dynamic);
+            library.AddInstance(skinned[k]);
+        }
         Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
         const Image first = Render(library, multiLevel);
 
         const Matrix4 moved = Placement(1, 0, 0, 0.5f, 1.2f, 1.4f, 0.4f, 0.5f);
         library.instances[mover]->SetTransformation(const_cast<float*>(moved.m));
-        library.SetTriangles(skinned, after);
+        for (int k = 0; k < 2; ++k)
+            library.SetTriangles(skinned[k], after[k]);
         multiLevel.Refresh();
         const Image second = Render(library, multiLevel);
 
-        const Image expected = NaiveImage(Concatenated({Transformed(ball, moved), after}));
+        const Image expected = NaiveImage(Concatenated({Transformed(ball, moved), after[0], after[1]}));
         EXPECT_GT(DifferingPixels(first, second, 0.02f), kWidth * kHeight / 20) << "the picture must change";
         ExpectSimilar(second, expected, 0.02f, kWidth * kHeight / 100);
     }
