@@ -161,7 +161,8 @@ def demon_skin(size=512):
                 c = mix3((0.30, 0.04, 0.03), (0.66, 0.13, 0.06), mottle[i])
                 groove = clamp01(abs(sinew[i] - 0.5) * 14.0)
                 c = tuple(v * (0.55 + 0.45 * groove) for v in c)
-                if abs(cracks[i] - 0.5) < 0.006:
+                # fissures only in a few patches, wide enough to survive the smaller mipmap levels
+                if sinew[i] > 0.58 and abs(cracks[i] - 0.5) < 0.012:
                     c = (1.0, 0.45, 0.1)
             elif x < 384:
                 # dark leathery hide: wings, tail, hands, feet
