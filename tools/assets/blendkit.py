@@ -7,6 +7,7 @@ game multiplies the transformations of all non-bone nodes together, so a
 placed object would be counted twice).
 """
 import datetime
+import math
 import os
 import sys
 
@@ -101,3 +102,60 @@ def export_fbx(path, animated=False):
         bake_anim_simplify_factor=0.0,
         path_mode="STRIP",
     )
+
+
+def _object_from_data(name, verts, faces, uvs):
+    mesh = bpy.data.meshes.new(name)
+    mesh.from_pydata(verts, [], faces)
+    layer = mesh.uv_layers.new(name="UVMap")
+    for poly, corner_uvs in zip(mesh.polygons, uvs):
+        for loop_index, uv in zip(poly.loop_indices, corner_uvs):
+            layer.data[loop_index].uv = uv
+    obj = bpy.data.objects.new(name, mesh)
+    bpy.context.scene.collection.objects.link(obj)
+    return obj
+
+
+def uv_sphere(name, segments, rings):
+    """Unit sphere with outward faces and UVs in [0, 1]. Built from explicit data rather than
+    Blender's primitive operator, whose vertex order changes from run to run."""
+    verts = [(0.0, 0.0, 1.0)]
+    for i in range(1, rings):
+        theta = math.pi * i / rings
+        for k in range(segments):
+            phi = 2 * math.pi * k / segments
+            verts.append((math.sin(theta) * math.cos(phi), math.sin(theta) * math.sin(phi), math.cos(theta)))
+    verts.append((0.0, 0.0, -1.0))
+    ring = lambda i, k: 1 + (i - 1) * segments + k % segments
+    bottom = len(verts) - 1
+    faces, uvs = [], []
+    for k in range(segments):
+        u0, u1, um = k / segments, (k + 1) / segments, (k + 0.5) / segments
+        faces.append((0, ring(1, k), ring(1, k + 1)))
+        uvs.append([(um, 1.0), (u0, 1 - 1 / rings), (u1, 1 - 1 / rings)])
+        for i in range(1, rings - 1):
+            faces.append((ring(i, k), ring(i + 1, k), ring(i + 1, k + 1), ring(i, k + 1)))
+            uvs.append([(u0, 1 - i / rings), (u0, 1 - (i + 1) / rings), (u1, 1 - (i + 1) / rings), (u1, 1 - i / rings)])
+        faces.append((bottom, ring(rings - 1, k + 1), ring(rings - 1, k)))
+        uvs.append([(um, 0.0), (u1, 1 / rings), (u0, 1 / rings)])
+    return _object_from_data(name, verts, faces, uvs)
+
+
+def cone(name, sides, r0, r1, depth):
+    """Closed cone (or frustum) along z, centred on the origin, radius r0 at the bottom and r1 at
+    the top, with outward faces and UVs in [0, 1]."""
+    h = depth / 2
+    verts = [(r0 * math.cos(2 * math.pi * k / sides), r0 * math.sin(2 * math.pi * k / sides), -h) for k in range(sides)]
+    verts += [(r1 * math.cos(2 * math.pi * k / sides), r1 * math.sin(2 * math.pi * k / sides), h) for k in range(sides)]
+    faces, uvs = [], []
+    for k in range(sides):
+        k1 = (k + 1) % sides
+        faces.append((k, k1, sides + k1, sides + k))
+        uvs.append([(k / sides, 0.0), ((k + 1) / sides, 0.0), ((k + 1) / sides, 1.0), (k / sides, 1.0)])
+    cap = [(0.5 + 0.5 * math.cos(2 * math.pi * k / sides), 0.5 + 0.5 * math.sin(2 * math.pi * k / sides))
+           for k in range(sides)]
+    faces.append(tuple(reversed(range(sides))))
+    uvs.append(list(reversed(cap)))
+    faces.append(tuple(sides + k for k in range(sides)))
+    uvs.append(cap)
+    return _object_from_data(name, verts, faces, uvs)

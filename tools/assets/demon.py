@@ -83,21 +83,18 @@ class Body:
         self.parts.append(obj)
 
     def blob(self, center, radii, bone, band, segments=14, rings=8):
-        bpy.ops.mesh.primitive_uv_sphere_add(segments=segments, ring_count=rings, radius=1.0,
-                                             location=center, calc_uvs=True)
-        obj = bpy.context.active_object
-        obj.scale = radii
-        obj.name = "%s_%d" % (bone, len(self.parts))
+        obj = blendkit.uv_sphere("%s_%d" % (bone, len(self.parts)), segments, rings)
+        obj.location, obj.scale = center, radii
+        bpy.context.view_layer.update()
         self._finish(obj, band, bone)
 
     def limb(self, a, b, r0, r1, bone, band, blend_parent=None, sides=12):
         a, b = Vector(a), Vector(b)
         d = b - a
-        rot = Vector((0, 0, 1)).rotation_difference(d.normalized()).to_euler()
-        bpy.ops.mesh.primitive_cone_add(vertices=sides, radius1=r0, radius2=r1, depth=d.length,
-                                        location=(a + b) / 2, rotation=rot, calc_uvs=True)
-        obj = bpy.context.active_object
-        obj.name = "%s_%d" % (bone, len(self.parts))
+        obj = blendkit.cone("%s_%d" % (bone, len(self.parts)), sides, r0, r1, d.length)
+        obj.location = (a + b) / 2
+        obj.rotation_euler = Vector((0, 0, 1)).rotation_difference(d.normalized()).to_euler()
+        bpy.context.view_layer.update()
         self._finish(obj, band, bone, blend_parent, (a, b))
 
     def curve(self, points, radii, bone, band, sides=10):

@@ -6,6 +6,7 @@ import os
 import sys
 
 import bpy
+from mathutils import Matrix
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blendkit  # noqa: E402
@@ -14,9 +15,8 @@ import blendkit  # noqa: E402
 def main():
     out_dir = blendkit.script_args()[0]
     blendkit.reset_scene()
-    bpy.ops.mesh.primitive_uv_sphere_add(segments=16, ring_count=10, radius=3.0, calc_uvs=True)
-    ball = bpy.context.active_object
-    ball.name = ball.data.name = "Fireball"
+    ball = blendkit.uv_sphere("Fireball", segments=16, rings=10)
+    ball.data.transform(Matrix.Scale(3.0, 4))  # 6 units across
     for poly in ball.data.polygons:
         poly.use_smooth = True
     ball.data.materials.append(blendkit.textured_material("Plasma", os.path.join(out_dir, "plasma.png")))
