@@ -84,6 +84,12 @@ def export_fbx(path, animated=False):
     os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
     from io_scene_fbx import export_fbx_bin
     export_fbx_bin.datetime = _FixedClock
+    # The exporter also records each image's absolute path beside the bare name; keep only the
+    # name, so the files do not depend on (or reveal) where the repository was checked out.
+    if not getattr(export_fbx_bin, "_bare_image_paths", False):
+        full_paths = export_fbx_bin._gen_vid_path
+        export_fbx_bin._gen_vid_path = lambda img, scene_data: (full_paths(img, scene_data)[1],) * 2
+        export_fbx_bin._bare_image_paths = True
     bpy.ops.export_scene.fbx(
         filepath=os.path.abspath(path),
         use_selection=False,

@@ -3,7 +3,6 @@
 Pure Python (zlib + struct) so the texture generator needs nothing beyond the
 standard library. Images are lists of floats in [0, 1], row-major, top row first.
 """
-import math
 import random
 import struct
 import zlib
@@ -86,11 +85,6 @@ def mix3(c0, c1, t):
 
 def clamp01(v):
     return 0.0 if v < 0.0 else 1.0 if v > 1.0 else v
-
-
-def wrap_dist(a, b, size):
-    d = abs(a - b) % size
-    return min(d, size - d)
 
 
 def hash01(*values):

@@ -5,7 +5,6 @@ Run inside Blender: blender -b --factory-startup --python-exit-code 1 --python p
 import os
 import sys
 
-import bpy
 from mathutils import Matrix
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))

@@ -4,7 +4,6 @@ Run inside Blender: blender -b --factory-startup --python-exit-code 1 --python s
 Reads the OBJ files written by posedump (game coordinates, y up) and renders with Workbench,
 which needs no GPU. Game (x, y, z) is Blender (x, -z, y) after the import.
 """
-import math
 import os
 import sys
 

@@ -8,7 +8,7 @@ import math
 import os
 import sys
 
-from imagekit import (clamp01, fbm, hash01, mix, mix3, value_noise, wrap_dist, write_png)
+from imagekit import clamp01, fbm, hash01, mix3, value_noise, write_png
 
 
 def flagstones(size=512):
