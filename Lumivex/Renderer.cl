@@ -416,38 +416,28 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
 #define ENTRY_OF(item) (-2 - (item))
 #define NO_NODE (-1)
 
-// The ray as one space sees it, prepared for BVHChildDistances.
-typedef struct
-{
-    Ray ray;
-    float8 originXY;
-    float8 inverseXY;
-    float inverseZ;
-} SpaceRay;
-
-SpaceRay MakeSpaceRay(float4 origin, float4 direction)
-{
-    SpaceRay space;
-    space.ray.origin = origin;
-    space.ray.direction = direction;
-    const float4 inverse = (float4)(SafeReciprocal(direction.x), SafeReciprocal(direction.y),
-                                    SafeReciprocal(direction.z), 0.0f);
-    space.originXY = (float8)(origin.xxyy, origin.xxyy);
-    space.inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
-    space.inverseZ = inverse.z;
-    return space;
-}
-
 // The world ray carried into an instance's node space by its world-to-node
 // matrix. The direction is not renormalised, so t keeps measuring along the
 // world ray and hits in different instances compare directly.
-SpaceRay IntoInstance(__global const float4* instance, const Ray* world)
+Ray IntoInstance(__global const float4* instance, const Ray* world)
 {
     const float4 g0 = instance[1], g1 = instance[2], g2 = instance[3], g3 = instance[4];
     const float3 o = world->origin.xyz, d = world->direction.xyz;
-    const float3 origin = o.x * g0.xyz + o.y * g1.xyz + o.z * g2.xyz + g3.xyz;
-    const float3 direction = d.x * g0.xyz + d.y * g1.xyz + d.z * g2.xyz;
-    return MakeSpaceRay((float4)(origin, world->origin.w), (float4)(direction, world->direction.w));
+    Ray carried;
+    carried.origin = (float4)(o.x * g0.xyz + o.y * g1.xyz + o.z * g2.xyz + g3.xyz, world->origin.w);
+    carried.direction = (float4)(d.x * g0.xyz + d.y * g1.xyz + d.z * g2.xyz, world->direction.w);
+    return carried;
+}
+
+// What BVHChildDistances needs of a ray: origin and reciprocal direction,
+// x and y lanes as (x, x, y, y, x, x, y, y), z on its own.
+void PrepareBoxTests(const Ray* ray, float8* originXY, float8* inverseXY, float* inverseZ)
+{
+    const float4 inverse = (float4)(SafeReciprocal(ray->direction.x), SafeReciprocal(ray->direction.y),
+                                    SafeReciprocal(ray->direction.z), 0.0f);
+    *originXY = (float8)(ray->origin.xxyy, ray->origin.xxyy);
+    *inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
+    *inverseZ = inverse.z;
 }
 
 // Colour of texture textureId at (u, v): the coordinates wrap inside the
@@ -505,8 +495,10 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
     if (pixel < 0)
         return;
     const Ray world = LoadRay(rays, pixel);
-    const SpaceRay worldSpace = MakeSpaceRay(world.origin, world.direction);
-    SpaceRay space = worldSpace;
+    Ray ray = world; // in the space being traversed
+    float8 originXY, inverseXY;
+    float inverseZ;
+    PrepareBoxTests(&ray, &originXY, &inverseXY, &inverseZ);
     Hit hit = NoHit(&world);
     int hitInstance = -1;
     int instance = -1;
@@ -524,7 +516,8 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
             const int item = stackItems[depth];
             if (item == LEAVE_INSTANCE)
             {
-                space = worldSpace;
+                ray = world;
+                PrepareBoxTests(&ray, &originXY, &inverseXY, &inverseZ);
                 instance = -1;
             }
             else if (item >= 0)
@@ -547,7 +540,8 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
                 {
                     stackItems[depth] = LEAVE_INSTANCE;
                     stackEnter[depth++] = 0.0f;
-                    space = IntoInstance(instances + INSTANCE_FLOAT4S * instance, &world);
+                    ray = IntoInstance(instances + INSTANCE_FLOAT4S * instance, &world);
+                    PrepareBoxTests(&ray, &originXY, &inverseXY, &inverseZ);
                 }
             }
         }
@@ -559,8 +553,7 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
         if (link.y == 0)
         {
             // Interior: the children the ray enters before the closest hit, nearer first
-            const float4 t = BVHChildDistances(n, space.originXY, space.inverseXY, space.ray.origin.z,
-                                               space.inverseZ, space.ray.origin.w, hit.t);
+            const float4 t = BVHChildDistances(n, originXY, inverseXY, ray.origin.z, inverseZ, ray.origin.w, hit.t);
             const bool hitFirst = t.s0 <= t.s2;
             const bool hitSecond = t.s1 <= t.s3;
             if (hitFirst && hitSecond)
@@ -589,7 +582,8 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
             {
                 stackItems[depth] = LEAVE_INSTANCE;
                 stackEnter[depth++] = 0.0f;
-                space = IntoInstance(instances + INSTANCE_FLOAT4S * instance, &world);
+                ray = IntoInstance(instances + INSTANCE_FLOAT4S * instance, &world);
+                PrepareBoxTests(&ray, &originXY, &inverseXY, &inverseZ);
             }
         }
         else
@@ -597,7 +591,7 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
             // Node-tree leaf: the one place where triangles are tested
             const int end = link.x + link.y;
             for (int entry = link.x; entry < end; ++entry)
-                if (IntersectTriangle(transforms, indices[entry], &space.ray, &hit))
+                if (IntersectTriangle(transforms, indices[entry], &ray, &hit))
                     hitInstance = instance;
             node = NO_NODE;
         }
