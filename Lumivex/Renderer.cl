@@ -405,16 +405,6 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
 #define INSTANCE_FLOAT4S 5
 #define TRIANGLE_RECORD_FLOAT4S 15
 
-// One stack holds both levels: the top-level path (at most
-// TRAVERSAL_STACK_SIZE entries, checked by the host), two entries for a
-// top-level leaf of several instances, the marker that returns to world space,
-// and the node tree's path (at most TRAVERSAL_STACK_SIZE, checked too).
-#define MULTILEVEL_STACK_SIZE (2 * TRAVERSAL_STACK_SIZE + 3)
-// Stack items: node slots (>= 0), or one of these markers.
-#define LEAVE_INSTANCE (-1)               // the ray goes back to world space
-#define ENTER_ENTRY(entry) (-2 - (entry)) // enter the instance of index entry `entry`
-#define ENTRY_OF(item) (-2 - (item))
-#define NO_NODE (-1)
 
 // The world ray carried into an instance's node space by its world-to-node
 // matrix. The direction is not renormalised, so t keeps measuring along the
@@ -427,17 +417,6 @@ Ray IntoInstance(__global const float4* instance, const Ray* world)
     carried.origin = (float4)(o.x * g0.xyz + o.y * g1.xyz + o.z * g2.xyz + g3.xyz, world->origin.w);
     carried.direction = (float4)(d.x * g0.xyz + d.y * g1.xyz + d.z * g2.xyz, world->direction.w);
     return carried;
-}
-
-// What BVHChildDistances needs of a ray: origin and reciprocal direction,
-// x and y lanes as (x, x, y, y, x, x, y, y), z on its own.
-void PrepareBoxTests(const Ray* ray, float8* originXY, float8* inverseXY, float* inverseZ)
-{
-    const float4 inverse = (float4)(SafeReciprocal(ray->direction.x), SafeReciprocal(ray->direction.y),
-                                    SafeReciprocal(ray->direction.z), 0.0f);
-    *originXY = (float8)(ray->origin.xxyy, ray->origin.xxyy);
-    *inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
-    *inverseZ = inverse.z;
 }
 
 // Colour of texture textureId at (u, v): the coordinates wrap inside the
@@ -481,10 +460,32 @@ float4 ShadeInstanceHit(__global const float4* transforms, __global const float4
     return Shade(world, hit, (float4)(worldNormal, 0.0f), albedo);
 }
 
-// Two-level traversal; 2-D launch over dimensions. Entering an instance pushes
-// LEAVE_INSTANCE under the node tree's items, so popping it returns the ray to
-// world space. Nearer child first; pending items whose boxes start beyond the
-// closest hit are dropped when popped; triangles are tested at a single site.
+// Closest hit among the instances of a top-level leaf: each instance's node
+// tree is traversed by TraverseBVH with the ray carried into node space.
+// Records in *hitInstance the instance of a closer hit.
+void TraceLeafInstances(__global const float4* nodes, __global const int* indices,
+                        __global const float4* transforms, __global const float4* instances, int first, int count,
+                        const Ray* world, Hit* hit, int* hitInstance)
+{
+    for (int entry = first; entry < first + count; ++entry)
+    {
+        const int instance = indices[entry];
+        __global const float4* record = instances + INSTANCE_FLOAT4S * instance;
+        const int root = as_int(record[0].x);
+        if (root < 0)
+            continue; // a node without triangles
+        const Ray carried = IntoInstance(record, world);
+        const float before = hit->t;
+        TraverseBVH(nodes, indices, transforms, root, &carried, hit);
+        if (hit->t < before)
+            *hitInstance = instance;
+    }
+}
+
+// Two-level traversal; 2-D launch over dimensions. The top-level tree is
+// walked like TraceBVH's (explicit stack, nearer child first, pending children
+// dropped once the closest hit is nearer than their boxes), with its leaves as
+// the one place where instances are entered.
 __kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                               __global const float4* nodes, __global const int* indices,
                               __global const float4* instances, __global const float4* triangles, int trisCount,
@@ -495,106 +496,55 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
     if (pixel < 0)
         return;
     const Ray world = LoadRay(rays, pixel);
-    Ray ray = world; // in the space being traversed
-    float8 originXY, inverseXY;
-    float inverseZ;
-    PrepareBoxTests(&ray, &originXY, &inverseXY, &inverseZ);
     Hit hit = NoHit(&world);
     int hitInstance = -1;
-    int instance = -1;
 
-    int stackItems[MULTILEVEL_STACK_SIZE];
-    float stackEnter[MULTILEVEL_STACK_SIZE];
+    const float3 inverse = (float3)(SafeReciprocal(world.direction.x), SafeReciprocal(world.direction.y),
+                                    SafeReciprocal(world.direction.z));
+    const float8 originXY = (float8)(world.origin.xxyy, world.origin.xxyy);
+    const float8 inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
+    int stackNodes[TRAVERSAL_STACK_SIZE];
+    float stackEnter[TRAVERSAL_STACK_SIZE];
     int depth = 0;
-    int node = 0; // top-level root
+    int slot = 0; // top-level root
     for (;;)
     {
-        // Next item: pop until a node still in reach, or an instance to enter
-        while (node == NO_NODE && depth > 0)
+        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
+        const int4 link = as_int4(node[3]);
+        int next = -1;
+        if (link.y != 0)
         {
-            --depth;
-            const int item = stackItems[depth];
-            if (item == LEAVE_INSTANCE)
-            {
-                ray = world;
-                PrepareBoxTests(&ray, &originXY, &inverseXY, &inverseZ);
-                instance = -1;
-            }
-            else if (item >= 0)
-            {
-                if (stackEnter[depth] <= hit.t)
-                    node = item;
-            }
-            else
-            {
-                // The next instance of a top-level leaf of several; the item
-                // below holds the leaf's end entry.
-                const int entry = ENTRY_OF(item);
-                if (entry + 1 < ENTRY_OF(stackItems[depth - 1]))
-                    stackItems[depth++] = ENTER_ENTRY(entry + 1);
-                else
-                    --depth;
-                instance = indices[entry];
-                node = as_int(instances[INSTANCE_FLOAT4S * instance].x);
-                if (node >= 0)
-                {
-                    stackItems[depth] = LEAVE_INSTANCE;
-                    stackEnter[depth++] = 0.0f;
-                    ray = IntoInstance(instances + INSTANCE_FLOAT4S * instance, &world);
-                    PrepareBoxTests(&ray, &originXY, &inverseXY, &inverseZ);
-                }
-            }
+            // Leaf (count negated at the top level): enter its instances
+            TraceLeafInstances(nodes, indices, transforms, instances, link.x, -link.y, &world, &hit, &hitInstance);
         }
-        if (node == NO_NODE)
-            break;
-
-        __global const float4* n = nodes + BVH_NODE_FLOAT4S * node;
-        const int4 link = as_int4(n[3]); // offset, count, axis, unused
-        if (link.y == 0)
+        else
         {
-            // Interior: the children the ray enters before the closest hit, nearer first
-            const float4 t = BVHChildDistances(n, originXY, inverseXY, ray.origin.z, inverseZ, ray.origin.w, hit.t);
+            const float4 t = BVHChildDistances(node, originXY, inverseXY, world.origin.z, inverse.z, world.origin.w,
+                                               hit.t);
             const bool hitFirst = t.s0 <= t.s2;
             const bool hitSecond = t.s1 <= t.s3;
             if (hitFirst && hitSecond)
             {
                 const bool secondNearer = t.s1 < t.s0;
-                stackItems[depth] = secondNearer ? node + 1 : link.x;
-                stackEnter[depth++] = secondNearer ? t.s0 : t.s1;
-                node = secondNearer ? link.x : node + 1;
+                next = secondNearer ? link.x : slot + 1;
+                stackNodes[depth] = secondNearer ? slot + 1 : link.x;
+                stackEnter[depth] = secondNearer ? t.s0 : t.s1;
+                ++depth;
             }
-            else
-                node = hitFirst ? node + 1 : (hitSecond ? link.x : NO_NODE);
+            else if (hitFirst)
+                next = slot + 1;
+            else if (hitSecond)
+                next = link.x;
         }
-        else if (link.y < 0)
+        while (next < 0 && depth > 0)
         {
-            // Top-level leaf: enter its first instance now, any others later
-            if (link.y < -1)
-            {
-                stackItems[depth] = ENTER_ENTRY(link.x - link.y); // end entry
-                stackEnter[depth++] = 0.0f;
-                stackItems[depth] = ENTER_ENTRY(link.x + 1);
-                stackEnter[depth++] = 0.0f;
-            }
-            instance = indices[link.x];
-            node = as_int(instances[INSTANCE_FLOAT4S * instance].x);
-            if (node >= 0)
-            {
-                stackItems[depth] = LEAVE_INSTANCE;
-                stackEnter[depth++] = 0.0f;
-                ray = IntoInstance(instances + INSTANCE_FLOAT4S * instance, &world);
-                PrepareBoxTests(&ray, &originXY, &inverseXY, &inverseZ);
-            }
+            --depth;
+            if (stackEnter[depth] <= hit.t)
+                next = stackNodes[depth];
         }
-        else
-        {
-            // Node-tree leaf: the one place where triangles are tested
-            const int end = link.x + link.y;
-            for (int entry = link.x; entry < end; ++entry)
-                if (IntersectTriangle(transforms, indices[entry], &ray, &hit))
-                    hitInstance = instance;
-            node = NO_NODE;
-        }
+        if (next < 0)
+            break;
+        slot = next;
     }
 
     pixels[pixel] = ShadeInstanceHit(transforms, instances, triangles, atlas, rectangles, &world, &hit, hitInstance);

@@ -46,7 +46,7 @@ namespace LumivexCore
             return boxes;
         }
 
-        // "TraceMultiLevel" follows the top-level path and one node tree's path on one stack of fixed size.
+        // "TraceMultiLevel" follows the top-level tree and each node tree on a traversal stack of fixed size.
         void RequireTraversable(const BVH& tree, uint32_t nodeSlotOffset, const std::string& name)
         {
             RequireTraversableDepth(BVHDepth(tree.GetNodes(), tree.GetNodeCount(), int32_t(nodeSlotOffset)), name,
