@@ -60,7 +60,8 @@ namespace MultiLevelTests
 
             void SetTriangles(int node, std::vector<TriangleRecord> triangles)
             {
-                nodes[node]->SetData(reinterpret_cast<float*>(triangles.data()), 3 * static_cast<int>(triangles.size()));
+                if (!triangles.empty())
+                    nodes[node]->SetData(reinterpret_cast<float*>(triangles.data()), 3 * static_cast<int>(triangles.size()));
             }
 
             int AddInstance(int node, Matrix4 transform = Matrix4::Identity())
@@ -209,6 +210,18 @@ namespace MultiLevelTests
 
         const Image expected = NaiveImage(Concatenated({Transformed(ball, wide), Transformed(ball, tall)}));
         ExpectSimilar(Render(library, multiLevel), expected, 0.02f, kWidth * kHeight / 100);
+    }
+
+    // An instance of a node without triangles shows nothing and hides nothing.
+    TEST(MultiLevelImage, InstancesOfEmptyNodesAreSkipped)
+    {
+        const std::vector<TriangleRecord> ball = Sphere(0.5f, 12, 16);
+        LibraryScene library(int(ball.size()));
+        const int empty = library.AddNode({}, Lumivex::Node::Static);
+        library.AddInstance(empty);
+        library.AddInstance(library.AddNode(ball, Lumivex::Node::Static));
+        Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+        ExpectSimilar(Render(library, multiLevel), NaiveImage(ball), 1e-3f, kWidth * kHeight / 1000);
     }
 
     // Moving an instance and rewriting Dynamic nodes take effect at Refresh.

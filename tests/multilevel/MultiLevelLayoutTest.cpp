@@ -213,6 +213,26 @@ namespace MultiLevelTests
         }
     }
 
+    // A node without triangles has no tree to build: it gets an empty region,
+    // and its instances name no root, so the trace skips them.
+    TEST(MultiLevelInstances, NodeWithoutTrianglesGetsNoTree)
+    {
+        HostScene host(10);
+        const int empty = host.AddNode({}, kDynamic);
+        const int row = host.AddNode(Row(10), kStatic);
+        host.AddInstance(empty, Placement(0, 0, 1, 0.0f, 1.0f, 5.0f, 0.0f, 0.0f));
+        host.AddInstance(row);
+        MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
+        EXPECT_EQ(aggregate.GetNodeOffsets()[0], -1);
+        EXPECT_EQ(aggregate.GetPrimitiveCounts()[0], 0);
+        EXPECT_EQ(aggregate.GetNodeOffsets()[1], 16000);
+        EXPECT_EQ(aggregate.GetPrimitiveOffsets()[1], 16000u);
+        EXPECT_EQ(aggregate.GetInstance(0).mRootSlot, -1);
+        EXPECT_EQ(aggregate.GetInstance(1).mRootSlot, 16000);
+        aggregate.Refresh();
+        EXPECT_EQ(aggregate.GetNodeOffsets()[0], -1);
+    }
+
     TEST(MultiLevelRefresh, KeepsTheScenesTriangleCountAndLeavesStaticRegionsAlone)
     {
         HostScene host(40);
