@@ -447,8 +447,12 @@ float4 ShadeInstanceHit(__global const float4* transforms, __global const float4
     if (!(dot(normal, normal) > 1e-20f))
         normal = FaceNormal(transforms, hit->triangle).xyz; // the record carries no normals
     __global const float4* toNode = instances + INSTANCE_FLOAT4S * instance + 1;
-    const float3 worldNormal =
-        normalize((float3)(dot(toNode[0].xyz, normal), dot(toNode[1].xyz, normal), dot(toNode[2].xyz, normal)));
+    float3 worldNormal = (float3)(dot(toNode[0].xyz, normal), dot(toNode[1].xyz, normal), dot(toNode[2].xyz, normal));
+    // Renormalise only what needs it: a unit normal under a rigid placement
+    // then shades exactly as the single-level kinds shade it.
+    const float length2 = dot(worldNormal, worldNormal);
+    if (fabs(length2 - 1.0f) > 1e-6f)
+        worldNormal *= rsqrt(length2);
 
     const int textureId = as_int(record[12].z);
     float4 albedo = WHITE;

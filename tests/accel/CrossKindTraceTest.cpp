@@ -14,6 +14,8 @@
 #include "Lumivex/Render/Renderer.h"
 #include "Lumivex/Scene/Node.h"
 #include "Lumivex/Scene/Scene.h"
+#include "Lumivex/Textures/AtlasImage.h"
+#include "Lumivex/Textures/TexturePacker.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +59,7 @@ namespace
             {"Bounding SAH", 2, nullptr, BVHConfig("SAH")},
             {"Bounding SPLIT_SAH", 2, nullptr, BVHConfig("SPLIT_SAH")},
             {"Bounding HLBVH", 2, nullptr, BVHConfig("HLBVH")},
+            {"MultiLevel", 3, "MultiBVH.conf", ""}, // one identity instance of the whole scene
         };
         return kinds;
     }
@@ -82,6 +85,12 @@ namespace
             mScene = std::make_unique<Scene>(mContext, slots);
             mNode = std::make_unique<Node>(mScene.get(), slots, 0);
             mNode->SetData(&source.triangles.front().positions[0].x, slots);
+            // Read only by MultiLevel: one identity instance, and an atlas
+            // (white) for its texture lookups.
+            mScene->CreateInstance(mNode->GetIndex());
+            mAtlas = std::make_unique<AtlasImage>(mContext, 16, 16);
+            mTextures = std::make_unique<TexturePacker>(mContext, 16, 16, 1, mAtlas.get());
+            mScene->SetTextureManager(mTextures.get());
             testing::internal::GetCapturedStdout();
         }
 
@@ -168,6 +177,8 @@ namespace
         const TraceScene& mSource;
         std::unique_ptr<Scene> mScene;
         std::unique_ptr<Node> mNode;
+        std::unique_ptr<AtlasImage> mAtlas;
+        std::unique_ptr<TexturePacker> mTextures;
     };
 
     bool SameColour(const float4& a, const float4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
