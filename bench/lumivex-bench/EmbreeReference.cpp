@@ -51,7 +51,7 @@ namespace LumivexBench
         }
 
         // Chunks of rays are handed out one at a time so both threads finish together.
-        std::size_t TraceFrame(RTCScene scene, const std::vector<LumivexTools::HostRay>& rays, int threads)
+        std::size_t TraceRays(RTCScene scene, const std::vector<LumivexTools::HostRay>& rays, int threads)
         {
             constexpr std::size_t kRaysPerChunk = 256;
             std::atomic<std::size_t> nextChunk{0};
@@ -95,44 +95,51 @@ namespace LumivexBench
         }
     }
 
-    EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,
-                          const std::vector<LumivexTools::HostRay>& rays, int frames, int threads)
+    EmbreeTracer::EmbreeTracer(const LumivexTools::LoadedModel& model, EmbreeQuality quality, int threads)
+        : mThreads(threads)
     {
         const std::string config = "threads=" + std::to_string(threads);
         RTCDevice device = rtcNewDevice(config.c_str());
         if (device == nullptr)
             throw std::runtime_error("Embree device could not be created");
+        mDevice = device;
+        Stopwatch build;
+        RTCScene scene = BuildScene(device, model, quality);
+        mScene = scene;
+        rtcCommitScene(scene);
+        mBuildMilliseconds = build.Milliseconds();
+        ThrowOnError(device, "building the scene");
+    }
 
+    EmbreeTracer::~EmbreeTracer()
+    {
+        if (mScene != nullptr)
+            rtcReleaseScene(static_cast<RTCScene>(mScene));
+        rtcReleaseDevice(static_cast<RTCDevice>(mDevice));
+    }
+
+    std::size_t EmbreeTracer::TraceFrame(const std::vector<LumivexTools::HostRay>& rays) const
+    {
+        return TraceRays(static_cast<RTCScene>(mScene), rays, mThreads);
+    }
+
+    EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,
+                          const std::vector<LumivexTools::HostRay>& rays, int frames, int threads)
+    {
+        const EmbreeTracer tracer(model, quality, threads);
         EmbreeBuild result;
-        RTCScene scene = nullptr;
-        try
+        result.buildMilliseconds = tracer.BuildMilliseconds();
+        const std::size_t hits = tracer.TraceFrame(rays); // warm-up
+        result.hitFraction = static_cast<double>(hits) / static_cast<double>(rays.size());
+        std::vector<double> seconds;
+        for (int f = 0; f < frames; ++f)
         {
-            Stopwatch build;
-            scene = BuildScene(device, model, quality);
-            rtcCommitScene(scene);
-            result.buildMilliseconds = build.Milliseconds();
-            ThrowOnError(device, "building the scene");
-
-            const std::size_t hits = TraceFrame(scene, rays, threads); // warm-up
-            result.hitFraction = static_cast<double>(hits) / static_cast<double>(rays.size());
-            std::vector<double> seconds;
-            for (int f = 0; f < frames; ++f)
-            {
-                Stopwatch frame;
-                TraceFrame(scene, rays, threads);
-                seconds.push_back(frame.Milliseconds() / 1000.0);
-            }
+            Stopwatch frame;
+            tracer.TraceFrame(rays);
+            seconds.push_back(frame.Milliseconds() / 1000.0);
+        }
+        if (!seconds.empty())
             result.tracedMillionRaysPerSecond = rays.size() / Median(seconds) / 1e6;
-        }
-        catch (...)
-        {
-            if (scene != nullptr)
-                rtcReleaseScene(scene);
-            rtcReleaseDevice(device);
-            throw;
-        }
-        rtcReleaseScene(scene);
-        rtcReleaseDevice(device);
         return result;
     }
 }

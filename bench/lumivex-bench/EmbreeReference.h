@@ -19,6 +19,27 @@ namespace LumivexBench
 
     enum class EmbreeQuality { Medium, High };
 
+    // One Embree scene over the model's triangles, kept for tracing frames.
+    class EmbreeTracer
+    {
+    public:
+        // Builds with the given quality on `threads` threads (the build is timed).
+        EmbreeTracer(const LumivexTools::LoadedModel& model, EmbreeQuality quality, int threads);
+        ~EmbreeTracer();
+        EmbreeTracer(const EmbreeTracer&) = delete;
+        EmbreeTracer& operator=(const EmbreeTracer&) = delete;
+
+        double BuildMilliseconds() const { return mBuildMilliseconds; }
+        // Traces every ray once with rtcIntersect1 on the threads; returns the hits.
+        std::size_t TraceFrame(const std::vector<LumivexTools::HostRay>& rays) const;
+
+    private:
+        void* mDevice = nullptr; // RTCDevice
+        void* mScene = nullptr;  // RTCScene
+        int mThreads;
+        double mBuildMilliseconds = 0.0;
+    };
+
     // Builds the triangles with the given quality (timed), then traces the rays
     // `frames` times after one warm-up frame on `threads` threads.
     EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,

@@ -169,8 +169,9 @@ namespace LumivexBench
         return figures;
     }
 
-    double MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,
-                        const LumivexTools::PinholeCamera& camera, int frames)
+    TraceFigures MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,
+                              const LumivexTools::PinholeCamera& camera, int frames, const EmbreeTracer* reference,
+                              const std::vector<LumivexTools::HostRay>& rays)
     {
         std::unique_ptr<Lumivex::Aggregate> aggregate;
         {
@@ -178,23 +179,36 @@ namespace LumivexBench
             aggregate = std::make_unique<Lumivex::Aggregate>(static_cast<Lumivex::Aggregate::Type>(type), scene,
                                                              configPath.c_str());
         }
-        Lumivex::RayGenerator rays;
+        Lumivex::RayGenerator generator;
         Lumivex::RenderTarget target(camera.width, camera.height);
         Lumivex::Renderer renderer;
-        rays.GeneratePrimary(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y,
-                             camera.target.z, camera.up.x, camera.up.y, camera.up.z,
-                             float(camera.width) / camera.height, camera.verticalFov, camera.width, camera.height,
-                             1e-4f, 1e6f);
+        generator.GeneratePrimary(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y,
+                                  camera.target.z, camera.up.x, camera.up.y, camera.up.z,
+                                  float(camera.width) / camera.height, camera.verticalFov, camera.width,
+                                  camera.height, 1e-4f, 1e6f);
         target.GetData(); // the rays are ready
-        renderer.Render(scene, aggregate.get(), &rays, &target); // warm-up
+        renderer.Render(scene, aggregate.get(), &generator, &target); // warm-up
         target.GetData();
-        std::vector<double> seconds;
+        if (reference != nullptr)
+            reference->TraceFrame(rays);
+        std::vector<double> ours, theirs;
         for (int f = 0; f < frames; ++f)
         {
+            if (reference != nullptr)
+            {
+                Stopwatch watch;
+                reference->TraceFrame(rays);
+                theirs.push_back(watch.Milliseconds() / 1000.0);
+            }
             Stopwatch watch;
-            renderer.Render(scene, aggregate.get(), &rays, &target); // waits for the trace
-            seconds.push_back(watch.Milliseconds() / 1000.0);
+            renderer.Render(scene, aggregate.get(), &generator, &target); // waits for the trace
+            ours.push_back(watch.Milliseconds() / 1000.0);
         }
-        return double(camera.width) * camera.height / Median(seconds) / 1e6;
+        const double rayCount = double(camera.width) * camera.height;
+        TraceFigures figures;
+        figures.millionRaysPerSecond = rayCount / Median(ours) / 1e6;
+        if (!theirs.empty())
+            figures.referenceMillionRaysPerSecond = rayCount / Median(theirs) / 1e6;
+        return figures;
     }
 }

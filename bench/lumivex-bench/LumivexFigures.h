@@ -4,6 +4,7 @@
 // (time, primitives per second, SAH cost) and the trace speed of each
 // aggregate kind through the exported classes.
 
+#include "bench/lumivex-bench/EmbreeReference.h"
 #include "tools/common/Camera.h"
 #include "tools/common/ModelLoader.h"
 
@@ -32,8 +33,17 @@ namespace LumivexBench
 
     BuildFigures MeasureKDTreeBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats);
 
+    struct TraceFigures
+    {
+        double millionRaysPerSecond = 0.0;          // median over the frames
+        double referenceMillionRaysPerSecond = 0.0; // Embree's, frames interleaved with ours; 0 without
+    };
+
     // Median millions of rays per second of `frames` traces after one warm-up,
-    // through an aggregate of `type` over `scene` (which holds the model).
-    double MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,
-                        const LumivexTools::PinholeCamera& camera, int frames);
+    // through an aggregate of `type` over `scene` (which holds the model). With
+    // a reference, each of our frames follows one of its frames over the same
+    // rays, so that both see the same machine load.
+    TraceFigures MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,
+                              const LumivexTools::PinholeCamera& camera, int frames, const EmbreeTracer* reference,
+                              const std::vector<LumivexTools::HostRay>& rays);
 }

@@ -145,32 +145,50 @@ namespace
         std::printf("\n== %s: %zu triangles, %d x %d rays, %d frames after warm-up (median)\n", shared.name.c_str(),
                     triangles, shared.camera.width, shared.camera.height, options.frames);
 
-        // Embree reference, high and medium quality builds
-        EmbreeBuild high, medium;
+        // Embree reference: high and medium quality builds, each traced on its own
+        std::unique_ptr<EmbreeTracer> high, medium;
+        std::printf("%-22s %9s %9s %9s %9s %9s %9s %7s %9s\n", "", "build ms", "Mprims/s", "SAH cost", "nodes",
+                    "MRays/s", "Embree", "ratio", "build/Em");
         if (options.embree)
         {
-            high = RunEmbree(model, EmbreeQuality::High, rays, options.traces ? options.frames : 0, options.embreeThreads);
-            medium = RunEmbree(model, EmbreeQuality::Medium, rays, options.traces ? options.frames : 0, options.embreeThreads);
-            std::printf("%-22s %9s %9s %9s %9s %9s %9s\n", "", "build ms", "Mprims/s", "SAH cost", "nodes", "MRays/s",
-                        "vs Embree");
-            std::printf("%-22s %9.1f %9.2f %9s %9s %9.2f %9s   hits %.0f%%, %d threads\n", "Embree high quality",
-                        high.buildMilliseconds, MillionsPerSecond(triangles, high.buildMilliseconds), "-", "-",
-                        high.tracedMillionRaysPerSecond, "1.00", 100.0 * high.hitFraction, options.embreeThreads);
-            std::printf("%-22s %9.1f %9.2f %9s %9s %9.2f %9s\n", "Embree medium quality", medium.buildMilliseconds,
-                        MillionsPerSecond(triangles, medium.buildMilliseconds), "-", "-",
-                        medium.tracedMillionRaysPerSecond,
-                        high.tracedMillionRaysPerSecond > 0 ? std::to_string(medium.tracedMillionRaysPerSecond /
-                                                                             high.tracedMillionRaysPerSecond).substr(0, 4).c_str()
-                                                            : "-");
+            high = std::make_unique<EmbreeTracer>(model, EmbreeQuality::High, options.embreeThreads);
+            medium = std::make_unique<EmbreeTracer>(model, EmbreeQuality::Medium, options.embreeThreads);
+            const double hits = double(high->TraceFrame(rays)) / double(rays.size());
+            for (const auto& [name, tracer] : {std::pair{"Embree high quality", high.get()},
+                                               std::pair{"Embree medium quality", medium.get()}})
+            {
+                std::vector<double> seconds;
+                for (int f = 0; options.traces && f < options.frames; ++f)
+                {
+                    Stopwatch watch;
+                    tracer->TraceFrame(rays);
+                    seconds.push_back(watch.Milliseconds() / 1000.0);
+                }
+                std::printf("%-22s %9.1f %9.2f %9s %9s %9.2f %9s %7s %9s   hits %.0f%%, %d threads\n", name,
+                            tracer->BuildMilliseconds(), MillionsPerSecond(triangles, tracer->BuildMilliseconds()),
+                            "-", "-", seconds.empty() ? 0.0 : rays.size() / Median(seconds) / 1e6, "-", "-", "-",
+                            100.0 * hits, options.embreeThreads);
+            }
         }
 
+        // Our kinds: the trace is interleaved frame by frame with Embree's
+        // high-quality scene over the same rays, and the ratio is of the two
+        // medians; the build is compared with Embree's build of the same class.
         LibraryScene library = MakeLibraryScene(model);
-        auto row = [&](const char* name, const BuildFigures& build, double raysPerSecond, double embreeBuild) {
+        auto measure = [&](const char* name, int type, const std::string& config, const BuildFigures& build,
+                           const EmbreeTracer* buildReference) {
+            TraceFigures trace;
+            if (options.traces)
+                trace = MeasureTrace(library.scene.get(), type, config, shared.camera, options.frames, high.get(), rays);
             const double mprims = MillionsPerSecond(triangles, build.milliseconds);
-            const double best = std::max(high.tracedMillionRaysPerSecond, medium.tracedMillionRaysPerSecond);
-            std::printf("%-22s %9.1f %9.2f %9.2f %9llu %9.2f %9.2f   build vs Embree %.2f\n", name, build.milliseconds,
-                        mprims, build.sahCost, build.nodes, raysPerSecond, best > 0 ? raysPerSecond / best : 0.0,
-                        embreeBuild > 0 ? mprims / MillionsPerSecond(triangles, embreeBuild) : 0.0);
+            const double buildRatio =
+                buildReference ? mprims / MillionsPerSecond(triangles, buildReference->BuildMilliseconds()) : 0.0;
+            std::printf("%-22s %9.1f %9.2f %9.2f %9llu %9.2f %9.2f %7.2f %9.2f\n", name, build.milliseconds, mprims,
+                        build.sahCost, build.nodes, trace.millionRaysPerSecond, trace.referenceMillionRaysPerSecond,
+                        trace.referenceMillionRaysPerSecond > 0
+                            ? trace.millionRaysPerSecond / trace.referenceMillionRaysPerSecond
+                            : 0.0,
+                        buildRatio);
             std::fflush(stdout);
         };
 
@@ -179,32 +197,18 @@ namespace
         for (const char* mode : modes)
         {
             const std::string config = WriteSplitModeConfig(mode);
-            const BuildFigures build = MeasureBVHBuild(model, config, options.buildRepeats);
-            const double speed = options.traces ? MeasureTrace(library.scene.get(), Lumivex::Aggregate::Bounding, config,
-                                                               shared.camera, options.frames)
-                                                : 0.0;
             const bool linear = std::strcmp(mode, "HLBVH") == 0;
-            row((std::string("BVH ") + mode).c_str(), build, speed,
-                linear ? medium.buildMilliseconds : high.buildMilliseconds);
+            measure((std::string("BVH ") + mode).c_str(), Lumivex::Aggregate::Bounding, config,
+                    MeasureBVHBuild(model, config, options.buildRepeats), linear ? medium.get() : high.get());
         }
 
         // The KD-tree
-        {
-            const BuildFigures build = MeasureKDTreeBuild(model, "Spatial.conf", options.buildRepeats);
-            const double speed = options.traces ? MeasureTrace(library.scene.get(), Lumivex::Aggregate::Spatial,
-                                                               "Spatial.conf", shared.camera, options.frames)
-                                                : 0.0;
-            row("KD-tree", build, speed, high.buildMilliseconds);
-        }
+        measure("KD-tree", Lumivex::Aggregate::Spatial, "Spatial.conf",
+                MeasureKDTreeBuild(model, "Spatial.conf", options.buildRepeats), high.get());
 
-        // The two-level BVH over one identity instance of the whole model
-        {
-            const BuildFigures build = MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats);
-            const double speed = options.traces ? MeasureTrace(library.scene.get(), Lumivex::Aggregate::MultiLevel,
-                                                               "MultiBVH.conf", shared.camera, options.frames)
-                                                : 0.0;
-            row("MultiLevel (1 inst.)", build, speed, high.buildMilliseconds);
-        }
+        // The two-level BVH over one identity instance of the whole model (build: its node tree)
+        measure("MultiLevel (1 inst.)", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf",
+                MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats), high.get());
     }
 
     void BenchRefresh(const Options& options)
