@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <fstream>
 #include <stdexcept>
@@ -116,12 +117,13 @@ namespace LumivexBench
 
     std::string WriteSplitModeConfig(const std::string& splitMode)
     {
-        const std::string path = "lumivex-bench-" + splitMode + ".conf";
+        // In the temporary folder: a run-time directory's *.conf files are the shipped ones.
+        const std::string path = (std::filesystem::temp_directory_path() / ("lumivex-bench-" + splitMode + ".conf")).string();
         std::ofstream file(path);
         file << "// Written by lumivex-bench: MultiBVH.conf's values with split mode " << splitMode << "\n"
              << "BVH.MaxPrimsInNode = 4\nBVH.SplitMode = \"" << splitMode << "\"\nBVH.SAH.BucketCount = 12\n";
         if (!file)
-            throw std::runtime_error("cannot write \"" + path + "\" in the working directory");
+            throw std::runtime_error("cannot write \"" + path + "\"");
         return path;
     }
 

@@ -26,7 +26,7 @@ namespace LumivexBench
     };
 
     // Writes a BVH configuration with the given split mode (other keys as in
-    // "MultiBVH.conf") to a file and returns its path.
+    // "MultiBVH.conf") to a temporary file and returns its path.
     std::string WriteSplitModeConfig(const std::string& splitMode);
 
     BuildFigures MeasureBVHBuild(const LumivexTools::LoadedModel& model, const std::string& configPath, int repeats);
