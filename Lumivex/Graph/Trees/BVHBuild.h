@@ -81,9 +81,14 @@ namespace LumivexCore
             __m128 t = _mm_mul_ps(_mm_set1_ps(buckets),
                                   _mm_div_ps(_mm_sub_ps(_mm_load_ps(&centroid.x), _mm_load_ps(&origin.x)),
                                              _mm_load_ps(&extent.x)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(t));
-            for (int a = 0; a < 3; ++a)
-                out[a] = out[a] > last ? last : out[a];
+            // Truncated lanes below 0 or above the last bucket (including the
+            // integer the conversion gives for not-a-number) become the last.
+            const __m128i index = _mm_cvttps_epi32(t);
+            const __m128i lastLanes = _mm_set1_epi32(static_cast<int>(last));
+            const __m128i outside =
+                _mm_or_si128(_mm_cmpgt_epi32(index, lastLanes), _mm_cmplt_epi32(index, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_or_si128(_mm_and_si128(outside, lastLanes), _mm_andnot_si128(outside, index)));
 #else
             for (int a = 0; a < 3; ++a)
             {
@@ -104,17 +109,19 @@ namespace LumivexCore
     class BVH::Builder
     {
     public:
-        // Per-thread SAH buckets and costs.
+        // Per-thread SAH scratch, sized once per build. Buckets are kept empty
+        // between nodes: a split empties only the buckets it filled.
         struct Binner
         {
-            std::vector<SAHBucket> buckets; // three axes of B buckets each
-            std::vector<float> costs;       // one per bucket boundary
-            std::vector<AABB> rightBoxes;   // suffix unions for the cost sweep
+            std::vector<SAHBucket> buckets;   // three axes of B buckets each
+            std::vector<uint32_t> filled;     // indices of the non-empty buckets of one axis
+            std::vector<AABB> rightBoxes;     // suffix unions over the non-empty buckets
             std::vector<int32_t> rightCounts;
+            std::vector<uint32_t> recordBuckets; // four lanes per record of the node: its bucket on each axis
 
-            explicit Binner(uint32_t bucketsCount)
-                : buckets(3 * size_t(bucketsCount)), costs(bucketsCount), rightBoxes(bucketsCount),
-                  rightCounts(bucketsCount)
+            Binner(uint32_t bucketsCount, uint32_t recordCount)
+                : buckets(3 * size_t(bucketsCount), SAHBucket{AABB::Empty(), 0}), filled(bucketsCount),
+                  rightBoxes(bucketsCount), rightCounts(bucketsCount), recordBuckets(4 * size_t(recordCount))
             {
             }
         };

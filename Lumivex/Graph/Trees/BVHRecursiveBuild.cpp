@@ -27,7 +27,7 @@ namespace LumivexCore
     {
         const uint32_t count = static_cast<uint32_t>(mRecords.size());
         mArena.resize(2 * size_t(count) - 1);
-        Binner binner(std::max(mBucketsCount, 2u));
+        Binner binner(std::max(mBucketsCount, 2u), count);
         total = Recurse(0, count, 0, binner);
         return &mArena[0];
     }
@@ -116,7 +116,7 @@ namespace LumivexCore
             std::thread worker([&] {
                 try
                 {
-                    Binner own(static_cast<uint32_t>(binner.costs.size()));
+                    Binner own(std::max(mBucketsCount, 2u), mid - start);
                     firstTotal = Recurse(start, mid, firstSlot, own);
                 }
                 catch (...)
@@ -180,17 +180,14 @@ namespace LumivexCore
         const uint32_t B = mBucketsCount;
         const BucketMapper mapper(centroidBox, B);
         SAHBucket* buckets = binner.buckets.data();
+        uint32_t* recordBuckets = binner.recordBuckets.data();
 
-        // Fill the buckets of all three axes in one pass over the records
-        for (uint32_t i = 0; i < 3 * B; ++i)
-        {
-            buckets[i].box = AABB::Empty();
-            buckets[i].count = 0;
-        }
+        // Fill the buckets of all three axes in one pass over the records,
+        // keeping each record's buckets for the partition
         for (uint32_t i = start; i < end; ++i)
         {
             const PrimitiveInfo& record = mRecords[i];
-            uint32_t bucket[4];
+            uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
             mapper.Map(record.centroid, bucket);
             for (int a = 0; a < 3; ++a)
             {
@@ -201,56 +198,85 @@ namespace LumivexCore
         }
 
         // Cost of every boundary: 1 + (nL SA(L) + nR SA(R)) / SA(node). A side
-        // without primitives would cost not-a-number, which never wins.
+        // without primitives would cost not-a-number, which never wins, so only
+        // boundaries with records on both sides are weighed. Between two
+        // non-empty buckets every boundary has the same sides and the same
+        // cost, and the first of them wins the strict comparison: the boundary
+        // right after each non-empty bucket stands for its whole run.
         const float nodeArea = box.SurfaceArea();
         float bestCost = std::numeric_limits<float>::infinity();
         int bestAxis = 0;
         uint32_t bestBoundary = 0;
-        float* costs = binner.costs.data();
+        uint32_t* filled = binner.filled.data();
         AABB* rightBoxes = binner.rightBoxes.data();
+        int32_t* rightCounts = binner.rightCounts.data();
         for (int a = 0; a < 3; ++a)
         {
-            if (!(centroidBox.mMax[a] > centroidBox.mMin[a]))
-                continue; // every record in one bucket: no boundary separates anything
-            const SAHBucket* axisBuckets = buckets + a * B;
-            AABB right = AABB::Empty();
-            int32_t* rightCount = binner.rightCounts.data();
-            int32_t counted = 0;
-            for (uint32_t k = B - 1; k > 0; --k)
+            SAHBucket* axisBuckets = buckets + a * B;
+            uint32_t used = 0;
+            for (uint32_t k = 0; k < B; ++k)
+                if (axisBuckets[k].count != 0)
+                    filled[used++] = k;
+
+            if (used > 1)
             {
-                right.Unite(axisBuckets[k].box);
-                counted += axisBuckets[k].count;
-                rightBoxes[k] = right;
-                rightCount[k] = counted;
-            }
-            AABB left = AABB::Empty();
-            int32_t leftCount = 0;
-            for (uint32_t k = 0; k + 1 < B; ++k)
-            {
-                left.Unite(axisBuckets[k].box);
-                leftCount += axisBuckets[k].count;
-                const int32_t rightSide = rightCount[k + 1];
-                costs[k] = (leftCount == 0 || rightSide == 0)
-                               ? std::numeric_limits<float>::quiet_NaN()
-                               : 1.0f + (static_cast<float>(leftCount) * left.SurfaceArea() +
-                                         static_cast<float>(rightSide) * rightBoxes[k + 1].SurfaceArea()) /
-                                            nodeArea;
-            }
-            for (uint32_t k = 0; k + 1 < B; ++k)
-                if (bestCost > costs[k])
+                AABB right = AABB::Empty();
+                int32_t counted = 0;
+                for (uint32_t j = used - 1; j > 0; --j)
                 {
-                    bestCost = costs[k];
-                    bestAxis = a;
-                    bestBoundary = k;
+                    const SAHBucket& bucket = axisBuckets[filled[j]];
+                    right.Unite(bucket.box);
+                    counted += bucket.count;
+                    rightBoxes[j] = right;
+                    rightCounts[j] = counted;
                 }
+                AABB left = AABB::Empty();
+                int32_t leftCount = 0;
+                for (uint32_t j = 0; j + 1 < used; ++j)
+                {
+                    const SAHBucket& bucket = axisBuckets[filled[j]];
+                    left.Unite(bucket.box);
+                    leftCount += bucket.count;
+                    const float cost = 1.0f + (static_cast<float>(leftCount) * left.SurfaceArea() +
+                                               static_cast<float>(rightCounts[j + 1]) *
+                                                   rightBoxes[j + 1].SurfaceArea()) /
+                                                  nodeArea;
+                    if (bestCost > cost)
+                    {
+                        bestCost = cost;
+                        bestAxis = a;
+                        bestBoundary = filled[j];
+                    }
+                }
+            }
+
+            // Leave the buckets empty for the next node
+            for (uint32_t j = 0; j < used; ++j)
+                axisBuckets[filled[j]] = SAHBucket{AABB::Empty(), 0};
         }
 
-        // Partition at the chosen boundary
+        // Partition at the chosen boundary: records whose bucket is at most the
+        // boundary first. The two-ended scan keeps the order std::partition
+        // gives, so trees do not depend on which of the two made them; it
+        // examines every record at its original place, where its bucket was kept.
         axis = bestAxis;
-        auto second = std::partition(mRecords.begin() + start, mRecords.begin() + end,
-                                     [&mapper, bestAxis, bestBoundary](const PrimitiveInfo& r) {
-                                         return mapper.MapAxis(r.centroid, bestAxis) <= bestBoundary;
-                                     });
-        return static_cast<uint32_t>(second - mRecords.begin());
+        PrimitiveInfo* records = mRecords.data();
+        auto goesFirst = [&](uint32_t i) { return recordBuckets[4 * size_t(i - start) + bestAxis] <= bestBoundary; };
+        uint32_t first = start;
+        uint32_t last = end;
+        while (true)
+        {
+            while (first != last && goesFirst(first))
+                ++first;
+            if (first == last)
+                return first;
+            --last;
+            while (first != last && !goesFirst(last))
+                --last;
+            if (first == last)
+                return first;
+            std::swap(records[first], records[last]);
+            ++first;
+        }
     }
 }
