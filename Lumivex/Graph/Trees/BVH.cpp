@@ -144,7 +144,6 @@ namespace LumivexCore
     void BVH::Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset)
     {
         mNodes = AllocateNodes(total);
-        std::memset(static_cast<void*>(mNodes), 0, total * sizeof(FlatBVHNode));
 
         // Depth first with an explicit stack: a node takes the next slot, its
         // first child the slot after it, its second child a later one.
@@ -154,6 +153,7 @@ namespace LumivexCore
             int64_t parentSlot; // parent whose second-child slot this node fills, or -1
         };
         std::vector<Pending> stack;
+        stack.reserve(64);
         stack.push_back({root, -1});
         uint64_t slot = 0;
         while (!stack.empty())
@@ -168,8 +168,12 @@ namespace LumivexCore
                 mNodes[pending.parentSlot].mOffset = static_cast<int32_t>(slot) + nodeSlotOffset;
             if (node.count != 0)
             {
+                // Every field is written: the unused ones are uploaded as zeros.
+                flat.mChild0XY = flat.mChild1XY = flat.mChildrenZ = float4{0.0f, 0.0f, 0.0f, 0.0f};
                 flat.mOffset = node.firstIndex;
                 flat.mCount = node.count;
+                flat.mAxis = 0;
+                flat.mUnused = 0;
                 if (mVerbose && mIsTopLevel && node.count < -1)
                     std::printf("Critical Error: Can't have more than 1 BVH in toplevel leaf! (was %d)\n",
                                 -node.count);
@@ -181,7 +185,10 @@ namespace LumivexCore
                 flat.mChild0XY = BoxXY(first);
                 flat.mChild1XY = BoxXY(second);
                 flat.mChildrenZ = {first.mMin.z, first.mMax.z, second.mMin.z, second.mMax.z};
+                flat.mOffset = 0; // the second child's slot, once it has one
+                flat.mCount = 0;
                 flat.mAxis = node.axis;
+                flat.mUnused = 0;
                 stack.push_back({node.children[1], static_cast<int64_t>(slot)});
                 stack.push_back({node.children[0], -1});
             }

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
@@ -117,11 +118,11 @@ namespace LumivexCore
             std::vector<uint32_t> filled;     // indices of the non-empty buckets of one axis
             std::vector<AABB> rightBoxes;     // suffix unions over the non-empty buckets
             std::vector<int32_t> rightCounts;
-            std::vector<uint32_t> recordBuckets; // four lanes per record of the node: its bucket on each axis
+            std::unique_ptr<uint32_t[]> recordBuckets; // four lanes per record of the node: its bucket on each axis
 
             Binner(uint32_t bucketsCount, uint32_t recordCount)
                 : buckets(3 * size_t(bucketsCount), SAHBucket{AABB::Empty(), 0}), filled(bucketsCount),
-                  rightBoxes(bucketsCount), rightCounts(bucketsCount), recordBuckets(4 * size_t(recordCount))
+                  rightBoxes(bucketsCount), rightCounts(bucketsCount), recordBuckets(new uint32_t[4 * size_t(recordCount)])
             {
             }
         };
@@ -160,7 +161,7 @@ namespace LumivexCore
         std::vector<PrimitiveInfo>& mRecords;
         int32_t* mIndices;
         int32_t mFirstIndexSlot;
-        std::vector<BVHBuildNode> mArena;
+        std::unique_ptr<BVHBuildNode[]> mArena; // every node is written when made, so it starts uninitialised
         const MortonPrimitive* mMortonBase = nullptr; // sorted list of the linear build
         std::atomic<int> mSpareThreads;
     };

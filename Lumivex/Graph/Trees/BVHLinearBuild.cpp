@@ -93,7 +93,7 @@ namespace LumivexCore
             }
         // Each treelet has a block of twice its record count; the nodes that
         // join the treelets come after all blocks.
-        mArena.resize(2 * size_t(count) + treelets.size());
+        mArena.reset(new BVHBuildNode[2 * size_t(count) + treelets.size()]);
         for (LBVHTreelet& treelet : treelets)
             treelet.nodes = &mArena[2 * size_t(treelet.first)];
 

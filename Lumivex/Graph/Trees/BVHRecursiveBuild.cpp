@@ -26,7 +26,7 @@ namespace LumivexCore
     const BVH::BVHBuildNode* BVH::Builder::BuildRecursive(uint64_t& total)
     {
         const uint32_t count = static_cast<uint32_t>(mRecords.size());
-        mArena.resize(2 * size_t(count) - 1);
+        mArena.reset(new BVHBuildNode[2 * size_t(count) - 1]);
         Binner binner(std::max(mBucketsCount, 2u), count);
         total = Recurse(0, count, 0, binner);
         return &mArena[0];
@@ -180,7 +180,7 @@ namespace LumivexCore
         const uint32_t B = mBucketsCount;
         const BucketMapper mapper(centroidBox, B);
         SAHBucket* buckets = binner.buckets.data();
-        uint32_t* recordBuckets = binner.recordBuckets.data();
+        uint32_t* recordBuckets = binner.recordBuckets.get();
 
         // Fill the buckets of all three axes in one pass over the records,
         // keeping each record's buckets for the partition
@@ -189,12 +189,16 @@ namespace LumivexCore
             const PrimitiveInfo& record = mRecords[i];
             uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
             mapper.Map(record.centroid, bucket);
-            for (int a = 0; a < 3; ++a)
-            {
-                SAHBucket& target = buckets[a * B + bucket[a]];
-                target.count += 1;
-                target.box.Unite(record.box);
-            }
+            const AABB recordBox = record.box;
+            SAHBucket& onX = buckets[bucket[0]];
+            SAHBucket& onY = buckets[B + bucket[1]];
+            SAHBucket& onZ = buckets[2 * B + bucket[2]];
+            onX.count += 1;
+            onX.box.Unite(recordBox);
+            onY.count += 1;
+            onY.box.Unite(recordBox);
+            onZ.count += 1;
+            onZ.box.Unite(recordBox);
         }
 
         // Cost of every boundary: 1 + (nL SA(L) + nR SA(R)) / SA(node). A side
