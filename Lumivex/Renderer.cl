@@ -70,33 +70,87 @@ Hit NoHit(const Ray* ray)
 //
 // A caller may pass a ray carried into another space by an affine map (origin
 // and direction transformed, direction not renormalised): t then still measures
-// along the original ray. Records the hit in *hit when it is closer than
-// hit->t and beyond the ray's near distance; returns whether it did.
-bool IntersectTriangle(__global const float4* transforms, int triangle, const Ray* ray, Hit* hit)
+// along the original ray.
+//
+// Triangles are tested four at a time, one per lane of float4 arithmetic (the
+// CPU device vectorises only within a work-item): no branch per triangle, and
+// every kind shares this one test, so all of them find the same hits.
+
+// Row `row` of the transforms of four triangles, transposed: lane i of x, y, z
+// and w holds that row's elements for triangle i.
+void LoadRows4(__global const float4* transforms, int4 triangles, int row, float4* x, float4* y, float4* z,
+               float4* w)
 {
-    __global const float4* w = transforms + 3 * triangle;
-    const float4 row2 = w[0];
-    const float4 row0 = w[1];
-    const float4 row1 = w[2];
-    const float3 o = ray->origin.xyz;
-    const float3 d = ray->direction.xyz;
+    const float4 a = transforms[3 * triangles.s0 + row];
+    const float4 b = transforms[3 * triangles.s1 + row];
+    const float4 c = transforms[3 * triangles.s2 + row];
+    const float4 d = transforms[3 * triangles.s3 + row];
+    const float4 abLow = (float4)(a.x, b.x, a.y, b.y);
+    const float4 cdLow = (float4)(c.x, d.x, c.y, d.y);
+    const float4 abHigh = (float4)(a.z, b.z, a.w, b.w);
+    const float4 cdHigh = (float4)(c.z, d.z, c.w, d.w);
+    *x = (float4)(abLow.s01, cdLow.s01);
+    *y = (float4)(abLow.s23, cdLow.s23);
+    *z = (float4)(abHigh.s01, cdHigh.s01);
+    *w = (float4)(abHigh.s23, cdHigh.s23);
+}
 
-    const float dz = dot(row2.xyz, d);
-    if (dz == 0.0f)
-        return false; // parallel to the plane
-    const float t = (row2.w - dot(row2.xyz, o)) / dz;
-    if (!(t > ray->origin.w && t < hit->t))
-        return false;
-    const float u = dot(row0.xyz, o) + row0.w + t * dot(row0.xyz, d);
-    const float v = dot(row1.xyz, o) + row1.w + t * dot(row1.xyz, d);
-    if (u < 0.0f || v < 0.0f || u + v > 1.0f)
+// Records in *hit the closest of four triangles that the ray hits closer than
+// hit->t and beyond its near distance; among equally close ones the first
+// lane, as a test of one triangle after the other would. A lane may repeat an
+// earlier lane's triangle (a padded group): it then never wins. Returns whether
+// a hit was recorded. Inlined: as a call it spilled the traversal's state and
+// traced the KD-tree 10% slower.
+__attribute__((always_inline)) bool IntersectTriangles4(__global const float4* transforms, int4 triangles,
+                                                        const Ray* ray, Hit* hit)
+{
+    const float ox = ray->origin.x, oy = ray->origin.y, oz = ray->origin.z;
+    const float dx = ray->direction.x, dy = ray->direction.y, dz = ray->direction.z;
+    float4 x, y, z, w;
+
+    // The z-crossing: t = (w2 - row2 . o) / (row2 . d)
+    LoadRows4(transforms, triangles, 0, &x, &y, &z, &w);
+    const float4 denominator = x * dx + y * dy + z * dz;
+    const float4 t = (w - (x * ox + y * oy + z * oz)) / denominator;
+    int4 accept = denominator != 0.0f & t > ray->origin.w & t < hit->t;
+    if (!any(accept))
+        return false; // the common case: the rows 0 and 1 are not even read
+
+    // Where the image of the ray crosses z = 0: inside the unit triangle?
+    LoadRows4(transforms, triangles, 1, &x, &y, &z, &w);
+    const float4 u = (x * ox + y * oy + z * oz + w) + t * (x * dx + y * dy + z * dz);
+    LoadRows4(transforms, triangles, 2, &x, &y, &z, &w);
+    const float4 v = (x * ox + y * oy + z * oz + w) + t * (x * dx + y * dy + z * dz);
+    accept &= u >= 0.0f & v >= 0.0f & u + v <= 1.0f;
+    if (!any(accept))
         return false;
 
-    hit->t = t;
-    hit->triangle = triangle;
-    hit->u = u;
-    hit->v = v;
+    // The nearest accepted lane, the first one on a tie
+    float best = hit->t;
+    int lane = -1;
+    if (accept.s0 && t.s0 < best) { best = t.s0; lane = 0; }
+    if (accept.s1 && t.s1 < best) { best = t.s1; lane = 1; }
+    if (accept.s2 && t.s2 < best) { best = t.s2; lane = 2; }
+    if (accept.s3 && t.s3 < best) { best = t.s3; lane = 3; }
+    hit->t = best;
+    hit->triangle = lane == 0 ? triangles.s0 : (lane == 1 ? triangles.s1 : (lane == 2 ? triangles.s2 : triangles.s3));
+    hit->u = lane == 0 ? u.s0 : (lane == 1 ? u.s1 : (lane == 2 ? u.s2 : u.s3));
+    hit->v = lane == 0 ? v.s0 : (lane == 1 ? v.s1 : (lane == 2 ? v.s2 : v.s3));
     return true;
+}
+
+// The triangles of index entries [first, end), four at a time; a short last
+// group repeats its last triangle in the lanes left over.
+void IntersectEntries(__global const float4* transforms, __global const int* indices, int first, int end,
+                      const Ray* ray, Hit* hit)
+{
+    for (int entry = first; entry < end; entry += 4)
+    {
+        const int last = end - 1;
+        const int4 triangles = (int4)(indices[entry], indices[min(entry + 1, last)], indices[min(entry + 2, last)],
+                                      indices[min(entry + 3, last)]);
+        IntersectTriangles4(transforms, triangles, ray, hit);
+    }
 }
 
 // Unit normal of the triangle's plane (row 2 of W is orthogonal to it), on the
@@ -153,8 +207,12 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
         return;
     const Ray ray = LoadRay(rays, pixel);
     Hit hit = NoHit(&ray);
-    for (int triangle = 0; triangle < trisCount; ++triangle)
-        IntersectTriangle(transforms, triangle, &ray, &hit);
+    for (int triangle = 0; triangle < trisCount; triangle += 4)
+    {
+        const int last = trisCount - 1;
+        IntersectTriangles4(transforms, (int4)(triangle, min(triangle + 1, last), min(triangle + 2, last),
+                                               min(triangle + 3, last)), &ray, &hit);
+    }
     pixels[pixel] = ShadeFaceWhite(transforms, &ray, &hit);
 }
 
@@ -233,10 +291,7 @@ void TraverseBVH(__global const float4* nodes, __global const int* indices, __gl
         if (link.y != 0)
         {
             // Leaf: the one place where triangles are tested
-            const int first = link.x;
-            const int end = first + abs(link.y);
-            for (int entry = first; entry < end; ++entry)
-                IntersectTriangle(transforms, indices[entry], ray, hit);
+            IntersectEntries(transforms, indices, link.x, link.x + abs(link.y), ray, hit);
         }
         else
         {
@@ -318,8 +373,7 @@ void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __
             // Leaf: the one place where triangles are tested
             const int first = (int)node.x;
             const int end = first + (int)(node.y >> 2);
-            for (int entry = first; entry < end; ++entry)
-                IntersectTriangle(transforms, indices[entry], ray, hit);
+            IntersectEntries(transforms, indices, first, end, ray, hit);
             if (hit->t <= tMax)
                 return; // the closest hit lies in this cell; later cells are farther
         }
