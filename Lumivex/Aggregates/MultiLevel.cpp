@@ -249,39 +249,63 @@ namespace LumivexCore
         // Instances and the top-level tree
         std::unique_ptr<BVH> topLevel = BuildTopLevel(false);
 
-        // Upload
+        // Upload. The writes are queued without waiting and the queue is
+        // drained once at the end: each blocking write costs a round trip to
+        // the device's threads, and the in-order queue gives the same result.
+        // The host arrays written from stay alive until the queue is drained,
+        // also when a write fails.
         cl::CommandQueue& queue = mContext->GetQueue();
-        for (Rebuild& rebuild : rebuilds)
+        try
         {
-            const uint32_t j = rebuild.node;
-            queue.enqueueWriteBuffer(GetTriangleTransforms(), CL_TRUE,
-                                     std::size_t(mScene->GetNodeFirstTriangle(int(j))) * sizeof(TriangleTransform),
-                                     rebuild.transforms.size() * sizeof(TriangleTransform), rebuild.transforms.data());
-            mBottomLevels[j] = std::move(rebuild.tree);
-            mPrimitiveCounts[j] = int32_t(mBottomLevels[j]->GetIndexCount() - mPrimitiveOffsets[j]);
-            WriteNodes(*mBottomLevels[j], uint32_t(mNodeOffsets[j]));
-            WriteIndices(mPrimitiveOffsets[j], uint32_t(mPrimitiveCounts[j]));
+            for (Rebuild& rebuild : rebuilds)
+            {
+                const uint32_t j = rebuild.node;
+                queue.enqueueWriteBuffer(GetTriangleTransforms(), CL_FALSE,
+                                         std::size_t(mScene->GetNodeFirstTriangle(int(j))) * sizeof(TriangleTransform),
+                                         rebuild.transforms.size() * sizeof(TriangleTransform),
+                                         rebuild.transforms.data());
+                // The replaced tree is no source of any queued write.
+                mBottomLevels[j] = std::move(rebuild.tree);
+                mPrimitiveCounts[j] = int32_t(mBottomLevels[j]->GetIndexCount() - mPrimitiveOffsets[j]);
+                WriteNodes(*mBottomLevels[j], uint32_t(mNodeOffsets[j]), false);
+                WriteIndices(mPrimitiveOffsets[j], uint32_t(mPrimitiveCounts[j]), false);
+            }
+            mTopLevel = std::move(topLevel);
+            // Records and top-level entries past the instance count never change
+            // after construction, so only the ones in use are written again.
+            queue.enqueueWriteBuffer(mInstanceBuffer, CL_FALSE, 0,
+                                     std::size_t(mBuiltInstanceCount) * sizeof(InstanceRecord), mInstances.get());
+            WriteNodes(*mTopLevel, 0, false);
+            WriteIndices(0, mBuiltInstanceCount, false);
         }
-        mTopLevel = std::move(topLevel);
-        // Records and top-level entries past the instance count never change
-        // after construction, so only the ones in use are written again.
-        queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, std::size_t(mBuiltInstanceCount) * sizeof(InstanceRecord),
-                                 mInstances.get());
-        WriteNodes(*mTopLevel, 0);
-        WriteIndices(0, mBuiltInstanceCount);
+        catch (...)
+        {
+            try
+            {
+                queue.finish();
+            }
+            catch (...)
+            {
+                // the first failure is the one reported
+            }
+            throw;
+        }
+        queue.finish();
     }
 
-    void MultiLevel::WriteNodes(const BVH& tree, uint32_t firstSlot)
+    void MultiLevel::WriteNodes(const BVH& tree, uint32_t firstSlot, bool blocking)
     {
-        mContext->GetQueue().enqueueWriteBuffer(mNodeBuffer, CL_TRUE, std::size_t(firstSlot) * sizeof(FlatBVHNode),
+        mContext->GetQueue().enqueueWriteBuffer(mNodeBuffer, blocking ? CL_TRUE : CL_FALSE,
+                                                std::size_t(firstSlot) * sizeof(FlatBVHNode),
                                                 std::size_t(tree.GetNodeCount()) * sizeof(FlatBVHNode), tree.GetNodes());
     }
 
-    void MultiLevel::WriteIndices(uint32_t first, uint32_t count)
+    void MultiLevel::WriteIndices(uint32_t first, uint32_t count, bool blocking)
     {
         if (count == 0)
             return;
-        mContext->GetQueue().enqueueWriteBuffer(mIndexBuffer, CL_TRUE, std::size_t(first) * sizeof(int32_t),
+        mContext->GetQueue().enqueueWriteBuffer(mIndexBuffer, blocking ? CL_TRUE : CL_FALSE,
+                                                std::size_t(first) * sizeof(int32_t),
                                                 std::size_t(count) * sizeof(int32_t), mIndices.get() + first);
     }
 }

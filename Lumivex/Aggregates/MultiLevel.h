@@ -89,8 +89,10 @@ namespace LumivexCore
         std::unique_ptr<BVH> BuildTopLevel(bool verbose);
         void CheckTopLevel(const BVH& tree) const;
         std::vector<TriangleTransform> NodeTriangleTransforms(uint32_t node) const;
-        void WriteNodes(const BVH& tree, uint32_t firstSlot);
-        void WriteIndices(uint32_t first, uint32_t count);
+        // Blocking unless told otherwise; a non-blocking write's source must
+        // stay unchanged until the queue is drained.
+        void WriteNodes(const BVH& tree, uint32_t firstSlot, bool blocking = true);
+        void WriteIndices(uint32_t first, uint32_t count, bool blocking = true);
 
         // MultiLevel Private Data
         std::unique_ptr<BVH> mTopLevel;                      // tree over the instances' world boxes
