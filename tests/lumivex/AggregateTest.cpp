@@ -53,6 +53,37 @@ TEST(TriangleTransform, MapsAGeneralTriangleOntoTheUnitTriangle)
     ExpectNear3(ToUnitSpace(t, p2 + n), {0, 0, 1, 0}, "p2 + n");
 }
 
+// The list form works on several triangles at once; every record must carry
+// the very bits of the one-triangle form, degenerate triangles included, also
+// for the triangles left over at the end of the list.
+TEST(TriangleTransform, ListGivesTheBitsOfOneAtATime)
+{
+    std::vector<TriangleRecord> triangles(11);
+    const float4 corners[11][3] = {
+        {Point(3, -1, 2), Point(-2, 4, 0.5f), Point(0.5f, 1, -3)},
+        {Point(1, 0, 0), Point(0, 1, 0), Point(0, 0, 0)},
+        {Point(1, 2, 3), Point(1, 2, 3), Point(4, 5, 6)},           // two corners coincide
+        {Point(0, 0, 0), Point(1, 1, 1), Point(2, 2, 2)},           // collinear
+        {Point(-0.0f, 0, 0), Point(0, 0, 0), Point(0, 0, 0)},       // a point, with a negative zero
+        {Point(1e-20f, 0, 0), Point(0, 1e-20f, 0), Point(0, 0, 1e-20f)},
+        {Point(1e18f, -1e18f, 0), Point(0, 1e18f, 1e18f), Point(-1e18f, 0, 1e18f)},
+        {Point(0.1f, 0.2f, 0.3f), Point(-7, 0.5f, 2), Point(4, 4, -4)},
+        {Point(5, 5, 0), Point(6, 5, 0), Point(5, 6, 0)},
+        {Point(-1, -2, -3), Point(3, 2, 1), Point(0.25f, -0.5f, 8)},
+        {Point(9, 8, 7), Point(6, 5, 4), Point(3, 2, 0.5f)}};
+    for (size_t t = 0; t < triangles.size(); ++t)
+        for (int c = 0; c < 3; ++c)
+            triangles[t].positions[c] = corners[t][c];
+    std::vector<TriangleTransform> list(triangles.size());
+    ComputeTriangleTransforms(triangles.data(), triangles.size(), list.data());
+    for (size_t t = 0; t < triangles.size(); ++t)
+    {
+        const float4* p = triangles[t].positions;
+        const TriangleTransform one = ComputeTriangleTransform(p[0], p[1], p[2]);
+        EXPECT_EQ(std::memcmp(&one, &list[t], sizeof(TriangleTransform)), 0) << "triangle " << t;
+    }
+}
+
 TEST(Matrix4, InverseTimesMatrixIsTheIdentity)
 {
     const Matrix4 a = {{2, 0.5f, -1, 0, 1, 3, 0.25f, 0, -0.5f, 1, 4, 0, 7, -2, 3, 1}};
