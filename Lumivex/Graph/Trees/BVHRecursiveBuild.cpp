@@ -189,16 +189,24 @@ namespace LumivexCore
             const PrimitiveInfo& record = mRecords[i];
             uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
             mapper.Map(record.centroid, bucket);
-            const AABB recordBox = record.box;
-            SAHBucket& onX = buckets[bucket[0]];
-            SAHBucket& onY = buckets[B + bucket[1]];
-            SAHBucket& onZ = buckets[2 * B + bucket[2]];
-            onX.count += 1;
-            onX.box.Unite(recordBox);
-            onY.count += 1;
-            onY.box.Unite(recordBox);
-            onZ.count += 1;
-            onZ.box.Unite(recordBox);
+#if defined(__SSE__)
+            // The record's box stays in registers for all three unions.
+            const __m128 recordMin = _mm_load_ps(&record.box.mMin.x);
+            const __m128 recordMax = _mm_load_ps(&record.box.mMax.x);
+            auto add = [recordMin, recordMax](SAHBucket& target) {
+                target.count += 1;
+                _mm_store_ps(&target.box.mMin.x, _mm_min_ps(_mm_load_ps(&target.box.mMin.x), recordMin));
+                _mm_store_ps(&target.box.mMax.x, _mm_max_ps(_mm_load_ps(&target.box.mMax.x), recordMax));
+            };
+#else
+            auto add = [&record](SAHBucket& target) {
+                target.count += 1;
+                target.box.Unite(record.box);
+            };
+#endif
+            add(buckets[bucket[0]]);
+            add(buckets[B + bucket[1]]);
+            add(buckets[2 * B + bucket[2]]);
         }
 
         // Cost of every boundary: 1 + (nL SA(L) + nR SA(R)) / SA(node). A side
@@ -255,8 +263,12 @@ namespace LumivexCore
             }
 
             // Leave the buckets empty for the next node
+            const AABB empty = AABB::Empty();
             for (uint32_t j = 0; j < used; ++j)
-                axisBuckets[filled[j]] = SAHBucket{AABB::Empty(), 0};
+            {
+                axisBuckets[filled[j]].box = empty;
+                axisBuckets[filled[j]].count = 0;
+            }
         }
 
         // Partition at the chosen boundary: records whose bucket is at most the
