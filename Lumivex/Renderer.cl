@@ -359,6 +359,11 @@ void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __
     if (tMin > tMax)
         return;
 
+    // Origin, direction and reciprocal along each axis, one load per split
+    // instead of three selects on the axis
+    const float4 rayAlongAxis[3] = {(float4)(o.x, d.x, inverse.x, 0.0f), (float4)(o.y, d.y, inverse.y, 0.0f),
+                                    (float4)(o.z, d.z, inverse.z, 0.0f)};
+
     int stackNodes[TRAVERSAL_STACK_SIZE];
     float2 stackSpan[TRAVERSAL_STACK_SIZE];
     int depth = 0;
@@ -380,9 +385,10 @@ void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __
         else
         {
             const float split = as_float(node.x);
-            const float originAxis = axis == 0 ? o.x : (axis == 1 ? o.y : o.z);
-            const float directionAxis = axis == 0 ? d.x : (axis == 1 ? d.y : d.z);
-            const float inverseAxis = axis == 0 ? inverse.x : (axis == 1 ? inverse.y : inverse.z);
+            const float4 alongAxis = rayAlongAxis[axis];
+            const float originAxis = alongAxis.x;
+            const float directionAxis = alongAxis.y;
+            const float inverseAxis = alongAxis.z;
             const float tPlane = (split - originAxis) * inverseAxis;
             const bool belowFirst = originAxis < split || (originAxis == split && directionAxis <= 0.0f);
             const uint firstChild = belowFirst ? slot + 1 : node.y >> 2;
