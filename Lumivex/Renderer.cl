@@ -139,11 +139,11 @@ __attribute__((always_inline)) bool IntersectTriangles4(__global const float4* t
     return true;
 }
 
-// The triangles of index entries [first, end), four at a time (inlined into the
-// traversal loops: 2-7% faster traces); a short last
-// group repeats its last triangle in the lanes left over.
-__attribute__((always_inline)) void IntersectEntries(__global const float4* transforms, __global const int* indices, int first, int end,
-                      const Ray* ray, Hit* hit)
+// The triangles of index entries [first, end), four at a time; a short last
+// group repeats its last triangle in the lanes left over. Inlined into the
+// traversal loops: 2-7% faster traces than as a call.
+__attribute__((always_inline)) void IntersectEntries(__global const float4* transforms, __global const int* indices,
+                                                     int first, int end, const Ray* ray, Hit* hit)
 {
     for (int entry = first; entry < end; entry += 4)
     {
@@ -253,13 +253,19 @@ float4 BVHChildDistances(__global const float4* node, float8 originXY, float8 in
                          float inverseZ, float tNear, float tFar)
 {
     const float8 planesXY = (float8)(node[0], node[1]);
-    const float8 tXY = (planesXY - originXY) * inverseXY;
-    const float4 tZ = (node[2] - originZ) * inverseZ;
-    // Lanes of tXY.even/odd: (c0 x, c0 y, c1 x, c1 y) at the min and max planes.
-    const float4 nearXY = MIN_SELECT(tXY.even, tXY.odd);
-    const float4 farXY = MAX_SELECT(tXY.even, tXY.odd);
-    const float2 nearZ = MIN_SELECT(tZ.even, tZ.odd);
-    const float2 farZ = MAX_SELECT(tZ.even, tZ.odd);
+    // plane * inverse - origin * inverse: one fused multiply-add per lane, the
+    // origin's products being the same for every node of the loop
+    const float8 tXY = planesXY * inverseXY - originXY * inverseXY;
+    const float4 tZ = node[2] * inverseZ - originZ * inverseZ;
+    // Lanes of tXY.even/odd: (c0 x, c0 y, c1 x, c1 y) at the min and max
+    // planes. The ray meets the min plane first where its reciprocal is not
+    // negative: a blend on the (loop-invariant) signs instead of min and max.
+    const int4 backwardXY = inverseXY.even < 0.0f;
+    const int2 backwardZ = (float2)(inverseZ) < 0.0f;
+    const float4 nearXY = select(tXY.even, tXY.odd, backwardXY);
+    const float4 farXY = select(tXY.odd, tXY.even, backwardXY);
+    const float2 nearZ = select(tZ.even, tZ.odd, backwardZ);
+    const float2 farZ = select(tZ.odd, tZ.even, backwardZ);
     const float2 enter = MAX_SELECT(MAX_SELECT(nearXY.even, nearXY.odd), MAX_SELECT(nearZ, (float2)(tNear)));
     const float2 exit = MIN_SELECT(MIN_SELECT(farXY.even, farXY.odd), MIN_SELECT(farZ, (float2)(tFar)));
     return (float4)(enter, exit);
