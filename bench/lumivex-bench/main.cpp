@@ -36,6 +36,7 @@ namespace
         bool embree = true;
         bool traces = true;
         bool refresh = true;
+        bool scenes = true; // the per-scene build and trace figures
     };
 
     void PrintUsage()
@@ -53,6 +54,7 @@ namespace
             "  --no-embree       skip the Embree reference\n"
             "  --no-trace        builds only\n"
             "  --no-refresh      skip the game-like refresh figure\n"
+            "  --refresh-only    only the game-like refresh figure (no scene builds or traces)\n"
             "  --help            this text\n");
     }
 
@@ -94,6 +96,8 @@ namespace
                 options.traces = false;
             else if (arg == "--no-refresh")
                 options.refresh = false;
+            else if (arg == "--refresh-only")
+                options.scenes = false;
             else
                 throw std::runtime_error("unknown option \"" + arg + "\" (see --help)");
         }
@@ -244,7 +248,7 @@ int main(int argc, char** argv)
         Lumivex::Context::Initialize(Lumivex::Context::CPU);
         for (const SharedScene& shared : SharedScenes())
         {
-            if (!Wanted(options, shared.name))
+            if (!options.scenes || !Wanted(options, shared.name))
                 continue;
             const std::string path = options.scenesFolder + "/" + shared.relativePath;
             if (options.scenesFolder.empty() || !std::filesystem::exists(path))
