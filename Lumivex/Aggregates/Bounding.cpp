@@ -13,7 +13,7 @@ namespace LumivexCore
         const std::vector<AABB> boxes = TriangleBoxes(scene->GetNodeTriangles(-1), size_t(triangleCount));
         mTree = std::make_unique<BVH>(configPath, boxes, uint32_t(triangleCount), 0, nullptr, 0, 0, 0, false, true);
 
-        RequireTraversableDepth(BVHDepth(mTree->GetNodes(), mTree->GetNodeCount(), 0),
+        RequireTraversableDepth(mTree->GetDepth(),
                                 "Bounding: the BVH built with \"" + configPath + "\"",
                                 "use a SAH or HLBVH split mode");
 

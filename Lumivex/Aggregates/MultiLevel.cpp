@@ -47,9 +47,9 @@ namespace LumivexCore
         }
 
         // "TraceMultiLevel" follows the top-level tree and each node tree on a traversal stack of fixed size.
-        void RequireTraversable(const BVH& tree, uint32_t nodeSlotOffset, const std::string& name)
+        void RequireTraversable(const BVH& tree, const std::string& name)
         {
-            RequireTraversableDepth(BVHDepth(tree.GetNodes(), tree.GetNodeCount(), int32_t(nodeSlotOffset)), name,
+            RequireTraversableDepth(tree.GetDepth(), name,
                                     "use a split mode that balances better (\"SAH\") or larger leaves");
         }
 
@@ -117,7 +117,7 @@ namespace LumivexCore
             if (triangles > 0)
             {
                 tree = BuildNodeTree(i, configPath, mIndexCount, mNodeCount, true);
-                RequireTraversable(*tree, mNodeCount, "the tree of node " + std::to_string(i));
+                RequireTraversable(*tree, "the tree of node " + std::to_string(i));
                 slots = uint32_t(tree->GetNodeCount()) * (dynamic ? 2 : 1);
                 if (uint64_t(mNodeCount) + slots > kNodeSlotCapacity)
                     Refuse("node " + std::to_string(i) + " needs node slots " + std::to_string(mNodeCount) + " .. " +
@@ -189,7 +189,7 @@ namespace LumivexCore
         if (tree.GetNodeCount() > kTopLevelRegion)
             Refuse("the top-level tree needs " + std::to_string(tree.GetNodeCount()) + " nodes; " +
                    std::to_string(kTopLevelRegion) + " slots are reserved for it");
-        RequireTraversable(tree, 0, "the top-level tree");
+        RequireTraversable(tree, "the top-level tree");
     }
 
     std::vector<TriangleTransform> MultiLevel::NodeTriangleTransforms(uint32_t node) const
@@ -204,7 +204,7 @@ namespace LumivexCore
         Rebuild rebuild;
         rebuild.node = j;
         rebuild.tree = BuildNodeTree(j, kRefreshConfig, mPrimitiveOffsets[j], uint32_t(mNodeOffsets[j]), false);
-        RequireTraversable(*rebuild.tree, uint32_t(mNodeOffsets[j]), "the rebuilt tree of node " + std::to_string(j));
+        RequireTraversable(*rebuild.tree, "the rebuilt tree of node " + std::to_string(j));
         if (rebuild.tree->GetNodeCount() > mNodeRegionSizes[j])
             Refuse("the rebuilt tree of node " + std::to_string(j) + " needs " +
                    std::to_string(rebuild.tree->GetNodeCount()) + " nodes; its region holds " +

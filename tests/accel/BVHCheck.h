@@ -4,6 +4,7 @@
 // flat nodes from the root and reports every broken invariant.
 
 #include "Lumivex/Graph/Trees/BVH.h"
+#include "Lumivex/Graph/Trees/TreeDepth.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,8 @@ namespace AccelTest
         const int64_t primitiveCount = static_cast<int64_t>(boxes.size());
 
         ASSERT_EQ(tree.GetIndexCount(), uint32_t(layout.firstIndexSlot + primitiveCount));
+        EXPECT_EQ(tree.GetDepth(), LumivexCore::BVHDepth(nodes, tree.GetNodeCount(), layout.nodeSlotOffset))
+            << "the depth measured while flattening is not the longest root-to-leaf path";
         std::vector<int> timesListed(boxes.size(), 0);
         std::vector<int> timesVisited(nodeCount, 0);
         AABB all = AABB::Empty();

@@ -151,10 +151,12 @@ namespace LumivexCore
         {
             const BVHBuildNode* node;
             int64_t parentSlot; // parent whose second-child slot this node fills, or -1
+            uint32_t depth;     // edges from the root
         };
         std::vector<Pending> stack;
         stack.reserve(64);
-        stack.push_back({root, -1});
+        stack.push_back({root, -1, 0});
+        uint32_t deepest = 0;
         uint64_t slot = 0;
         while (!stack.empty())
         {
@@ -174,6 +176,7 @@ namespace LumivexCore
                 flat.mCount = node.count;
                 flat.mAxis = 0;
                 flat.mUnused = 0;
+                deepest = std::max(deepest, pending.depth);
                 if (mVerbose && mIsTopLevel && node.count < -1)
                     std::printf("Critical Error: Can't have more than 1 BVH in toplevel leaf! (was %d)\n",
                                 -node.count);
@@ -189,13 +192,14 @@ namespace LumivexCore
                 flat.mCount = 0;
                 flat.mAxis = node.axis;
                 flat.mUnused = 0;
-                stack.push_back({node.children[1], static_cast<int64_t>(slot)});
-                stack.push_back({node.children[0], -1});
+                stack.push_back({node.children[1], static_cast<int64_t>(slot), pending.depth + 1});
+                stack.push_back({node.children[0], -1, pending.depth + 1});
             }
             ++slot;
         }
         if (slot != total)
             throw std::logic_error("BVH: flattened " + std::to_string(slot) + " nodes of " + std::to_string(total));
         mNodeCount = total;
+        mDepth = deepest;
     }
 }

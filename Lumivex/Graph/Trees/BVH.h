@@ -74,6 +74,9 @@ namespace LumivexCore
         const AABB& GetBounds() const { return mBounds; }
         const FlatBVHNode* GetNodes() const { return mNodes; }
         uint64_t GetNodeCount() const { return mNodeCount; }
+        // Edges on the longest root-to-leaf path, measured while flattening, so
+        // callers can check a traversal stack without walking the tree again.
+        uint32_t GetDepth() const { return mDepth; }
         const int32_t* GetIndices() const { return mIndices; }
         // One past the last entry written (for a shared array: the next free entry).
         uint32_t GetIndexCount() const { return mIndexCount; }
@@ -106,6 +109,7 @@ namespace LumivexCore
         uint32_t mIndexCount = 0;
         FlatBVHNode* mNodes = nullptr;
         uint64_t mNodeCount = 0;
+        uint32_t mDepth = 0;
         uint32_t mBucketsCount = 0;
     };
 }
