@@ -114,14 +114,17 @@ namespace LumivexCore
         // between nodes: a split empties only the buckets it filled.
         struct Binner
         {
-            std::vector<SAHBucket> buckets;   // three axes of B buckets each
+            std::vector<SAHBucket> buckets;   // three axes of B buckets each; only their boxes are used
+            uint32_t countStride;             // B rounded up to whole groups of four
+            std::vector<int32_t> counts;      // records per bucket, three axes of countStride (zeros past B)
             std::vector<uint32_t> filled;     // indices of the non-empty buckets of one axis
             std::vector<AABB> rightBoxes;     // suffix unions over the non-empty buckets
             std::vector<int32_t> rightCounts;
             std::unique_ptr<uint32_t[]> recordBuckets; // four lanes per record of the node: its bucket on each axis
 
             Binner(uint32_t bucketsCount, uint32_t recordCount)
-                : buckets(3 * size_t(bucketsCount), SAHBucket{AABB::Empty(), 0}), filled(bucketsCount),
+                : buckets(3 * size_t(bucketsCount), SAHBucket{AABB::Empty(), 0}),
+                  countStride((bucketsCount + 3) & ~3u), counts(3 * size_t(countStride), 0), filled(bucketsCount),
                   rightBoxes(bucketsCount), rightCounts(bucketsCount), recordBuckets(new uint32_t[4 * size_t(recordCount)])
             {
             }

@@ -13,6 +13,35 @@ namespace LumivexCore
     {
         // Subtrees smaller than this are not worth a thread of their own.
         constexpr uint32_t kParallelThreshold = 16384;
+
+        // Writes the indices of the buckets holding records, in increasing
+        // order, to filled and returns how many there are. counts has stride
+        // entries, zero past bucketsCount.
+        uint32_t FindFilledBuckets(const int32_t* counts, uint32_t bucketsCount, uint32_t stride, uint32_t* filled)
+        {
+            uint32_t used = 0;
+#if defined(__SSE2__)
+            if (stride <= 64)
+            {
+                // Four counts per compare; which buckets are empty follows no
+                // pattern a branch per bucket could predict.
+                uint64_t nonEmpty = 0;
+                for (uint32_t q = 0; q < stride; q += 4)
+                {
+                    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + q));
+                    const int empty = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(group, _mm_setzero_si128())));
+                    nonEmpty |= uint64_t(~empty & 0xF) << q;
+                }
+                for (; nonEmpty != 0; nonEmpty &= nonEmpty - 1)
+                    filled[used++] = static_cast<uint32_t>(__builtin_ctzll(nonEmpty));
+                return used;
+            }
+#endif
+            for (uint32_t k = 0; k < bucketsCount; ++k)
+                if (counts[k] != 0)
+                    filled[used++] = k;
+            return used;
+        }
     }
 
     BVH::Builder::Builder(SplitMode mode, int32_t maxPrimsInNode, uint32_t bucketsCount, bool isTopLevel,
@@ -180,6 +209,8 @@ namespace LumivexCore
         const uint32_t B = mBucketsCount;
         const BucketMapper mapper(centroidBox, B);
         SAHBucket* buckets = binner.buckets.data();
+        int32_t* counts = binner.counts.data();
+        const uint32_t stride = binner.countStride;
         uint32_t* recordBuckets = binner.recordBuckets.get();
 
         // Fill the buckets of all three axes in one pass over the records,
@@ -194,19 +225,18 @@ namespace LumivexCore
             const __m128 recordMin = _mm_load_ps(&record.box.mMin.x);
             const __m128 recordMax = _mm_load_ps(&record.box.mMax.x);
             auto add = [recordMin, recordMax](SAHBucket& target) {
-                target.count += 1;
                 _mm_store_ps(&target.box.mMin.x, _mm_min_ps(_mm_load_ps(&target.box.mMin.x), recordMin));
                 _mm_store_ps(&target.box.mMax.x, _mm_max_ps(_mm_load_ps(&target.box.mMax.x), recordMax));
             };
 #else
-            auto add = [&record](SAHBucket& target) {
-                target.count += 1;
-                target.box.Unite(record.box);
-            };
+            auto add = [&record](SAHBucket& target) { target.box.Unite(record.box); };
 #endif
             add(buckets[bucket[0]]);
             add(buckets[B + bucket[1]]);
             add(buckets[2 * B + bucket[2]]);
+            counts[bucket[0]] += 1;
+            counts[stride + bucket[1]] += 1;
+            counts[2 * stride + bucket[2]] += 1;
         }
 
         // Cost of every boundary: 1 + (nL SA(L) + nR SA(R)) / SA(node). A side
@@ -225,10 +255,8 @@ namespace LumivexCore
         for (int a = 0; a < 3; ++a)
         {
             SAHBucket* axisBuckets = buckets + a * B;
-            uint32_t used = 0;
-            for (uint32_t k = 0; k < B; ++k)
-                if (axisBuckets[k].count != 0)
-                    filled[used++] = k;
+            int32_t* axisCounts = counts + a * stride;
+            const uint32_t used = FindFilledBuckets(axisCounts, B, stride, filled);
 
             if (used > 1)
             {
@@ -236,9 +264,8 @@ namespace LumivexCore
                 int32_t counted = 0;
                 for (uint32_t j = used - 1; j > 0; --j)
                 {
-                    const SAHBucket& bucket = axisBuckets[filled[j]];
-                    right.Unite(bucket.box);
-                    counted += bucket.count;
+                    right.Unite(axisBuckets[filled[j]].box);
+                    counted += axisCounts[filled[j]];
                     rightBoxes[j] = right;
                     rightCounts[j] = counted;
                 }
@@ -246,9 +273,8 @@ namespace LumivexCore
                 int32_t leftCount = 0;
                 for (uint32_t j = 0; j + 1 < used; ++j)
                 {
-                    const SAHBucket& bucket = axisBuckets[filled[j]];
-                    left.Unite(bucket.box);
-                    leftCount += bucket.count;
+                    left.Unite(axisBuckets[filled[j]].box);
+                    leftCount += axisCounts[filled[j]];
                     const float cost = 1.0f + (static_cast<float>(leftCount) * left.SurfaceArea() +
                                                static_cast<float>(rightCounts[j + 1]) *
                                                    rightBoxes[j + 1].SurfaceArea()) /
@@ -267,7 +293,7 @@ namespace LumivexCore
             for (uint32_t j = 0; j < used; ++j)
             {
                 axisBuckets[filled[j]].box = empty;
-                axisBuckets[filled[j]].count = 0;
+                axisCounts[filled[j]] = 0;
             }
         }
 
