@@ -73,6 +73,12 @@ namespace LumivexCore
 
     void Context::Release()
     {
+        // Let launches still in flight (a trace is not waited for) finish before the
+        // queue and context go: the driver may otherwise still be compiling or running
+        // them while the process tears down. Best effort: a broken queue has nothing
+        // left to wait for, and releasing must not fail.
+        if (gCurrent != nullptr)
+            clFinish(gCurrent->GetQueue()());
         delete gCurrent;
         gCurrent = nullptr;
     }
