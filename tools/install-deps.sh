@@ -12,6 +12,8 @@ packages=(
   libstb-dev
   # the game: window, audio, models, images, physics, OpenGL through Mesa
   libsfml-dev libassimp-dev libdevil-dev libbullet-dev
+  # OpenAL headers: the game asks for a sound device once and plays silently without one
+  libopenal-dev
   libgl-dev libglx-mesa0 libgl1-mesa-dri
   # tests and benchmarks; Embree is the tracing-speed reference of the benchmark
   libgtest-dev libgmock-dev libbenchmark-dev libembree-dev

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Plays a short scripted session of the viewer through its real window and
+# input path, on the X display in $DISPLAY (an Xvfb one when there is no
+# screen): menu, Down, Up, Enter, walk, turn, shoot, run. Saves screenshots
+# with the game's own F12 key and prints where they are, the window title's
+# statistics line and the game's --profile lines.
+#
+# Usage: scripted-session.sh RUNTIME_DIR OUTPUT_DIR [PLAY_SECONDS]
+#   RUNTIME_DIR  a directory holding Data/, Lumivex/*.cl and *.conf (the build directory)
+#   OUTPUT_DIR   where the screenshots and the console log go (created)
+#   PLAY_SECONDS how long to walk and fight after the start (default 20)
+set -euo pipefail
+
+runtime=$(cd "$1" && pwd)
+mkdir -p "$2"
+output=$(cd "$2" && pwd)
+play_seconds=${3:-20}
+viewer="$runtime/viewer/Game/viewer"
+log="$output/console.log"
+
+[ -x "$viewer" ] || { echo "scripted-session: no viewer at $viewer; build first" >&2; exit 1; }
+
+cd "$output"
+rm -f screenshot-*.png
+# The game reads the kernels, configuration files and Data/ from its working
+# directory: run it from the runtime directory, screenshots land there too.
+( cd "$runtime" && exec "$viewer" --profile --screenshot "$output/last-frame.png" </dev/null ) >"$log" 2>&1 &
+game=$!
+trap 'kill $game 2>/dev/null || true' EXIT
+
+wait_for() { # pattern timeout_seconds
+  for _ in $(seq 1 $(( $2 * 10 ))); do
+    grep -q "$1" "$log" && return 0
+    kill -0 $game 2>/dev/null || { echo "scripted-session: the viewer exited early:" >&2; tail -20 "$log" >&2; exit 1; }
+    sleep 0.1
+  done
+  echo "scripted-session: timed out waiting for \"$1\"" >&2; exit 1
+}
+
+wait_for "^Ready" 180
+window=$(xdotool search --sync --pid $game --name 'Viewer|FPS' | head -1)
+xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+count_shots() { find "$runtime" -maxdepth 1 -name 'screenshot-*.png' | wc -l; }
+shot() { # name: saves the game's next frame under that name
+  local before after
+  before=$(count_shots)
+  xdotool key --window "$window" F12
+  for _ in $(seq 1 100); do
+    after=$(count_shots)
+    [ "$after" -gt "$before" ] && break
+    sleep 0.1
+  done
+  [ "$after" -gt "$before" ] || { echo "scripted-session: F12 saved no screenshot" >&2; exit 1; }
+  mv "$(ls -t "$runtime"/screenshot-*.png | head -1)" "$output/$1.png"
+  echo "  $output/$1.png"
+}
+key() { xdotool key --window "$window" "$@"; sleep 0.5; }
+hold() { # key seconds
+  xdotool keydown --window "$window" "$1"; sleep "$2"; xdotool keyup --window "$window" "$1"
+}
+
+echo "Screenshots:"
+shot 1-menu
+key Down
+shot 2-menu-exit-selected
+key Up
+key Return
+sleep 1
+shot 3-playing
+hold w 2
+xdotool mousemove --window "$window" 420 240; sleep 0.5
+shot 4-walked-and-turned
+xdotool click --window "$window" 1; sleep 0.6
+xdotool click --window "$window" 1; sleep 0.6
+xdotool keydown --window "$window" shift; hold w 1.5; xdotool keyup --window "$window" shift
+end=$(( SECONDS + play_seconds ))
+turn=1
+while [ $SECONDS -lt $end ] && kill -0 $game 2>/dev/null; do
+  xdotool mousemove --window "$window" $(( 320 + turn * 60 )) 240
+  xdotool click --window "$window" 1
+  hold d 0.7
+  turn=$(( -turn ))
+done
+shot 5-fighting
+title=$(xdotool getwindowname "$window")
+key Escape
+wait $game || true
+trap - EXIT
+
+echo "  $output/last-frame.png (the last presented frame)"
+echo "Window title: $title"
+grep "^Profile" "$log" | tail -2
+grep -E "^(Shot|Enemy|Fireballs|Player hit|Every demon|You died|Played)" "$log" | tail -8
+echo "Console log: $log"

@@ -1,0 +1,135 @@
+#include "Game/Bridge/RenderNodes.h"
+
+#include <chrono>
+#include <cstring>
+
+#include "Engine/Components/MaterialComponent.h"
+#include "Engine/Components/MeshComponent.h"
+#include "Engine/Components/SkinningComponent.h"
+
+namespace Game
+{
+    namespace
+    {
+        constexpr size_t FloatsPerSlot = 20; // 80-byte vertex slots, three per triangle
+        constexpr size_t TextureIdFloats[3] = {50, 54, 58};
+
+        bool IsDrawable(const Engine::ComponentMap& components)
+        {
+            return components.HasComponent<Engine::MeshComponent>() &&
+                   components.HasComponent<Engine::MaterialComponent>();
+        }
+
+        bool IsAnimated(const Engine::ComponentMap& components)
+        {
+            return IsDrawable(components) && components.HasComponent<Engine::SkinningComponent>();
+        }
+
+        // Deletes what CreateRenderNode made for an entity. Host memory only:
+        // it runs when the scene is destroyed, after the library context is gone.
+        void ReleaseRenderNode(void* argument)
+        {
+            auto* instance = static_cast<Lumivex::Instance*>(argument);
+            delete instance->GetNode();
+            delete instance;
+        }
+
+        int64_t Since(std::chrono::steady_clock::time_point start)
+        {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        }
+    }
+
+    void BuildTriangleStream(const Engine::Mesh& mesh, int32_t textureId, std::vector<float>& stream)
+    {
+        size_t triangles = mesh.vertexCount / 3;
+        stream.resize(triangles * Engine::RecordFloats);
+        std::memcpy(stream.data(), mesh.records.get(), triangles * sizeof(Engine::TriangleRecord));
+        float bits;
+        std::memcpy(&bits, &textureId, sizeof(bits));
+        for (size_t t = 0; t < triangles; ++t)
+        {
+            float* record = stream.data() + t * Engine::RecordFloats;
+            for (size_t slot : TextureIdFloats)
+                record[slot] = bits;
+        }
+    }
+
+    int32_t TextureIdOf(Engine::Entity& entity)
+    {
+        auto* material = entity.GetComponents().GetComponent<Engine::MaterialComponent>();
+        return material->texture ? material->texture->id : 0;
+    }
+
+    bool CreateRenderNode(Engine::Entity& entity, Lumivex::TextureManager& textures, Lumivex::Scene& scene)
+    {
+        Engine::ComponentMap& components = entity.GetComponents();
+        if (!IsDrawable(components))
+            return false;
+
+        auto* material = components.GetComponent<Engine::MaterialComponent>();
+        if (material->texture && material->texture->resource)
+        {
+            Engine::Texture& texture = *material->texture->resource;
+            textures.LoadTexture(static_cast<unsigned>(texture.width), static_cast<unsigned>(texture.height),
+                                 texture.pixels.get(), material->texture->id);
+        }
+
+        std::vector<float> stream;
+        Engine::Mesh& mesh = *components.GetComponent<Engine::MeshComponent>()->GetMesh();
+        BuildTriangleStream(mesh, TextureIdOf(entity), stream);
+        int slots = static_cast<int>(stream.size() / FloatsPerSlot);
+        Lumivex::Node::Type type = components.HasComponent<Engine::SkinningComponent>() ? Lumivex::Node::Dynamic
+                                                                                          : Lumivex::Node::Static;
+        Lumivex::Node* node = scene.CreateNode(slots, type);
+        node->SetData(stream.data(), slots);
+
+        entity.destroyArgument = new Lumivex::Instance(&scene, node);
+        entity.destroyCallback = ReleaseRenderNode;
+        return true;
+    }
+
+    Lumivex::Instance* InstanceOf(const Engine::Entity& entity)
+    {
+        return entity.destroyCallback == ReleaseRenderNode ? static_cast<Lumivex::Instance*>(entity.destroyArgument)
+                                                           : nullptr;
+    }
+
+    void UpdateRenderNodes(const RenderList& list, BridgeTimes* times)
+    {
+        static std::vector<float> stream; // reused: an animated mesh is sent every frame
+        for (const RenderItem& item : list)
+        {
+            Lumivex::Instance* instance = InstanceOf(*item.entity);
+            if (!instance)
+                continue;
+            float* matrix = const_cast<float*>(item.world.m);
+            instance->SetTransformation(matrix);
+
+            Engine::ComponentMap& components = item.entity->GetComponents();
+            if (!IsAnimated(components))
+                continue;
+            auto start = std::chrono::steady_clock::now();
+            instance->SetTransformation(matrix);
+            BuildTriangleStream(*components.GetComponent<Engine::MeshComponent>()->GetMesh(),
+                                TextureIdOf(*item.entity), stream);
+            if (times)
+                times->skinningStreamNanoseconds += Since(start);
+            start = std::chrono::steady_clock::now();
+            instance->GetNode()->SetData(stream.data(), static_cast<int>(stream.size() / FloatsPerSlot));
+            if (times)
+                times->setDataNanoseconds += Since(start);
+        }
+    }
+
+    void GeneratePrimaryRays(const Engine::PerspectiveCamera& camera, Lumivex::RayGenerator& rays,
+                             Lumivex::RenderTarget& target)
+    {
+        const float degrees = camera.fov * 180.0f / 3.141592f;
+        rays.GeneratePrimary(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y,
+                             camera.target.z, camera.up.x, camera.up.y, camera.up.z, camera.aspect, degrees,
+                             static_cast<int>(target.GetWidth()), static_cast<int>(target.GetHeight()),
+                             camera.zNear, camera.zFar);
+    }
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// The viewer program: start-up, the frame loop and shutdown.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <SFML/Window/Event.hpp>
+#include <SFML/Window/Window.hpp>
+
+#include "Game/Actors/Sounds.h"
+#include "Game/Bridge/RenderList.h"
+#include "Game/Bridge/RenderNodes.h"
+#include "Game/Loop/Controls.h"
+#include "Game/Loop/FixedStep.h"
+#include "Game/Loop/FrameProfile.h"
+#include "Game/Platform/GLBufferFunctions.h"
+#include "Game/Present/Presentation.h"
+#include "Game/Startup/Settings.h"
+#include "Game/World/Tracer.h"
+#include "Game/World/World.h"
+
+namespace Game
+{
+    class Game
+    {
+    public:
+        explicit Game(const Settings& settings);
+        ~Game();
+
+        // Plays until the window closes, Escape, an exit from the menu or an
+        // end screen, or --frames; returns the process exit status.
+        int Run();
+
+    private:
+        bool Start();
+        void Frame();
+        void HandleEvent(const sf::Event& event);
+        void Simulate(float& owed);
+        void PrintStepEvents(const struct StepOutcome& outcome);
+        void SaveScreenshot(const std::string& path);
+        std::string NextScreenshotName();
+        void Shutdown();
+
+        Settings settings;
+        sf::Window window;
+        SoundBank sounds;
+        GLBufferFunctions gl;
+        std::unique_ptr<World> world;
+        Tracer tracer;
+        std::unique_ptr<Presentation> presentation;
+        RenderList startupList;
+        RenderList frameList;
+
+        Controls controls;
+        SimulationClock clock;
+        int64_t renderMicroseconds = 0;
+        int64_t frameMicroseconds = 0;
+        FrameProfile profile;
+        BridgeTimes bridgeTimes;
+        bool screenshotRequested = false;
+        int screenshotNumber = 0;
+        bool contextCreated = false;
+        bool physicsStarted = false;
+    };
+}

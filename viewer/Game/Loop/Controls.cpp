@@ -1,0 +1,60 @@
+#include "Game/Loop/Controls.h"
+
+namespace Game
+{
+    namespace
+    {
+        bool* MovementFlag(Controls& controls, sf::Keyboard::Key key)
+        {
+            switch (key)
+            {
+            case sf::Keyboard::W: return &controls.forward;
+            case sf::Keyboard::S: return &controls.backward;
+            case sf::Keyboard::A: return &controls.left;
+            case sf::Keyboard::D: return &controls.right;
+            case sf::Keyboard::LShift: return &controls.run;
+            default: return nullptr;
+            }
+        }
+    }
+
+    CursorChange PressKey(Controls& controls, sf::Keyboard::Key key)
+    {
+        if (bool* flag = MovementFlag(controls, key))
+        {
+            *flag = true;
+            return CursorChange::None;
+        }
+        switch (key)
+        {
+        case sf::Keyboard::Escape:
+            controls.running = false;
+            break;
+        case sf::Keyboard::Up:
+        case sf::Keyboard::Down:
+            if (controls.state == MenuNewGame)
+                controls.state = MenuExit;
+            else if (controls.state == MenuExit)
+                controls.state = MenuNewGame;
+            break;
+        case sf::Keyboard::Enter:
+            if (controls.state == MenuNewGame)
+            {
+                controls.state = Playing;
+                return CursorChange::Hide;
+            }
+            if (controls.state != Playing)
+                controls.running = false;
+            break;
+        default:
+            break;
+        }
+        return CursorChange::None;
+    }
+
+    void ReleaseKey(Controls& controls, sf::Keyboard::Key key)
+    {
+        if (bool* flag = MovementFlag(controls, key))
+            *flag = false;
+    }
+}

@@ -1,0 +1,42 @@
+#include "Game/Loop/FrameProfile.h"
+
+#include <cstdio>
+
+namespace Game
+{
+    bool FrameProfile::EndFrame(double periodSeconds)
+    {
+        ++frames;
+        ++totalFrames;
+        return std::chrono::duration<double>(Clock::now() - periodStart).count() >= periodSeconds;
+    }
+
+    std::string FrameProfile::Report()
+    {
+        static const char* const names[] = {"input",   "refresh", "trace",    "read-back+upload", "overlay",
+                                            "display", "gather",  "skinning", "SetData",          "simulation"};
+        double seconds = std::chrono::duration<double>(Clock::now() - periodStart).count();
+        double perFrame = frames > 0 ? 1e-6 / static_cast<double>(frames) : 0.0; // ns sum -> ms per frame
+        char line[512];
+        int length = std::snprintf(line, sizeof(line), "Profile: %.1f frames/s over %lld frames | ms per frame:",
+                                   seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0,
+                                   static_cast<long long>(frames));
+        std::string report(line, static_cast<size_t>(length));
+        double accounted = 0.0;
+        for (size_t i = 0; i < sums.size(); ++i)
+        {
+            double ms = static_cast<double>(sums[i]) * perFrame;
+            accounted += ms;
+            std::snprintf(line, sizeof(line), " %s %.2f,", names[i], ms);
+            report += line;
+        }
+        double frameMs = frames > 0 ? seconds * 1000.0 / static_cast<double>(frames) : 0.0;
+        std::snprintf(line, sizeof(line), " other %.2f", frameMs > accounted ? frameMs - accounted : 0.0);
+        report += line;
+
+        sums.fill(0);
+        frames = 0;
+        periodStart = Clock::now();
+        return report;
+    }
+}

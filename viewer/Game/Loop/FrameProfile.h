@@ -1,0 +1,65 @@
+#pragma once
+
+// Where a frame's time goes, for --profile: per-phase sums over a reporting
+// period, printed as milliseconds per frame with the real frame rate.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace Game
+{
+    enum class Phase : int
+    {
+        Input,      // events, walking, mouse look, camera
+        Refresh,    // Aggregate::Refresh
+        Trace,      // ray generation and rendering
+        Upload,     // read-back and texture upload
+        Overlay,    // clearing, the frame quad, sprites, title
+        Display,    // buffer swap
+        Gather,     // render list walk
+        Skinning,   // animated triangle streams
+        SetData,    // their upload to the library
+        Simulation, // fixed steps
+        Count
+    };
+
+    class FrameProfile
+    {
+    public:
+        using Clock = std::chrono::steady_clock;
+
+        void Add(Phase phase, int64_t nanoseconds) { sums[static_cast<int>(phase)] += nanoseconds; }
+        // Counts a frame; true when the period is over and a report is due.
+        bool EndFrame(double periodSeconds = 5.0);
+        // "Profile: F frames/s, N frames | input a ms, ..." for the period, then starts a new one.
+        std::string Report();
+        int64_t TotalFrames() const { return totalFrames; }
+
+    private:
+        std::array<int64_t, static_cast<int>(Phase::Count)> sums{};
+        Clock::time_point periodStart = Clock::now();
+        int64_t frames = 0;
+        int64_t totalFrames = 0;
+    };
+
+    // Measures the time until the end of scope into a profile phase.
+    class PhaseTimer
+    {
+    public:
+        PhaseTimer(FrameProfile& profile, Phase phase) : profile(profile), phase(phase) {}
+        ~PhaseTimer()
+        {
+            profile.Add(phase, std::chrono::duration_cast<std::chrono::nanoseconds>(FrameProfile::Clock::now() - start)
+                                   .count());
+        }
+        PhaseTimer(const PhaseTimer&) = delete;
+        PhaseTimer& operator=(const PhaseTimer&) = delete;
+
+    private:
+        FrameProfile& profile;
+        Phase phase;
+        FrameProfile::Clock::time_point start = FrameProfile::Clock::now();
+    };
+}

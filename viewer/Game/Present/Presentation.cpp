@@ -1,0 +1,164 @@
+#include "Game/Present/Presentation.h"
+
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+namespace Game
+{
+    namespace
+    {
+        constexpr GLenum PixelUnpackBuffer = 0x88EC; // GL_PIXEL_UNPACK_BUFFER
+        constexpr GLenum DynamicDraw = 0x88E8;       // GL_DYNAMIC_DRAW
+        constexpr GLenum WriteOnly = 0x88B9;         // GL_WRITE_ONLY
+        constexpr size_t BytesPerPixel = 16;         // four 32-bit floats
+
+        GLuint LoadOverlayTexture(const char* path)
+        {
+            sf::Image image;
+            bool loaded = image.loadFromFile(path); // a missing image leaves an empty texture
+            GLuint name = 0;
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            if (loaded)
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(image.getSize().x),
+                             static_cast<GLsizei>(image.getSize().y), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                             image.getPixelsPtr());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            return name;
+        }
+    }
+
+    void Presentation::Create(Lumivex::RenderTarget& target)
+    {
+        for (int image = 0; image < OverlayImageCount; ++image)
+            overlayTextures[image] = LoadOverlayTexture(OverlayImageFiles[image]);
+        shaderLoaded = shader.loadFromFile("Data/Shader/ui.vert", "Data/Shader/ui.frag");
+        CreateFrameTexture(target);
+        CreateUnpackBuffer(target.GetWidth(), target.GetHeight());
+    }
+
+    void Presentation::CreateFrameTexture(Lumivex::RenderTarget& target)
+    {
+        frameWidth = target.GetWidth();
+        frameHeight = target.GetHeight();
+        glGenTextures(1, &frameTexture);
+        glBindTexture(GL_TEXTURE_2D, frameTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(frameWidth), static_cast<GLsizei>(frameHeight), 0,
+                     GL_RGBA, GL_FLOAT, target.GetData());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+
+    void Presentation::CreateUnpackBuffer(unsigned width, unsigned height)
+    {
+        unpackBytes = static_cast<size_t>(height) * width * BytesPerPixel;
+        gl.genBuffers(1, &unpackBuffer);
+        gl.bindBuffer(PixelUnpackBuffer, unpackBuffer);
+        gl.bufferData(PixelUnpackBuffer, static_cast<std::ptrdiff_t>(unpackBytes), nullptr, DynamicDraw);
+        gl.bindBuffer(PixelUnpackBuffer, 0);
+    }
+
+    void Presentation::Resize(unsigned width, unsigned height, Lumivex::RenderTarget& target)
+    {
+        glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        target.Resize(width, height);
+        glDeleteTextures(1, &frameTexture);
+        CreateFrameTexture(target);
+        gl.deleteBuffers(1, &unpackBuffer);
+        CreateUnpackBuffer(target.GetWidth(), target.GetHeight());
+    }
+
+    void Presentation::PresentAndDrawOverlay(GameState state, float aspect, float iTime, Lumivex::RenderTarget& target)
+    {
+        UploadFrame(target);
+        DrawFrame(state, aspect, iTime);
+    }
+
+    void Presentation::UploadFrame(Lumivex::RenderTarget& target)
+    {
+        const unsigned width = target.GetWidth();
+        const unsigned height = target.GetHeight();
+        const size_t bytes = static_cast<size_t>(height) * width * BytesPerPixel;
+
+        gl.bindBuffer(PixelUnpackBuffer, unpackBuffer);
+        // A driver may refuse the mapping (out of memory, lost context): the
+        // frame then keeps last frame's image rather than writing through null.
+        if (void* mapped = gl.mapBuffer(PixelUnpackBuffer, WriteOnly))
+        {
+            std::memcpy(mapped, target.GetData(), bytes < unpackBytes ? bytes : unpackBytes);
+            gl.unmapBuffer(PixelUnpackBuffer);
+            glBindTexture(GL_TEXTURE_2D, frameTexture);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
+                            GL_FLOAT, nullptr);
+        }
+        gl.bindBuffer(PixelUnpackBuffer, 0);
+    }
+
+    void Presentation::DrawFrame(GameState state, float aspect, float iTime)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+
+        if (state == Playing || state == Won || state == Lost)
+        {
+            glEnable(GL_TEXTURE_2D);
+            glBindTexture(GL_TEXTURE_2D, frameTexture);
+            // The first row of the image is the bottom of the view.
+            glBegin(GL_TRIANGLES);
+            glTexCoord2f(0, 0); glVertex2f(-1, -1);
+            glTexCoord2f(1, 0); glVertex2f(1, -1);
+            glTexCoord2f(1, 1); glVertex2f(1, 1);
+            glTexCoord2f(0, 0); glVertex2f(-1, -1);
+            glTexCoord2f(1, 1); glVertex2f(1, 1);
+            glTexCoord2f(0, 1); glVertex2f(-1, 1);
+            glEnd();
+        }
+
+        if (shaderLoaded)
+        {
+            sf::Shader::bind(&shader);
+            shader.setUniform("texture", 0);
+            shader.setUniform("iTime", iTime);
+            shader.setUniform("iResolution", sf::Glsl::Vec2(static_cast<float>(frameWidth), static_cast<float>(frameHeight)));
+        }
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        for (const Sprite& sprite : SpritesFor(state))
+            DrawSprite(sprite, aspect);
+        glDisable(GL_BLEND);
+        sf::Shader::bind(nullptr);
+    }
+
+    void Presentation::DrawSprite(const Sprite& sprite, float aspect)
+    {
+        SpriteQuad quad = PlaceSprite(sprite, aspect);
+        glBindTexture(GL_TEXTURE_2D, overlayTextures[sprite.image]);
+        // The image's first row (t = 0) is the top of the sprite.
+        glBegin(GL_TRIANGLES);
+        glTexCoord2f(0, 1); glVertex2f(quad.left, quad.bottom);
+        glTexCoord2f(1, 1); glVertex2f(quad.right, quad.bottom);
+        glTexCoord2f(1, 0); glVertex2f(quad.right, quad.top);
+        glTexCoord2f(0, 1); glVertex2f(quad.left, quad.bottom);
+        glTexCoord2f(1, 0); glVertex2f(quad.right, quad.top);
+        glTexCoord2f(0, 0); glVertex2f(quad.left, quad.top);
+        glEnd();
+    }
+
+    sf::Image CaptureBackBuffer(unsigned width, unsigned height)
+    {
+        std::vector<sf::Uint8> pixels(static_cast<size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.data());
+        sf::Image image;
+        image.create(width, height, pixels.data());
+        image.flipVertically(); // OpenGL rows go upward
+        return image;
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// Puts the traced image on the window and draws the 2D overlay over it. The
+// image (four floats per pixel) goes through a pixel-unpack buffer into one
+// texture shown on a full-screen quad; the overlay sprites are small textured
+// quads drawn with the overlay shader and alpha blending.
+
+#include <string>
+
+#include <GL/gl.h>
+#include <SFML/Graphics/Image.hpp>
+#include <SFML/Graphics/Shader.hpp>
+
+#include "Game/GameState.h"
+#include "Game/Platform/GLBufferFunctions.h"
+#include "Game/Present/Sprites.h"
+#include "Lumivex/Lumivex.h"
+
+namespace Game
+{
+    class Presentation
+    {
+    public:
+        explicit Presentation(const GLBufferFunctions& gl) : gl(gl) {}
+
+        // Loads the overlay images and shader (a missing file leaves that
+        // sprite blank, or the sprites unshaded), and makes the frame texture
+        // and the unpack buffer the render target's size.
+        void Create(Lumivex::RenderTarget& target);
+
+        // A new window size: viewport, render target, frame texture and buffer.
+        void Resize(unsigned width, unsigned height, Lumivex::RenderTarget& target);
+
+        // Copies the traced image in, clears, shows it (not in the menu, whose
+        // background stays black) and draws the state's sprites.
+        void PresentAndDrawOverlay(GameState state, float aspect, float iTime, Lumivex::RenderTarget& target);
+
+        // The two halves of PresentAndDrawOverlay, timed apart by the profile:
+        // the read-back of the traced image into the frame texture...
+        void UploadFrame(Lumivex::RenderTarget& target);
+        // ...and the window's picture from it (also used to redraw a frame).
+        void DrawFrame(GameState state, float aspect, float iTime);
+
+        // Size in bytes of the unpack buffer (width x height x 16).
+        size_t UnpackBufferBytes() const { return unpackBytes; }
+        unsigned FrameWidth() const { return frameWidth; }
+        unsigned FrameHeight() const { return frameHeight; }
+        bool ShaderLoaded() const { return shaderLoaded; }
+
+    private:
+        void CreateFrameTexture(Lumivex::RenderTarget& target);
+        void CreateUnpackBuffer(unsigned width, unsigned height);
+        void DrawSprite(const Sprite& sprite, float aspect);
+
+        GLBufferFunctions gl;
+        GLuint overlayTextures[OverlayImageCount] = {};
+        sf::Shader shader;
+        bool shaderLoaded = false;
+        GLuint frameTexture = 0;
+        GLuint unpackBuffer = 0;
+        size_t unpackBytes = 0;
+        unsigned frameWidth = 0;
+        unsigned frameHeight = 0;
+    };
+
+    // The window's back buffer as an image, top row first.
+    sf::Image CaptureBackBuffer(unsigned width, unsigned height);
+}

@@ -1,0 +1,116 @@
+#include "Game/Startup/Settings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sstream>
+
+namespace Game
+{
+    namespace
+    {
+        bool ParseFrames(const std::string& text, int64_t& frames)
+        {
+            if (text.empty() || text[0] == '-')
+                return false;
+            char* end = nullptr;
+            errno = 0;
+            long long value = std::strtoll(text.c_str(), &end, 10);
+            if (errno != 0 || *end != '\0' || value <= 0)
+                return false;
+            frames = value;
+            return true;
+        }
+    }
+
+    bool ParseSettings(int argc, const char* const* argv, Settings& settings, std::string& error)
+    {
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string option = argv[i];
+            auto value = [&](std::string& out) {
+                if (i + 1 >= argc)
+                {
+                    error = option + " needs a value";
+                    return false;
+                }
+                out = argv[++i];
+                return true;
+            };
+
+            std::string text;
+            if (option == "--help" || option == "-h")
+                settings.help = true;
+            else if (option == "--profile")
+                settings.profile = true;
+            else if (option == "--root")
+            {
+                if (!value(settings.assetRoot))
+                    return false;
+            }
+            else if (option == "--screenshot")
+            {
+                if (!value(settings.screenshot))
+                    return false;
+                if (settings.screenshot.empty())
+                {
+                    error = "--screenshot needs a file name";
+                    return false;
+                }
+            }
+            else if (option == "--frames")
+            {
+                if (!value(text))
+                    return false;
+                if (!ParseFrames(text, settings.frames))
+                {
+                    error = "--frames needs a positive whole number, not \"" + text + "\"";
+                    return false;
+                }
+            }
+            else if (option == "--device")
+            {
+                if (!value(text))
+                    return false;
+                if (text == "auto")
+                    settings.device = DeviceChoice::Auto;
+                else if (text == "gpu")
+                    settings.device = DeviceChoice::Gpu;
+                else if (text == "cpu")
+                    settings.device = DeviceChoice::Cpu;
+                else
+                {
+                    error = "--device takes auto, gpu or cpu, not \"" + text + "\"";
+                    return false;
+                }
+            }
+            else
+            {
+                error = "unknown option \"" + option + "\"";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::string Usage(const char* program)
+    {
+        std::ostringstream text;
+        text << "Usage: " << program << " [options]\n"
+             << "A first-person shooter traced with Lumivex. Run it from a directory that holds Data/,\n"
+             << "Lumivex/*.cl and the *.conf files (the build directory or the repository root).\n\n"
+             << "Options:\n"
+             << "  --root DIR         directory prefix that texture paths inside the model files carry\n"
+             << "                     (default: none; the game's models name their images bare)\n"
+             << "  --device KIND      auto (default: a GPU, else the processor), gpu or cpu\n"
+             << "  --frames N         quit after N frames\n"
+             << "  --screenshot FILE  save the last presented frame as an image at exit (PNG, BMP, TGA, JPG)\n"
+             << "  --profile          print frames per second and where a frame's time goes,\n"
+             << "                     every 5 seconds and at exit\n"
+             << "  --help             this text\n\n"
+             << "Keys: Up/Down choose in the menu, Enter confirms, W/A/S/D walk, Left Shift runs,\n"
+             << "the mouse looks, the left button fires, F12 saves a numbered screenshot, Escape quits.\n"
+             << "The window title shows the tracer's speed: frames per second and millions of rays per\n"
+             << "second of the trace alone (ray generation and rendering), not the game's frame rate.\n";
+        return text.str();
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// The viewer's command line. Everything else is fixed by the game.
+
+#include <cstdint>
+#include <string>
+
+namespace Game
+{
+    enum class DeviceChoice { Auto, Gpu, Cpu };
+
+    struct Settings
+    {
+        // Directory prefix that texture paths stored in the model files carry;
+        // it is dropped so textures load from beside the models.
+        std::string assetRoot;
+        DeviceChoice device = DeviceChoice::Auto;
+        int64_t frames = 0;        // quit after this many frames; 0: play until closed
+        std::string screenshot;    // save the last presented frame here at exit
+        bool profile = false;      // print where frame time goes
+        bool help = false;
+    };
+
+    // Parses argv. Returns false with `error` set for an unknown option or a
+    // missing or malformed value.
+    bool ParseSettings(int argc, const char* const* argv, Settings& settings, std::string& error);
+
+    // The --help text.
+    std::string Usage(const char* program);
+}

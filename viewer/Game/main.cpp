@@ -1,0 +1,24 @@
+// The viewer: a first-person shooter whose every frame is traced by Lumivex.
+
+#include <iostream>
+
+#include "Game/Game.h"
+#include "Game/Startup/Settings.h"
+
+int main(int argc, char** argv)
+{
+    Game::Settings settings;
+    std::string error;
+    if (!Game::ParseSettings(argc, argv, settings, error))
+    {
+        std::cerr << "viewer: " << error << "\n" << "Try 'viewer --help'." << std::endl;
+        return 2;
+    }
+    if (settings.help)
+    {
+        std::cout << Game::Usage("viewer");
+        return 0;
+    }
+    Game::Game game(settings);
+    return game.Run();
+}
