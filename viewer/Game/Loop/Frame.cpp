@@ -168,16 +168,7 @@ namespace Game
             controls.running = false;
             break;
         case sf::Event::Resized:
-            // A minimised window reports 0 x 0, which no render target can have.
-            if (event.size.width == 0 || event.size.height == 0)
-                break;
-            {
-                presentation->Resize(event.size.width, event.size.height, *tracer.target);
-                Engine::PerspectiveCamera& camera = CameraOf(*world);
-                camera.aspect = static_cast<float>(tracer.target->GetWidth()) /
-                                static_cast<float>(tracer.target->GetHeight());
-                camera.projectionValid = false;
-            }
+            ResizeView(*presentation, *tracer.target, CameraOf(*world), event.size.width, event.size.height);
             break;
         case sf::Event::KeyPressed:
             if (event.key.code == sf::Keyboard::F12)

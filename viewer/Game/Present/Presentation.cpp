@@ -149,6 +149,17 @@ namespace Game
         glEnd();
     }
 
+    bool ResizeView(Presentation& presentation, Lumivex::RenderTarget& target, Engine::PerspectiveCamera& camera,
+                    unsigned width, unsigned height)
+    {
+        if (width == 0 || height == 0)
+            return false;
+        presentation.Resize(width, height, target);
+        camera.aspect = static_cast<float>(target.GetWidth()) / static_cast<float>(target.GetHeight());
+        camera.projectionValid = false;
+        return true;
+    }
+
     sf::Image CaptureBackBuffer(unsigned width, unsigned height)
     {
         std::vector<sf::Uint8> pixels(static_cast<size_t>(width) * height * 4);

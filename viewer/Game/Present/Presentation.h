@@ -11,6 +11,7 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Shader.hpp>
 
+#include "Engine/Cameras/PerspectiveCamera.h"
 #include "Game/GameState.h"
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Sprites.h"
@@ -62,6 +63,12 @@ namespace Game
         unsigned frameWidth = 0;
         unsigned frameHeight = 0;
     };
+
+    // A window resize: presentation and render target take the new size and
+    // the camera its aspect. A minimised window reports 0 x 0, which no render
+    // target can have: such a resize is skipped (returns false).
+    bool ResizeView(Presentation& presentation, Lumivex::RenderTarget& target, Engine::PerspectiveCamera& camera,
+                    unsigned width, unsigned height);
 
     // The window's back buffer as an image, top row first.
     sf::Image CaptureBackBuffer(unsigned width, unsigned height);

@@ -1,0 +1,250 @@
+// The player's gun, the enemies' decisions, damage, death and the end
+// screens, with the real level, demons and physics world.
+
+#include <gtest/gtest.h>
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+
+#include "GameWorld.h"
+#include "Physics/PhysicsWorld.h"
+
+using namespace Game;
+using GameTest::GameWorld;
+
+namespace
+{
+    constexpr float dt = 1.0f / 60.0f;
+
+    void PlaceCharacter(Engine::CharacterRecord& character, const Engine::Vector4& at)
+    {
+        character.ghost->getWorldTransform().setOrigin(btVector3(at.x, at.y, at.z));
+    }
+
+    Engine::Vector4 Eye(GameWorld& game)
+    {
+        return game.Cast().player.Character()->Position() + Engine::Vector4{0, 25, 0, 0};
+    }
+
+    // Height of the floor under (x, z).
+    float FloorBelow(GameWorld& game, float x, float z)
+    {
+        float distance = -1.0f;
+        EXPECT_TRUE(game.Physics().RayTest({x, 200, z, 1}, {0, -1, 0, 0}, distance));
+        return 200.0f - distance;
+    }
+
+    void Fire(GameWorld& game, const Engine::Vector4& eye, const Engine::Vector4& forward)
+    {
+        game.Cast().player.fireRequest = true;
+        game.Cast().player.cooldown = 0.0f;
+        PlayerFireStep(game.Cast(), game.Physics(), eye, forward, dt);
+    }
+}
+
+TEST(ActorRules, EnemiesStartIdleAndFirstDecideInStep121)
+{
+    GameWorld game;
+    Enemy& enemy = game.Enemy(0);
+    ASSERT_FALSE(enemy.animatedParts.empty()) << "the demon has animated parts";
+    for (int step = 1; step <= 120; ++step)
+    {
+        UpdateEnemy(game.Cast(), enemy, game.Physics(), Eye(game), dt);
+        ASSERT_EQ(Idle, enemy.state) << "step " << step;
+        ASSERT_GE(enemy.thinkTimer, 0.0f) << "decided early, in step " << step;
+    }
+    UpdateEnemy(game.Cast(), enemy, game.Physics(), Eye(game), dt);
+    EXPECT_EQ(2.0f, enemy.thinkTimer) << "the 121st step decides and restarts the timer";
+    EXPECT_TRUE(enemy.state == Idle || enemy.state == Wander) << "an enemy not alerted never attacks";
+}
+
+TEST(ActorRules, GunFiresAtMostOncePer30Steps)
+{
+    GameWorld game;
+    Player& player = game.Cast().player;
+    const Engine::Vector4 up{0, 1, 0, 0};
+    std::vector<int> shotSteps;
+    for (int step = 1; step <= 100; ++step)
+    {
+        player.fireRequest = true; // the button hammered every step
+        if (PlayerFireStep(game.Cast(), game.Physics(), Eye(game), up, dt).fired)
+            shotSteps.push_back(step);
+    }
+    // The cooldown starts at 0.5 s and restarts at each shot.
+    EXPECT_EQ((std::vector<int>{30, 60, 90}), shotSteps);
+    EXPECT_EQ(3u, player.shotsFired);
+}
+
+TEST(ActorRules, AClickInTheMenuDoesNotFireWhenPlayStarts)
+{
+    GameWorld game;
+    Player& player = game.Cast().player;
+    player.fireRequest = true; // clicked on the menu
+    for (int step = 1; step <= 40; ++step)
+        EXPECT_FALSE(PlayerFireStep(game.Cast(), game.Physics(), Eye(game), {0, 0, -1, 0}, dt).fired)
+            << "step " << step;
+    EXPECT_FALSE(player.fireRequest);
+}
+
+TEST(ActorRules, AShotHitsTheEnemyNotThePlayersOwnBody)
+{
+    GameWorld game;
+    Enemy& enemy = game.Enemy(0);
+    const Engine::Vector4 eye = Eye(game);
+    const Engine::Vector4 body = enemy.Character()->Position();
+    ShotReport shot;
+    game.Cast().player.fireRequest = true;
+    game.Cast().player.cooldown = 0.0f;
+    shot = PlayerFireStep(game.Cast(), game.Physics(), eye, GameTest::Towards(eye, body), dt);
+    ASSERT_TRUE(shot.hit);
+    // The eye stands inside the player's own capsule; the ray must leave it and
+    // reach the demon's (15 units round, 25 from centre to top).
+    EXPECT_GT(shot.distance, Engine::Length3(body - eye) - 30.0f) << "the ray stopped short of the demon";
+    EXPECT_EQ(80.0f, enemy.health);
+    for (auto& e : game.Cast().enemies)
+        EXPECT_EQ(1, e->alerted);
+}
+
+TEST(ActorRules, AShotDamagesEveryLivingEnemyNearTheHitPoint)
+{
+    GameWorld game;
+    const Engine::Vector4 eye = Eye(game);
+    const float floor = FloorBelow(game, 0, 0);
+    // Straight down at the floor below the eye; enemies set around that point.
+    PlaceCharacter(*game.Enemy(0).Character(), {30, floor, 0, 1});  // 30 away
+    PlaceCharacter(*game.Enemy(1).Character(), {0, floor, -30, 1}); // 30 away
+    PlaceCharacter(*game.Enemy(2).Character(), {60, floor, 0, 1});  // 60 away
+    PlaceCharacter(*game.Enemy(3).Character(), {0, floor, 40, 1});  // 40 away, but dead
+    game.Enemy(3).health = 0.0f;
+
+    Fire(game, eye, {0, -1, 0, 0});
+    EXPECT_EQ(80.0f, game.Enemy(0).health);
+    EXPECT_EQ(80.0f, game.Enemy(1).health);
+    EXPECT_EQ(100.0f, game.Enemy(2).health);
+    EXPECT_EQ(0.0f, game.Enemy(3).health) << "the dead take no more damage";
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(1, game.Enemy(i).alerted) << i;
+}
+
+TEST(ActorRules, AShotIntoTheSkyAlertsNobody)
+{
+    GameWorld game;
+    Fire(game, Eye(game), {0, 1, 0, 0});
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(0, game.Enemy(i).alerted);
+        EXPECT_EQ(100.0f, game.Enemy(i).health);
+    }
+}
+
+TEST(ActorRules, FiveShotsKillAnEnemyThatThenLeavesThePhysicsWorld)
+{
+    GameWorld game;
+    Enemy& enemy = game.Enemy(0);
+    const Engine::Vector4 eye = Eye(game);
+    const Engine::Vector4 body = enemy.Character()->Position();
+    for (int shot = 0; shot < 5; ++shot)
+        Fire(game, eye, GameTest::Towards(eye, body));
+    EXPECT_EQ(0.0f, enemy.health);
+    enemy.health = -30.0f; // overkill still reads 0 once the enemy has died
+
+    EXPECT_EQ(EnemyEvent::Died, UpdateEnemy(game.Cast(), enemy, game.Physics(), eye, dt));
+    EXPECT_EQ(Dead, enemy.state);
+    EXPECT_EQ(0.0f, enemy.health);
+    for (Engine::SkinningComponent* part : enemy.animatedParts)
+    {
+        EXPECT_EQ(DeadClip, part->currentClip);
+        EXPECT_EQ(101.0f, part->time);
+    }
+    EXPECT_EQ(EnemyEvent::None, UpdateEnemy(game.Cast(), enemy, game.Physics(), eye, dt)) << "death happens once";
+
+    // Later shots pass where the body stood.
+    float distance = -1.0f;
+    bool hit = game.Physics().RayTest(eye, GameTest::Towards(eye, body), distance);
+    EXPECT_TRUE(!hit || distance > Engine::Length3(body - eye) + 10.0f) << "the dead body still blocks at " << distance;
+}
+
+TEST(ActorRules, AnAttackWithNoFreeProjectileThrowsNothing)
+{
+    GameWorld game;
+    Cast& cast = game.Cast();
+    Enemy& enemy = game.Enemy(0);
+    cast.freeList.clear(); // all 64 in flight
+    EXPECT_FALSE(ThrowProjectile(cast, enemy, Eye(game)));
+    EXPECT_EQ(Attack, enemy.state);
+    EXPECT_EQ(AttackClip, enemy.animatedParts[0]->currentClip);
+    EXPECT_EQ(73.0f, enemy.animatedParts[0]->time);
+    EXPECT_TRUE(cast.activeList.empty());
+}
+
+TEST(ActorRules, AThrowStartsAboveTheBodyTowardsTheEye)
+{
+    GameWorld game;
+    Cast& cast = game.Cast();
+    Enemy& enemy = game.Enemy(0);
+    PlaceCharacter(*enemy.Character(), {200, 25, 200, 1});
+    Projectile* expected = cast.freeList.back();
+    const Engine::Vector4 eye{0, 75, 0, 1};
+    ASSERT_TRUE(ThrowProjectile(cast, enemy, eye));
+    ASSERT_EQ(1u, cast.activeList.size());
+    Projectile& fireball = *cast.activeList[0];
+    EXPECT_EQ(expected, &fireball) << "taken from the back of the free list";
+    EXPECT_EQ(63u, cast.freeList.size());
+    EXPECT_TRUE(fireball.active);
+    EXPECT_FLOAT_EQ(200.0f, fireball.position.x);
+    EXPECT_FLOAT_EQ(35.0f, fireball.position.y);
+    EXPECT_FLOAT_EQ(200.0f, fireball.position.z);
+    EXPECT_EQ(1000.0f, fireball.speed);
+    EXPECT_EQ(0.0f, fireball.travelled);
+    Engine::Vector4 towards = GameTest::Towards(fireball.position, eye);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(towards[i], fireball.direction[i], 1e-6f);
+    EXPECT_EQ(Attack, enemy.state);
+}
+
+TEST(ActorRules, AThrowFromTheEyeItselfHasNoDirectionButNoNaN)
+{
+    GameWorld game;
+    Enemy& enemy = game.Enemy(0);
+    PlaceCharacter(*enemy.Character(), {200, 25, 200, 1});
+    ASSERT_TRUE(ThrowProjectile(game.Cast(), enemy, {200, 35, 200, 1}));
+    Projectile& fireball = *game.Cast().activeList[0];
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(0.0f, fireball.direction[i]) << i;
+    EXPECT_TRUE(HitTest(fireball, {200, 35, 200, 1}));
+}
+
+TEST(ActorRules, TenFireballsKillThePlayerAndWonBeatsLost)
+{
+    Player player;
+    for (int hit = 0; hit < 9; ++hit)
+        DamagePlayer(player, ProjectileDamage);
+    EXPECT_GT(player.health, 0.0f);
+    DamagePlayer(player, ProjectileDamage);
+    EXPECT_FALSE(player.health > 0.0f);
+
+    struct Case
+    {
+        bool playerDead, enemiesDead;
+        GameState expected;
+    } cases[] = {{false, false, Playing}, {true, false, Lost}, {false, true, Won}, {true, true, Won}};
+    for (const Case& c : cases)
+    {
+        GameState state = Playing;
+        StepOutcome outcome;
+        outcome.playerDead = c.playerDead;
+        outcome.enemiesDead = c.enemiesDead;
+        ApplyStepOutcome(outcome, state);
+        EXPECT_EQ(c.expected, state) << c.playerDead << c.enemiesDead;
+    }
+}
+
+TEST(ActorRules, SimulationStepEndsTheGameWhenTheLastEnemyDies)
+{
+    GameWorld game;
+    for (int i = 0; i < 4; ++i)
+        game.Enemy(i).health = i == 3 ? 0.0f : -5.0f;
+    StepOutcome outcome = SimulationStep(game.Scene(), game.Cast(), Eye(game), {0, 0, -1, 0});
+    EXPECT_TRUE(outcome.enemiesDead);
+    EXPECT_FALSE(outcome.playerDead);
+    EXPECT_EQ(4u, outcome.killed.size());
+}

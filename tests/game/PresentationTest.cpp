@@ -1,0 +1,129 @@
+// The overlay's layout, the OpenGL capability check, and the presentation's
+// resize in a real window.
+
+#include <gtest/gtest.h>
+
+#include <SFML/Window/Window.hpp>
+
+#include "Game/Platform/GLBufferFunctions.h"
+#include "Game/Present/Presentation.h"
+#include "Game/Present/Sprites.h"
+
+using namespace Game;
+
+TEST(Sprites, PlacementByState)
+{
+    std::vector<Sprite> menu = SpritesFor(MenuNewGame);
+    ASSERT_EQ(4u, menu.size());
+    EXPECT_EQ(Title, menu[0].image);
+    EXPECT_EQ(SelectionMarker, menu[1].image);
+    EXPECT_EQ(NewGameEntry, menu[2].image);
+    EXPECT_EQ(ExitEntry, menu[3].image);
+    EXPECT_EQ(-0.4f, menu[1].cy) << "the marker stands beside the selected entry";
+    EXPECT_EQ(menu[2].cy, menu[1].cy);
+
+    std::vector<Sprite> exitMenu = SpritesFor(MenuExit);
+    ASSERT_EQ(4u, exitMenu.size());
+    EXPECT_EQ(SelectionMarker, exitMenu[1].image);
+    EXPECT_EQ(-0.6f, exitMenu[1].cy);
+    EXPECT_EQ(-0.325f, exitMenu[1].cx);
+
+    struct Case
+    {
+        GameState state;
+        OverlayImage image;
+        float cy;
+    } single[] = {{Playing, Crosshair, 0.0f},
+                  {Won, WinMessage, 0.1f},
+                  {Lost, LoseMessage, 0.1f},
+                  {static_cast<GameState>(9), Crosshair, 0.0f}};
+    for (const Case& c : single)
+    {
+        std::vector<Sprite> sprites = SpritesFor(c.state);
+        ASSERT_EQ(1u, sprites.size()) << c.state;
+        EXPECT_EQ(c.image, sprites[0].image) << c.state;
+        EXPECT_EQ(c.cy, sprites[0].cy) << c.state;
+    }
+}
+
+TEST(Sprites, SquareSpritesStaySquareOnAnyWindow)
+{
+    const Sprite marker{SelectionMarker, -0.325f, -0.6f, 0.15f, 0.15f};
+    for (auto [width, height] : {std::pair{640, 480}, std::pair{1024, 300}, std::pair{300, 900}})
+    {
+        SpriteQuad quad = PlaceSprite(marker, static_cast<float>(width) / height);
+        float pixelsWide = (quad.right - quad.left) * 0.5f * width;
+        float pixelsHigh = (quad.top - quad.bottom) * 0.5f * height;
+        EXPECT_NEAR(pixelsWide, pixelsHigh, 1e-3f) << width << " x " << height;
+        EXPECT_NEAR(-0.6f, 0.5f * (quad.top + quad.bottom), 1e-6f);
+    }
+}
+
+TEST(GLBufferFunctions, ContextsWithPixelBufferObjects)
+{
+    struct Case
+    {
+        const char* version;
+        const char* extensions;
+        bool expected;
+    } cases[] = {
+        {"2.1 Mesa 22.3.6", "", true},
+        {"4.5 (Compatibility Profile) Mesa 22.3.6", nullptr, true},
+        {"2.0", "GL_ARB_texture_float", false},
+        {"1.4", "GL_ARB_vertex_buffer_object GL_ARB_pixel_buffer_object", true},
+        {"1.1.0", "GL_EXT_pixel_buffer_object_x GL_ARB_pixel_buffer_objects", false},
+        {nullptr, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, HasPixelBufferObjects(c.version, c.extensions))
+            << (c.version ? c.version : "null") << " / " << (c.extensions ? c.extensions : "null");
+}
+
+TEST(Presentation, ResizeRemakesTextureBufferAndAspect)
+{
+    sf::Window window(sf::VideoMode(640, 480, 32), "Presentation test", sf::Style::Default, sf::ContextSettings());
+    GLBufferFunctions gl;
+    std::string error;
+    ASSERT_TRUE(LoadGLBufferFunctions(gl, error)) << error;
+    Lumivex::Context::Initialize(Lumivex::Context::CPU);
+    {
+        Lumivex::RenderTarget target(640, 480);
+        Presentation presentation(gl);
+        presentation.Create(target);
+        EXPECT_EQ(640u * 480u * 16u, presentation.UnpackBufferBytes());
+        EXPECT_TRUE(presentation.ShaderLoaded()) << "Data/Shader/ui.vert and ui.frag";
+
+        Engine::PerspectiveCamera camera({0, 0, 0, 1}, {0, 0, -1, 1}, {0, 1, 0, 0}, 1.047197f, 640.0f / 480, 1, 1000,
+                                         0);
+        camera.projectionValid = true;
+        ASSERT_TRUE(ResizeView(presentation, target, camera, 300, 200));
+        EXPECT_EQ(300u, target.GetWidth());
+        EXPECT_EQ(200u, target.GetHeight());
+        EXPECT_EQ(300u * 200u * 16u, presentation.UnpackBufferBytes());
+        EXPECT_EQ(1.5f, camera.aspect);
+        EXPECT_FALSE(camera.projectionValid);
+        GLint width = 0;
+        GLint height = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(300, width);
+        EXPECT_EQ(200, height);
+
+        // A minimised window reports 0 x 0: nothing changes.
+        EXPECT_FALSE(ResizeView(presentation, target, camera, 0, 0));
+        EXPECT_FALSE(ResizeView(presentation, target, camera, 300, 0));
+        EXPECT_EQ(300u, target.GetWidth());
+        EXPECT_EQ(1.5f, camera.aspect);
+
+        // A whole frame goes through the new buffer without complaint from OpenGL.
+        target.Clear(0.25f, 0.5f, 0.75f, 1.0f);
+        presentation.PresentAndDrawOverlay(Playing, camera.aspect, 0.0f, target);
+        EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
+        sf::Image frame = CaptureBackBuffer(300, 200);
+        sf::Color corner = frame.getPixel(5, 5);
+        EXPECT_NEAR(64, corner.r, 1);
+        EXPECT_NEAR(128, corner.g, 1);
+        EXPECT_NEAR(191, corner.b, 1);
+    }
+    Lumivex::Context::Release();
+}

@@ -1,0 +1,205 @@
+// The render bridge: the render list's order and matrices, the triangle
+// stream, and the library objects of drawable entities on the CPU device.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "Engine/Cameras/CameraComponent.h"
+#include "Engine/Components/MaterialComponent.h"
+#include "Engine/Components/MeshComponent.h"
+#include "Engine/Components/SkinningComponent.h"
+#include "Game/Bridge/RenderNodes.h"
+#include "GameWorld.h"
+#include "Physics/PhysicsWorld.h"
+#include "Physics/Components/CharacterComponent.h"
+
+using namespace Game;
+
+namespace
+{
+    Engine::Entity* CameraEntity()
+    {
+        auto* entity = new Engine::Entity("Camera");
+        entity->GetComponents().AddComponent<Engine::CameraComponent>(new Engine::PerspectiveCamera(
+            {0, 0, 0, 1}, {0, 0, -1, 1}, {0, 1, 0, 0}, 1.047197f, 4.0f / 3.0f, 1, 1000, 0));
+        return entity;
+    }
+
+    Engine::Entity* Add(Engine::Scene& scene, const char* name, Engine::Entity* parent, const Engine::Vector4& at)
+    {
+        auto* entity = new Engine::Entity(name);
+        entity->transform.position = at;
+        entity->transform.Update();
+        scene.AddEntity(entity, parent ? parent->id : -1, false);
+        return entity;
+    }
+
+    uint32_t Bits(float f)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof(bits));
+        return bits;
+    }
+
+    // The library context, once per test process.
+    void EnsureContext()
+    {
+        static bool created = [] {
+            Lumivex::Context::Initialize(Lumivex::Context::CPU);
+            return true;
+        }();
+        (void)created;
+    }
+}
+
+TEST(RenderBridge, ListVisitsRootThenChildrenLastFirst)
+{
+    Engine::Scene scene;
+    Engine::Entity* a = Add(scene, "A", nullptr, {1, 0, 0, 1});
+    Add(scene, "B", nullptr, {0, 0, 5, 1});
+    Add(scene, "A1", a, {0, 2, 0, 1});
+    std::unique_ptr<Engine::Entity> camera(CameraEntity());
+
+    RenderList list;
+    GatherRenderList(scene, camera.get(), list);
+    std::vector<std::string> names;
+    for (const RenderItem& item : list)
+        names.push_back(item.entity->name);
+    EXPECT_EQ((std::vector<std::string>{"Root", "B", "A", "A1"}), names);
+    // A1's world matrix is its local matrix times A's: translations add up.
+    EXPECT_EQ(1.0f, list[3].world.At(3, 0));
+    EXPECT_EQ(2.0f, list[3].world.At(3, 1));
+    EXPECT_EQ(1.0f, list[3].world.At(3, 3));
+    EXPECT_TRUE(camera->GetComponents().GetComponent<Engine::CameraComponent>()->camera->viewValid);
+}
+
+TEST(RenderBridge, NoCameraComponentGivesAnEmptyList)
+{
+    Engine::Scene scene;
+    Add(scene, "A", nullptr, {1, 0, 0, 1});
+    Engine::Entity notACamera("Camera");
+    RenderList list;
+    GatherRenderList(scene, &notACamera, list);
+    EXPECT_TRUE(list.empty());
+}
+
+TEST(RenderBridge, CharactersTakeTheirBodyPositionWithoutRotationOncePhysicsRuns)
+{
+    GameTest::GameWorld game(false);
+    Engine::Entity* enemy = game.Enemy(0).entity;
+    enemy->transform.rotation = Engine::AxisAngle({0, 1, 0, 0}, 1.0f);
+    enemy->transform.clean = false;
+    enemy->transform.Update();
+    std::unique_ptr<Engine::Entity> camera(CameraEntity());
+
+    auto worldOf = [&](const Engine::Entity* entity) {
+        RenderList list;
+        GatherRenderList(game.Scene(), camera.get(), list);
+        for (const RenderItem& item : list)
+            if (item.entity == entity)
+                return item.world;
+        ADD_FAILURE() << "not in the list";
+        return Engine::Matrix4{};
+    };
+
+    Engine::Matrix4 before = worldOf(enemy);
+    EXPECT_NE(1.0f, before.At(0, 0)) << "before physics the local rotation applies";
+    EXPECT_EQ(200.0f, before.At(3, 0));
+
+    game.Scene().StartPhysics();
+    Engine::Matrix4 after = worldOf(enemy);
+    Engine::Matrix4 translation = Engine::IdentityMatrix();
+    Engine::Vector4 body = game.Enemy(0).Character()->Position();
+    translation.At(3, 0) = body.x;
+    translation.At(3, 1) = body.y;
+    translation.At(3, 2) = body.z;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(translation.m[i], after.m[i]) << "element " << i;
+}
+
+TEST(RenderBridge, StreamCarriesTheTextureIdBitsInEveryCorner)
+{
+    Engine::Mesh mesh(100, nullptr, nullptr); // 300 vertex slots
+    for (uint64_t t = 0; t < 100; ++t)
+        mesh.records[t].positions[0] = {static_cast<float>(t), 0, 0, 1};
+    std::vector<float> stream;
+    BuildTriangleStream(mesh, 7, stream);
+    ASSERT_EQ(6000u, stream.size());
+    EXPECT_EQ(300u, stream.size() / 20) << "vertex slots";
+    for (size_t t = 0; t < 100; ++t)
+    {
+        const float* record = stream.data() + 60 * t;
+        EXPECT_EQ(static_cast<float>(t), record[0]);
+        for (size_t slot : {50, 54, 58})
+            EXPECT_EQ(7u, Bits(record[slot])) << "triangle " << t << " float " << slot << ": the integer's bits, not 7.0";
+    }
+}
+
+TEST(RenderBridge, DrawableEntitiesGetNodesAndInstances)
+{
+    EnsureContext();
+    GameTest::GameWorld game(false);
+    Lumivex::Scene scene(2000000);
+    Lumivex::TextureManager textures(4096, 4096, 100);
+    scene.SetTextureManager(&textures);
+
+    std::unique_ptr<Engine::Entity> camera(CameraEntity());
+    RenderList list;
+    GatherRenderList(game.Scene(), camera.get(), list);
+    int drawn = 0;
+    int dynamic = 0;
+    for (const RenderItem& item : list)
+    {
+        Engine::ComponentMap& components = item.entity->GetComponents();
+        bool drawable = components.HasComponent<Engine::MeshComponent>() &&
+                        components.HasComponent<Engine::MaterialComponent>();
+        EXPECT_EQ(drawable, CreateRenderNode(*item.entity, textures, scene)) << item.entity->name;
+        EXPECT_EQ(drawable, InstanceOf(*item.entity) != nullptr) << item.entity->name;
+        drawn += drawable;
+        dynamic += drawable && components.HasComponent<Engine::SkinningComponent>();
+        if (item.entity->name.rfind("Level_Col_", 0) == 0)
+        {
+            EXPECT_FALSE(drawable) << "collision pieces are listed but never drawn";
+        }
+    }
+    EXPECT_GT(drawn, 64) << "level, demons and every fireball";
+    EXPECT_EQ(4 * static_cast<int>(game.Enemy(0).animatedParts.size()), dynamic);
+    UpdateRenderNodes(list); // every instance and animated node takes its data without complaint
+}
+
+TEST(RenderBridge, PrimaryRaysTakeTheCameraFieldOfViewInDegrees)
+{
+    EnsureContext();
+    // A wall 10 units ahead that covers only what lies more than 25 degrees
+    // above the view axis: a 60-degree view sees it in its top rows, a view
+    // given the radians as degrees (about 1 degree) would not see it at all.
+    Engine::TriangleRecord wall{};
+    const float low = 10.0f * std::tan(25.0f * 3.14159265f / 180.0f);
+    wall.positions[0] = {-100, low, -10, 1};
+    wall.positions[1] = {100, low, -10, 1};
+    wall.positions[2] = {0, 100, -10, 1};
+    for (Engine::Vector4& n : wall.normals)
+        n = {0, 0, 1, 0};
+    Lumivex::Scene scene(3);
+    Lumivex::Node* node = scene.CreateNode(3, Lumivex::Node::Static);
+    node->SetData(&wall.positions[0].x, 3);
+    Lumivex::Aggregate aggregate(Lumivex::Aggregate::Naive, &scene, "");
+
+    Engine::PerspectiveCamera camera({0, 0, 0, 1}, {0, 0, -1, 1}, {0, 1, 0, 0}, 1.047197f, 1.0f, 1, 1000, 0);
+    Lumivex::RenderTarget target(33, 33);
+    Lumivex::RayGenerator rays;
+    GeneratePrimaryRays(camera, rays, target);
+    Lumivex::Renderer renderer;
+    renderer.Render(&scene, &aggregate, &rays, &target);
+
+    const float* pixels = static_cast<const float*>(target.GetData());
+    auto pixel = [&](int x, int y) { return pixels + 4 * (y * 33 + x); };
+    const float* top = pixel(16, 32);    // row 0 is the bottom of the view
+    const float* centre = pixel(16, 16);
+    const float* bottom = pixel(16, 0);
+    EXPECT_EQ(centre[0], bottom[0]) << "centre and bottom see the background";
+    EXPECT_NE(centre[0], top[0]) << "the top row sees the wall";
+    delete node;
+}
