@@ -75,11 +75,14 @@ xdotool click --window "$window" 1; sleep 0.6
 xdotool keydown --window "$window" shift; hold w 1.5; xdotool keyup --window "$window" shift
 end=$(( SECONDS + play_seconds ))
 turn=1
+titles="$output/titles.txt"
+: >"$titles"
 while [ $SECONDS -lt $end ] && kill -0 $game 2>/dev/null; do
   xdotool mousemove --window "$window" $(( 320 + turn * 60 )) 240
   xdotool click --window "$window" 1
   hold d 0.7
   turn=$(( -turn ))
+  xdotool getwindowname "$window" >>"$titles"
 done
 shot 5-fighting
 title=$(xdotool getwindowname "$window")
@@ -89,6 +92,12 @@ trap - EXIT
 
 echo "  $output/last-frame.png (the last presented frame)"
 echo "Window title: $title"
+median() { sort -n | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2); else print "n/a"}'; }
+echo "Title medians over the fight ($(wc -l <"$titles") samples):" \
+  "FPS $(sed -n 's/^FPS \([0-9.]*\),.*/\1/p' "$titles" | median)," \
+  "MRays/s $(sed -n 's/.*MRays\/s \([0-9.]*\)$/\1/p' "$titles" | median)"
+echo "Real frames per second, median of the profile periods:" \
+  "$(sed -n 's/^Profile: \([0-9.]*\) frames\/s.*/\1/p' "$log" | median)"
 grep "^Profile" "$log" | tail -2
 grep -E "^(Shot|Enemy|Fireballs|Player hit|Every demon|You died|Played)" "$log" | tail -8
 echo "Console log: $log"
