@@ -25,7 +25,7 @@ TEST(WorldLifecycle, PlayAndTearDownInTheGamesOrder)
 
     std::string error;
     ASSERT_TRUE(InitializeDevice(DeviceChoice::Cpu, error)) << error;
-    Tracer tracer = CreateTracerObjects();
+    Tracer& tracer = CreateTracerObjects();
     CreateCamera(*world, static_cast<float>(StartWidth) / StartHeight);
     RenderList startupList;
     CreateRenderNodes(*world, tracer, startupList);

@@ -5,9 +5,9 @@
 
 namespace Game
 {
-    Tracer CreateTracerObjects()
+    Tracer& CreateTracerObjects()
     {
-        Tracer tracer;
+        static Tracer tracer;
         tracer.target = new Lumivex::RenderTarget(StartWidth, StartHeight);
         tracer.rays = new Lumivex::RayGenerator();
         tracer.scene = new Lumivex::Scene(2000000);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The library objects the game traces with. They live until the process ends
-// (the context is released at shutdown and the handles are never used again),
-// so nothing here is deleted.
+// The library objects the game traces with. They live until the process ends:
+// the context is released at shutdown, after which their destructors could
+// not run safely, so they are kept, reachable, in one process-wide record.
 
 #include "Game/Bridge/RenderList.h"
 #include "Lumivex/Lumivex.h"
@@ -25,8 +25,9 @@ namespace Game
     constexpr unsigned StartHeight = 480;
 
     // Render target, ray generator, scene (2,000,000 vertex slots) and the
-    // 8192 x 8192 atlas for 100 textures, attached to the scene. Needs the context.
-    Tracer CreateTracerObjects();
+    // 8192 x 8192 atlas for 100 textures, attached to the scene, in the
+    // process-wide record. Needs the context; call once per process.
+    Tracer& CreateTracerObjects();
 
     // One node and instance per drawable entity, in the order of a render
     // list gathered from the camera (textures go into the atlas on the way).
