@@ -50,7 +50,9 @@ namespace Lumivex
     class LUMIVEX_API Context
     {
     public:
-        enum ContextType
+        // Fixed underlying types: every int is a value of these enumerations,
+        // as callers may pass any (out-of-range values have a meaning below).
+        enum ContextType : int
         {
             CPU = 0,
             GPU = 1 // any non-zero value selects GPU devices
@@ -69,7 +71,7 @@ namespace Lumivex
     class LUMIVEX_API Node
     {
     public:
-        enum Type
+        enum Type : int
         {
             Static = 0,  // built into acceleration structures once
             Dynamic = 1  // rewritten by the caller; re-read on every Aggregate::Refresh
@@ -164,7 +166,7 @@ namespace Lumivex
     class LUMIVEX_API Aggregate
     {
     public:
-        enum Type
+        enum Type : int
         {
             Naive = 0,      // every ray against every triangle
             Spatial = 1,    // KD-tree

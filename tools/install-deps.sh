@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libembree-dev
   # window tests without a display
   xvfb xauth xdotool
+  # fuzzing (tools/fuzz/run.sh): clang and its libFuzzer runtime
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -82,9 +82,10 @@ namespace LumivexCore
             const Matrix4 identity = Matrix4::Identity();
             std::copy(identity.m, identity.m + 16, mInstances[k].mWorldToNode);
         }
+        const std::vector<const BVH*> nodeTrees = NodeTrees({});
         std::vector<AABB> worldBoxes(mBuiltInstanceCount);
         for (uint32_t k = 0; k < mBuiltInstanceCount; ++k)
-            worldBoxes[k] = UpdateInstance(k, k == 0);
+            worldBoxes[k] = UpdateInstance(k, nodeTrees, k == 0);
         mTopLevel = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, 0, mIndices.get(),
                                           mIndexCapacity, 0, 0, true, true);
         CheckTopLevel(*mTopLevel);
@@ -146,7 +147,17 @@ namespace LumivexCore
                                      int32_t(firstIndexSlot), int32_t(nodeSlotOffset), false, verbose);
     }
 
-    AABB MultiLevel::UpdateInstance(uint32_t k, bool print)
+    std::vector<const BVH*> MultiLevel::NodeTrees(const std::vector<Rebuild>& rebuilds) const
+    {
+        std::vector<const BVH*> trees(mBottomLevels.size());
+        for (std::size_t i = 0; i < trees.size(); ++i)
+            trees[i] = mBottomLevels[i].get();
+        for (const Rebuild& rebuild : rebuilds)
+            trees[rebuild.node] = rebuild.tree.get();
+        return trees;
+    }
+
+    AABB MultiLevel::UpdateInstance(uint32_t k, const std::vector<const BVH*>& nodeTrees, bool print)
     {
         const uint32_t node = mScene->GetInstanceNode(k);
         InstanceRecord& record = mInstances[k];
@@ -155,7 +166,7 @@ namespace LumivexCore
 
         // World box: the node tree's box corners carried by the transformation.
         // A node without triangles has no box; its instance sits at its origin.
-        const BVH* tree = mBottomLevels[node].get();
+        const BVH* tree = nodeTrees[node];
         const AABB nodeBox = tree ? tree->GetBounds() : AABB::OfPoints({0, 0, 0, 1}, {0, 0, 0, 1});
         AABB world = AABB::Empty();
         for (int c = 0; c < 8; ++c)
@@ -173,11 +184,12 @@ namespace LumivexCore
         return world;
     }
 
-    std::unique_ptr<BVH> MultiLevel::BuildTopLevel(bool verbose)
+    std::unique_ptr<BVH> MultiLevel::BuildTopLevel(const std::vector<Rebuild>& rebuilds, bool verbose)
     {
+        const std::vector<const BVH*> nodeTrees = NodeTrees(rebuilds);
         std::vector<AABB> worldBoxes(mBuiltInstanceCount);
         for (uint32_t k = 0; k < mBuiltInstanceCount; ++k)
-            worldBoxes[k] = UpdateInstance(k, false);
+            worldBoxes[k] = UpdateInstance(k, nodeTrees, false);
         auto tree = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, 0, mIndices.get(),
                                           mIndexCapacity, 0, 0, true, verbose);
         CheckTopLevel(*tree);
@@ -246,8 +258,9 @@ namespace LumivexCore
         else
             rebuilds = rebuildEvery(0, 1);
 
-        // Instances and the top-level tree
-        std::unique_ptr<BVH> topLevel = BuildTopLevel(false);
+        // Instances and the top-level tree, over the boxes of the trees just
+        // rebuilt: a Dynamic node's triangles may have left last frame's box.
+        std::unique_ptr<BVH> topLevel = BuildTopLevel(rebuilds, false);
 
         // Upload. The writes are queued without waiting and the queue is
         // drained once at the end: each blocking write costs a round trip to

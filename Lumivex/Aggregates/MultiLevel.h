@@ -85,8 +85,10 @@ namespace LumivexCore
         void BuildNodeTrees(const std::string& configPath);
         std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, uint32_t firstIndexSlot,
                                            uint32_t nodeSlotOffset, bool verbose) const;
-        AABB UpdateInstance(uint32_t k, bool print);
-        std::unique_ptr<BVH> BuildTopLevel(bool verbose);
+        // Each node's tree: the rebuilt one where there is one, else the current one.
+        std::vector<const BVH*> NodeTrees(const std::vector<Rebuild>& rebuilds) const;
+        AABB UpdateInstance(uint32_t k, const std::vector<const BVH*>& nodeTrees, bool print);
+        std::unique_ptr<BVH> BuildTopLevel(const std::vector<Rebuild>& rebuilds, bool verbose);
         void CheckTopLevel(const BVH& tree) const;
         std::vector<TriangleTransform> NodeTriangleTransforms(uint32_t node) const;
         // Blocking unless told otherwise; a non-blocking write's source must

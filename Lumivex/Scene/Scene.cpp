@@ -32,8 +32,13 @@ namespace LumivexCore
 
     int Scene::AllocateNode(int byteSize, int type)
     {
+        // A node whose size is not a whole number of records leaves the rest of
+        // its last record empty: every node starts on a record boundary, where
+        // its triangle numbers and the trace kernels expect its records.
         const int64_t storeBytes = int64_t(mTriangleCapacity) * kTriangleRecordBytes;
-        if (byteSize < 0 || int64_t(mAllocatedBytes) + byteSize > storeBytes)
+        const int64_t offset = (int64_t(mAllocatedBytes) + kTriangleRecordBytes - 1) / kTriangleRecordBytes *
+                               kTriangleRecordBytes;
+        if (byteSize < 0 || offset + byteSize > storeBytes)
             throw std::out_of_range("Scene::AllocateNode: a node of " + std::to_string(byteSize / kVertexSlotBytes) +
                                     " vertex slots does not fit; the scene holds " +
                                     std::to_string(mTriangleCapacity * 3) + " vertex slots and " +
@@ -47,9 +52,9 @@ namespace LumivexCore
         }
         const int index = mNodeCount;
         mNodeTypes[index] = type;
-        mNodeOffsets[index] = mAllocatedBytes;
+        mNodeOffsets[index] = int(offset);
         mNodeSizes[index] = byteSize;
-        mAllocatedBytes += byteSize;
+        mAllocatedBytes = int(offset) + byteSize;
         std::printf("Allocation of size %d\n", byteSize);
         ++mNodeCount;
         return index;

@@ -25,7 +25,9 @@ namespace LumivexCore
         // Room for vertexCapacity / 3 triangles. Prints the record size (240).
         Scene(Context* context, int vertexCapacity);
 
-        // Appends a node of byteSize bytes (a multiple of 80) and returns its index.
+        // Appends a node of byteSize bytes (a multiple of 80) and returns its
+        // index. It starts at the first record boundary at or after the end of
+        // the previous node.
         int AllocateNode(int byteSize, int type);
         // Appends an instance of node nodeIndex with the identity transform.
         int CreateInstance(int nodeIndex);

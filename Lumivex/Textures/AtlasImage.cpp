@@ -16,6 +16,8 @@ namespace LumivexCore
 
     void AtlasImage::WriteRegion(int x0, int y0, int x1, int y1, const unsigned char* pixels)
     {
+        if (x1 <= x0 || y1 <= y0)
+            throw cl::Error(CL_INVALID_VALUE, "clEnqueueWriteImage");
         const cl::array<size_t, 3> origin = {size_t(x0), size_t(y0), 0};
         const cl::array<size_t, 3> region = {size_t(x1 - x0), size_t(y1 - y0), 1};
         mContext->GetQueue().enqueueWriteImage(mImage, CL_TRUE, origin, region, size_t(x1 - x0) * 4, 0, pixels);

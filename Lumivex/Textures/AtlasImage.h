@@ -17,6 +17,8 @@ namespace LumivexCore
         AtlasImage(Context* context, size_t width, size_t height);
 
         // Blocking write of tightly packed RGBA8 rows into x0 ≤ x < x1, y0 ≤ y < y1.
+        // An empty region raises cl::Error (CL_INVALID_VALUE) on every platform,
+        // as conforming OpenCL implementations refuse it.
         void WriteRegion(int x0, int y0, int x1, int y1, const unsigned char* pixels);
 
         cl::Image2D& GetImage() { return mImage; }

@@ -46,12 +46,18 @@ namespace LumivexCore
 
     TexturePacker::Node* TexturePacker::Insert(Node* node, int w, int h)
     {
+        Node* split = nullptr;
+        return InsertLeaf(node, w, h, split);
+    }
+
+    TexturePacker::Node* TexturePacker::InsertLeaf(Node* node, int w, int h, Node*& split)
+    {
         if (node->textureId >= 0)
             return nullptr;
         if (node->childCount > 0)
         {
             for (int i = 0; i < node->childCount; ++i)
-                if (Node* placed = Insert(node->children[i].get(), w, h))
+                if (Node* placed = InsertLeaf(node->children[i].get(), w, h, split))
                     return placed;
             return nullptr;
         }
@@ -61,6 +67,7 @@ namespace LumivexCore
         if (kind == 2)
             return node;
 
+        split = node;
         const int x0 = node->x0, y0 = node->y0, x1 = node->x1, y1 = node->y1;
         if (kind == 1)
         {
@@ -119,23 +126,40 @@ namespace LumivexCore
                                     std::to_string(mMaxTextures - 1) + " (maxTextures " +
                                     std::to_string(mMaxTextures) + ")");
 
-        Node* node = Insert(mRoot.get(), width, height);
+        Node* split = nullptr;
+        Node* node = InsertLeaf(mRoot.get(), width, height, split);
         if (node == nullptr)
             return -1;
+
+        // The placement is kept only once the pixels and the rectangle are on
+        // the device: a failed write takes back the split and leaves the id free.
+        float4& rectangle = mRectangles[size_t(id)];
+        const float4 previous = rectangle;
+        try
+        {
+            mAtlas->WriteRegion(node->x0, node->y0, node->x1, node->y1, pixels);
+            const float atlasWidth = float(mRoot->x1 - mRoot->x0);
+            const float atlasHeight = float(mRoot->y1 - mRoot->y0);
+            rectangle = {node->x0 / atlasWidth, node->y0 / atlasHeight, (node->x1 - node->x0) / atlasWidth,
+                         (node->y1 - node->y0) / atlasHeight};
+            mContext->GetQueue().enqueueWriteBuffer(mRectangleBuffer, CL_TRUE, 0,
+                                                    mRectangles.size() * sizeof(float4), mRectangles.data());
+        }
+        catch (...)
+        {
+            rectangle = previous;
+            if (split != nullptr)
+            {
+                for (std::unique_ptr<Node>& child : split->children)
+                    child.reset();
+                split->childCount = 0;
+            }
+            throw;
+        }
         if (textureId == -1)
             mNextId = id + 1;
         node->textureId = id;
         mPlacements[id] = node;
-
-        mAtlas->WriteRegion(node->x0, node->y0, node->x1, node->y1, pixels);
-
-        const float atlasWidth = float(mRoot->x1 - mRoot->x0);
-        const float atlasHeight = float(mRoot->y1 - mRoot->y0);
-        float4& rectangle = mRectangles[size_t(id)];
-        rectangle = {node->x0 / atlasWidth, node->y0 / atlasHeight, (node->x1 - node->x0) / atlasWidth,
-                     (node->y1 - node->y0) / atlasHeight};
-        mContext->GetQueue().enqueueWriteBuffer(mRectangleBuffer, CL_TRUE, 0, mRectangles.size() * sizeof(float4),
-                                                mRectangles.data());
 
         std::printf("Packing %d %d %d %d\n", node->x0, node->y0, node->x1, node->y1);
         std::printf("\t%f %f %f %f\n", rectangle.x, rectangle.y, rectangle.z, rectangle.w);

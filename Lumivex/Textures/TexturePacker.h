@@ -32,7 +32,9 @@ namespace LumivexCore
         // Places a w × h texture under textureId (−1: the lowest free id) and
         // returns the id, or −1 when it does not fit. An id already loaded is
         // returned unchanged. Ids outside 0 .. maxTextures − 1, given or chosen,
-        // raise std::out_of_range before anything changes.
+        // raise std::out_of_range before anything changes; a failed write of
+        // the pixels or the rectangle raises cl::Error and changes nothing
+        // either (the atlas pixels of the abandoned rectangle excepted).
         int LoadTexture(int width, int height, const unsigned char* pixels, int textureId);
 
         // The free leaf taking a w × h texture (splitting it), or null.
@@ -45,6 +47,8 @@ namespace LumivexCore
         int GetNextId() const { return mNextId; }
 
     private:
+        // Insert, also naming the leaf it split (null when it split none).
+        Node* InsertLeaf(Node* node, int width, int height, Node*& split);
         int LowestFreeId() const;
 
         Context* mContext;

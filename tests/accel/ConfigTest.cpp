@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -98,6 +101,14 @@ namespace
         {"HugeIntegerClamped", "K = 99999999999\n", "K", Getter::Int, INT32_MAX, 0, nullptr, 0},
         {"NumberReadAsStringIsUndefined", "K = 7\n", "K", Getter::String, 0, 0, "Undefined", 0},
         {"StringReadAsIntIsMissing", "K = \"7\"\n", "K", Getter::Int, INT32_MIN, 0, nullptr, 0},
+        // Rows as the shipped files write them: indented keys and comments inside sections.
+        {"IndentedKey", "BVH\n{\n    MaxPrimsInNode = 4\n}\n", "BVH.MaxPrimsInNode", Getter::Int, 4, 0, nullptr, 0},
+        {"TabIndentedKey", "BVH\n{\n\tSplitMode = \"SAH\"\n}\n", "BVH.SplitMode", Getter::String, 0, 0, "SAH", 0},
+        {"NoSpacesAroundEquals", "K=4\n", "K", Getter::Int, 4, 0, nullptr, 0},
+        {"IndentedCommentInSection", "KDTree\n{\n    // a cost = 1 : 20\n    EmptyBonus = 0.5\n}\n",
+         "KDTree.EmptyBonus", Getter::Float, 0, 0.5f, nullptr, 0},
+        // There are no comments after a value: one there spoils the value.
+        {"TrailingCommentSpoilsTheValue", "K = 4 // four\n", "K", Getter::Int, INT32_MIN, 0, nullptr, 1},
     };
 
     class ConfigExample : public testing::TestWithParam<Example>
@@ -157,5 +168,39 @@ namespace
         EXPECT_EQ(loaded.output, "");
         EXPECT_EQ(loaded.config->GetInt("Color"), INT32_MIN);
         EXPECT_EQ(loaded.config->GetString("Color"), "Undefined");
+    }
+
+    // The four files shipped in the run-time directory (the working directory
+    // of this suite) hold every key their builder reads, each of the type its
+    // getter needs and within what the code relies on, without a format error.
+    TEST(Config, ShippedFilesHoldWhatTheBuildersRead)
+    {
+        const char* const splitModes[] = {"EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH", "HLBVH"};
+        for (const char* file : {"Bounding.conf", "MultiBVH.conf", "MultiBVH_Toplevel.conf"})
+        {
+            SCOPED_TRACE(file);
+            ASSERT_TRUE(std::ifstream(file).good()) << "missing from the run-time directory";
+            testing::internal::CaptureStdout();
+            Config config(file);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            const std::string mode = config.GetString("BVH.SplitMode");
+            EXPECT_NE(std::find(std::begin(splitModes), std::end(splitModes), mode), std::end(splitModes)) << mode;
+            EXPECT_GE(config.GetInt("BVH.SAH.BucketCount"), 2);
+            EXPECT_GE(config.GetInt("BVH.MaxPrimsInNode"), 1);
+            EXPECT_LE(config.GetInt("BVH.MaxPrimsInNode"), 64);
+        }
+        // One instance per top-level leaf: larger leaves are reported as an error.
+        EXPECT_EQ(Config("MultiBVH_Toplevel.conf").GetInt("BVH.MaxPrimsInNode"), 1);
+
+        testing::internal::CaptureStdout();
+        Config spatial("Spatial.conf");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_GE(spatial.GetInt("KDTree.MaxPrimsInNode"), 1);
+        EXPECT_GE(spatial.GetInt("KDTree.MaxRecursionDepth"), 0); // 0: the automatic limit
+        EXPECT_GE(spatial.GetInt("KDTree.SAH.TraversalCost"), 1);
+        EXPECT_GE(spatial.GetInt("KDTree.SAH.IntersectCost"), 1);
+        // Written as a float: an integer would read as a subnormal bit pattern.
+        const float bonus = spatial.GetFloat("KDTree.SAH.EmptyBonus");
+        EXPECT_TRUE(bonus > 0.01f && bonus <= 1.0f) << bonus;
     }
 }

@@ -23,6 +23,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -183,14 +187,27 @@ namespace
 
     bool SameColour(const float4& a, const float4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
+    // What the camera of `source` sees of an empty scene: its one triangle lies behind the eye.
+    Image EmptyImage(const TraceScene& source)
+    {
+        TraceScene empty = source;
+        const float4 behind = source.eye + (source.eye - source.target);
+        TriangleRecord record{};
+        record.positions[0] = behind;
+        record.positions[1] = behind + float4{1, 0, 0, 0};
+        record.positions[2] = behind + float4{0, 1, 0, 0};
+        empty.triangles = {record};
+        return TraceScenePipeline(empty).Render(0, "");
+    }
+
     void ExpectEveryKindMatchesNaive(const TraceScene& source)
     {
         TraceScenePipeline pipeline(source);
         const Image reference = pipeline.Render(0, "");
-        const float4 background = {0.08f, 0.09f, 0.12f, 1.0f};
+        const Image background = EmptyImage(source);
         int hits = 0;
-        for (const float4& pixel : reference.pixels)
-            hits += !SameColour(pixel, background);
+        for (size_t i = 0; i < reference.pixels.size(); ++i)
+            hits += !SameColour(reference.pixels[i], background.pixels[i]);
         ASSERT_GT(hits, kWidth * kHeight / 5) << "the camera must see the scene for the comparison to mean anything";
 
         for (const KindCase& kind : Kinds())
@@ -238,8 +255,23 @@ TEST(CrossKindTrace, BunnyMatchesNaive)
 
 // Small triangles at x = 3^i and at y = 3^j: every midpoint split peels off
 // one triangle, so the tree is about as deep as the triangles are many, far
-// deeper than the kernels' traversal stack.
-TEST(CrossKindTrace, TreeTooDeepForTheKernelsIsRefused)
+// deeper than the kernels' traversal stack. Both BVH kinds refuse it
+// (MultiLevel builds its node trees with the given configuration). The SAH
+// KD-tree stays about 30 levels deep on such chains, so Spatial has no row.
+struct DeepTreeCase
+{
+    const char* name;
+    int type;
+    std::string configText;
+};
+
+void PrintTo(const DeepTreeCase& c, std::ostream* os) { *os << c.name; }
+
+class TreeTooDeep : public testing::TestWithParam<DeepTreeCase>
+{
+};
+
+TEST_P(TreeTooDeep, IsRefused)
 {
     std::vector<TriangleRecord> triangles;
     auto add = [&triangles](float x, float y) {
@@ -258,10 +290,11 @@ TEST(CrossKindTrace, TreeTooDeepForTheKernelsIsRefused)
     Scene scene(context, int(triangles.size()) * 3);
     Node node(&scene, int(triangles.size()) * 3, 0);
     node.SetData(&triangles.front().positions[0].x, int(triangles.size()) * 3);
-    TempFile config(AccelTest::BVHConfigText("MIDDLE", 1));
+    scene.CreateInstance(node.GetIndex());
+    TempFile config(GetParam().configText);
     try
     {
-        std::unique_ptr<Aggregate> aggregate(CreateAggregate(2, context, &scene, config.Path().c_str()));
+        std::unique_ptr<Aggregate> aggregate(CreateAggregate(GetParam().type, context, &scene, config.Path().c_str()));
         testing::internal::GetCapturedStdout();
         FAIL() << "a tree deeper than the traversal stack was accepted";
     }
@@ -271,3 +304,9 @@ TEST(CrossKindTrace, TreeTooDeepForTheKernelsIsRefused)
         EXPECT_NE(std::string(error.what()).find("levels deep"), std::string::npos) << error.what();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CrossKindTrace, TreeTooDeep,
+    testing::Values(DeepTreeCase{"Bounding", 2, AccelTest::BVHConfigText("MIDDLE", 1)},
+                    DeepTreeCase{"MultiLevel", 3, AccelTest::BVHConfigText("MIDDLE", 1)}),
+    [](const testing::TestParamInfo<DeepTreeCase>& info) { return std::string(info.param.name); });

@@ -8,6 +8,8 @@
 #include <SFML/Graphics/Shader.hpp>
 #include <SFML/Window/Context.hpp>
 
+#include "../support/CiSkip.h"
+
 namespace
 {
     struct Overlay
@@ -76,10 +78,10 @@ TEST(OverlayShaders, DeclareVersion120AndTheGamesUniforms)
 TEST(OverlayShaders, CompileAndLink)
 {
     if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs an X display (the test script provides Xvfb)";
+        SKIP_OUTSIDE_CI("needs an X display (the test script provides Xvfb)");
     sf::Context context;
     if (!sf::Shader::isAvailable())
-        GTEST_SKIP() << "no GLSL support in this OpenGL context";
+        SKIP_OUTSIDE_CI("no GLSL support in this OpenGL context");
     sf::Shader shader;
     ASSERT_TRUE(shader.loadFromFile("Data/Shader/ui.vert", "Data/Shader/ui.frag"));
     shader.setUniform("texture", sf::Shader::CurrentTexture);

@@ -4,6 +4,7 @@
 
 #include "Engine/Models/Model.h"
 #include "Engine/Resources/ResourceManager.h"
+#include "../support/LiveAllocations.h"
 
 using namespace Engine;
 
@@ -119,17 +120,20 @@ TEST(Model, DestructorGivesBackItsMeshAndTextureReferences)
 
 TEST(Model, WithoutManagersOwnsItsMeshesAndEntries)
 {
-    // Nothing else owns them: leaving them would be a leak under the sanitizer.
+    // Nothing else owns them: the model gives back every block they took.
+    const long before = TestSupport::LiveAllocations();
     auto model = std::make_unique<Model>();
     model->meshList.push_back(new Mesh(2, nullptr, model.get()));
     auto* entry = new ResourceEntry<Texture>;
     entry->resource = std::make_unique<Texture>();
     model->meshTextures.push_back({entry});
     model.reset();
+    EXPECT_EQ(TestSupport::LiveAllocations(), before);
 }
 
 TEST(Texture, DestructorFreesReducedLevels)
 {
+    const long before = TestSupport::LiveAllocations();
     auto texture = std::make_unique<Texture>();
     texture->width = texture->height = 4;
     texture->pixels.reset(new uint8_t[4 * 4 * 4]());
@@ -137,7 +141,8 @@ TEST(Texture, DestructorFreesReducedLevels)
     texture->levels.reset(new uint8_t*[2]);
     texture->levels[0] = texture->pixels.get();
     texture->levels[1] = new uint8_t[2 * 2 * 4]();
-    texture.reset(); // the sanitizer run reports a leak or a double free here
+    texture.reset(); // a double free shows in the sanitizer run
+    EXPECT_EQ(TestSupport::LiveAllocations(), before);
 }
 
 TEST(Mesh, ConstructorCopiesRecordsAndStartsWithEmptyBounds)

@@ -2,6 +2,7 @@
 // the library. Needs an X display (the test script provides Xvfb).
 
 #include "LumivexTestEnvironment.h"
+#include "../support/CiSkip.h"
 
 #include "Lumivex/Context/GLXSharing.h"
 
@@ -69,7 +70,7 @@ TEST(GLXSharing, PropertiesFollowThePlatformWithAContextCurrent)
 {
     CurrentGLContext gl;
     if (!gl.IsCurrent())
-        GTEST_SKIP() << "no X display with GLX pbuffers";
+        SKIP_OUTSIDE_CI("no X display with GLX pbuffers");
 
     std::vector<cl::Platform> platforms;
     cl::Platform::get(&platforms);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 using LumivexTest::MakeTriangle;
@@ -74,6 +76,29 @@ TEST_F(PublicInterface, NaiveFrameHitsTheCentreAndMissesTheCorners)
     renderer.Render(scene.get(), &aggregate, &rays, &target);
     for (const Pixel& p : Read(target))
         EXPECT_EQ(p.a, 1.0f);
+}
+
+namespace
+{
+    // Only an enumeration with a fixed underlying type can be list-initialised
+    // from an int; without one, a value outside its enumerators is undefined.
+    template <class Enum, class = void>
+    struct TakesEveryInt : std::false_type
+    {
+    };
+    template <class Enum>
+    struct TakesEveryInt<Enum, std::void_t<decltype(Enum{std::declval<int>()})>> : std::true_type
+    {
+    };
+}
+
+// Any non-zero context type means GPU and an aggregate type outside 0 .. 3
+// traces nothing, so 5 and 7 are legal values of the enumerations.
+TEST(PublicEnumerations, TakeEveryInt)
+{
+    EXPECT_TRUE(TakesEveryInt<Lumivex::Context::ContextType>::value);
+    EXPECT_TRUE(TakesEveryInt<Lumivex::Node::Type>::value);
+    EXPECT_TRUE(TakesEveryInt<Lumivex::Aggregate::Type>::value);
 }
 
 // An unknown kind creates nothing: Refresh and Render do nothing.

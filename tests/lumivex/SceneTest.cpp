@@ -100,6 +100,34 @@ TEST(Scene, SetDataUploadsTheNodesWholeRange)
     EXPECT_EQ(std::memcmp(device.data(), scene->GetNodeTriangles(1), 3 * 240), 0);
 }
 
+// A node whose vertex count is not a multiple of 3 ends inside a record; the
+// next node still starts on a record boundary, so its triangles are whole
+// records on host and device and nothing of the first node is overwritten.
+TEST(Scene, NodesAfterAPartialRecordStartOnARecordBoundary)
+{
+    auto scene = QuietScene(12);
+    testing::internal::CaptureStdout();
+    Node first(scene.get(), 4, 0);
+    Node second(scene.get(), 3, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Allocation of size 320\nAllocation of size 240\n");
+    EXPECT_EQ(scene->GetNodeSize(0), 320);
+    EXPECT_EQ(scene->GetNodeFirstTriangle(1), 2);
+    EXPECT_EQ(scene->GetNodeTriangles(1) - scene->GetNodeTriangles(0), 2);
+
+    const std::vector<TriangleRecord> firstData = NumberedTriangles(2, 10); // 4 of its 6 slots are used
+    const std::vector<TriangleRecord> secondData = NumberedTriangles(1, 20);
+    first.SetData(LumivexTest::Floats(firstData), 4);
+    second.SetData(LumivexTest::Floats(secondData), 3);
+
+    EXPECT_EQ(std::memcmp(scene->GetNodeTriangles(0), firstData.data(), 320), 0) << "the first node was overwritten";
+    EXPECT_EQ(std::memcmp(scene->GetNodeTriangles(1), secondData.data(), 240), 0);
+    std::vector<TriangleRecord> device(4);
+    LumivexTest::TheContext().GetQueue().enqueueReadBuffer(scene->GetTriangleBuffer(), CL_TRUE, 0, 4 * 240,
+                                                           device.data());
+    EXPECT_EQ(std::memcmp(&device[0], firstData.data(), 320), 0);
+    EXPECT_EQ(std::memcmp(&device[2], secondData.data(), 240), 0) << "the device copy is shifted";
+}
+
 TEST(Scene, TablesDoubleWhenFullAndKeepTheirEntries)
 {
     auto scene = QuietScene(3);

@@ -214,3 +214,36 @@ TEST_F(TexturePackerTest, IdsOutsideTheTableAreRefused)
     EXPECT_EQ(CountNodes(packer->GetRoot()), nodesBefore);
     EXPECT_EQ(packer->GetNextId(), 8);
 }
+
+// A placement whose pixels cannot be written (null pixels, a 0 × 0 texture)
+// raises cl::Error and changes nothing: the id stays free, the tree unsplit,
+// the rectangle whole, and a retry with good pixels places the texture.
+TEST_F(TexturePackerTest, FailedWriteLeavesTheIdFree)
+{
+    struct Attempt
+    {
+        const char* what;
+        int w, h;
+        int id;
+        const uint8_t* pixels;
+    };
+    const std::vector<uint8_t> some(10 * 10 * 4, 1);
+    for (const Attempt& attempt : {Attempt{"null pixels", 10, 10, 2, nullptr}, Attempt{"0 x 0", 0, 0, 2, some.data()},
+                                   Attempt{"null pixels, automatic id", 10, 10, -1, nullptr}})
+    {
+        SCOPED_TRACE(attempt.what);
+        testing::internal::CaptureStdout();
+        EXPECT_THROW(packer->LoadTexture(attempt.w, attempt.h, attempt.pixels, attempt.id), cl::Error);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(CountNodes(packer->GetRoot()), 1);
+        EXPECT_EQ(packer->GetNextId(), 0);
+        const float4 r = DeviceRectangles()[2];
+        EXPECT_TRUE(r.x == 0 && r.y == 0 && r.z == 1 && r.w == 1);
+    }
+    int id = -2;
+    EXPECT_EQ(Load(100, 100, 2, &id), "Packing 0 0 100 100\n\t0.000000 0.000000 1.000000 1.000000\n");
+    EXPECT_EQ(id, 2);
+    EXPECT_EQ(packer->GetRoot().textureId, 2);
+    EXPECT_EQ(Load(100, 100, -1, &id), "") << "the atlas is full";
+    EXPECT_EQ(id, -1);
+}

@@ -257,57 +257,87 @@ namespace MultiLevelTests
         ExpectSimilar(second, expected, 0.02f, kWidth * kHeight / 100);
     }
 
-    // A quad with (u, v) from 0 to 2 shows a 2 x 2 texture twice in each
-    // direction (the coordinates wrap inside the texture's atlas rectangle).
-    // A second texture loaded first puts the checker away from the atlas origin.
+    // A Dynamic node whose triangles leave their old box entirely must be seen
+    // after one Refresh: the top level is built over the rebuilt tree's box,
+    // not last frame's. Identity instances trace exactly what Naive traces.
+    TEST(MultiLevelImage, RefreshPlacesMovedDynamicTrianglesAtOnce)
+    {
+        auto quad = [](float x0, float x1) {
+            return std::vector<TriangleRecord>{Triangle(x0, 0, 0, x1, 0, 0, x1, 1, 0), Triangle(x0, 0, 0, x1, 1, 0, x0, 1, 0)};
+        };
+        const std::vector<TriangleRecord> fixed = quad(-5, -4);
+        LibraryScene library(4);
+        library.AddInstance(library.AddNode(fixed, Lumivex::Node::Static));
+        const int mover = library.AddNode(quad(0, 1), Lumivex::Node::Dynamic);
+        library.AddInstance(mover);
+        Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+
+        const std::vector<TriangleRecord> moved = quad(10, 11);
+        library.SetTriangles(mover, moved);
+        multiLevel.Refresh();
+        const View overMovedQuad{{10.5f, 0.5f, 5.0f}, {10.5f, 0.5f, 0.0f}, 20.0f};
+        const Image actual = Render(library, multiLevel, overMovedQuad);
+        const Image expected = NaiveImage(Concatenated({fixed, moved}), overMovedQuad);
+        ASSERT_GT(CoveredPixels(expected, NaiveImage(fixed, overMovedQuad)), kWidth * kHeight / 10);
+        ExpectSimilar(actual, expected, 1e-4f, 0);
+    }
+
+    // A quad with (u, v) from 0 to 2, or from -2 to 0, shows a 2 x 2 texture
+    // twice in each direction (the coordinates wrap inside the texture's atlas
+    // rectangle, negative ones too). A second texture loaded first puts the
+    // checker away from the atlas origin.
     TEST(MultiLevelImage, TexturesWrapInsideTheirAtlasRectangle)
     {
-        const int checkerId = 3;
-        TriangleRecord lower = Triangle(-1, -1, 0, 1, -1, 0, 1, 1, 0);
-        TriangleRecord upper = Triangle(-1, -1, 0, 1, 1, 0, -1, 1, 0);
-        for (TriangleRecord* record : {&lower, &upper})
-            for (int c = 0; c < 3; ++c)
-            {
-                record->texcoords[c].x = record->positions[c].x + 1.0f;
-                record->texcoords[c].y = record->positions[c].y + 1.0f;
-                std::memcpy(&record->texcoords[c].z, &checkerId, sizeof checkerId);
-            }
-        LibraryScene library(2);
-        std::vector<unsigned char> black(16 * 16 * 4, 0);
-        library.textures.LoadTexture(16, 16, black.data(), 0);
-        // Rows first row first: red, green / blue, white.
-        unsigned char checker[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-        library.textures.LoadTexture(2, 2, checker, checkerId);
-        library.AddInstance(library.AddNode({lower, upper}, Lumivex::Node::Static));
-        Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
-        const View straight{{0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, 60.0f};
-        const Image image = Render(library, multiLevel, straight);
+        for (const float uvOffset : {1.0f, -1.0f})
+        {
+            SCOPED_TRACE("(u, v) = (x, y) + " + std::to_string(uvOffset));
+            const int checkerId = 3;
+            TriangleRecord lower = Triangle(-1, -1, 0, 1, -1, 0, 1, 1, 0);
+            TriangleRecord upper = Triangle(-1, -1, 0, 1, 1, 0, -1, 1, 0);
+            for (TriangleRecord* record : {&lower, &upper})
+                for (int c = 0; c < 3; ++c)
+                {
+                    record->texcoords[c].x = record->positions[c].x + uvOffset;
+                    record->texcoords[c].y = record->positions[c].y + uvOffset;
+                    std::memcpy(&record->texcoords[c].z, &checkerId, sizeof checkerId);
+                }
+            LibraryScene library(2);
+            std::vector<unsigned char> black(16 * 16 * 4, 0);
+            library.textures.LoadTexture(16, 16, black.data(), 0);
+            // Rows first row first: red, green / blue, white.
+            unsigned char checker[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+            library.textures.LoadTexture(2, 2, checker, checkerId);
+            library.AddInstance(library.AddNode({lower, upper}, Lumivex::Node::Static));
+            Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+            const View straight{{0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, 60.0f};
+            const Image image = Render(library, multiLevel, straight);
 
-        // Pixel through world point (x, y, 0): row 0 is the bottom of the view.
-        const float focal = (kHeight * 0.5f) / std::tan(30.0f * 3.1415927f / 180.0f);
-        auto at = [&](float x, float y) {
-            const int px = int(kWidth * 0.5f + focal * x / 3.0f);
-            const int py = int(kHeight * 0.5f + focal * y / 3.0f);
-            return image[py * kWidth + px];
-        };
-        struct Sample
-        {
-            float x, y;
-            bool red, green, blue;
-        };
-        // u = x + 1 and v = y + 1 wrap to [0, 1): the texel column is u's half, the row v's half.
-        const Sample samples[] = {
-            {-0.75f, -0.75f, true, false, false}, {0.25f, -0.75f, true, false, false},
-            {-0.25f, -0.75f, false, true, false}, {0.75f, 0.25f, false, true, false},
-            {-0.75f, -0.25f, false, false, true}, {0.25f, 0.75f, false, false, true},
-            {-0.25f, -0.25f, true, true, true},   {0.75f, 0.75f, true, true, true},
-        };
-        for (const Sample& sample : samples)
-        {
-            const Pixel pixel = at(sample.x, sample.y);
-            EXPECT_EQ(pixel.r > 0.1f, sample.red) << "at " << sample.x << ", " << sample.y;
-            EXPECT_EQ(pixel.g > 0.1f, sample.green) << "at " << sample.x << ", " << sample.y;
-            EXPECT_EQ(pixel.b > 0.1f, sample.blue) << "at " << sample.x << ", " << sample.y;
+            // Pixel through world point (x, y, 0): row 0 is the bottom of the view.
+            const float focal = (kHeight * 0.5f) / std::tan(30.0f * 3.1415927f / 180.0f);
+            auto at = [&](float x, float y) {
+                const int px = int(kWidth * 0.5f + focal * x / 3.0f);
+                const int py = int(kHeight * 0.5f + focal * y / 3.0f);
+                return image[py * kWidth + px];
+            };
+            struct Sample
+            {
+                float x, y;
+                bool red, green, blue;
+            };
+            // u = x ± 1 and v = y ± 1 wrap to [0, 1): the texel column is u's half, the row v's half.
+            const Sample samples[] = {
+                {-0.75f, -0.75f, true, false, false}, {0.25f, -0.75f, true, false, false},
+                {-0.25f, -0.75f, false, true, false}, {0.75f, 0.25f, false, true, false},
+                {-0.75f, -0.25f, false, false, true}, {0.25f, 0.75f, false, false, true},
+                {-0.25f, -0.25f, true, true, true},   {0.75f, 0.75f, true, true, true},
+            };
+            for (const Sample& sample : samples)
+            {
+                const Pixel pixel = at(sample.x, sample.y);
+                EXPECT_EQ(pixel.r > 0.1f, sample.red) << "at " << sample.x << ", " << sample.y;
+                EXPECT_EQ(pixel.g > 0.1f, sample.green) << "at " << sample.x << ", " << sample.y;
+                EXPECT_EQ(pixel.b > 0.1f, sample.blue) << "at " << sample.x << ", " << sample.y;
+            }
         }
     }
 }

@@ -5,6 +5,10 @@
 #include "Engine/Meshes/TriangleRecord.h"
 #include "Physics/PhysicsWorld.h"
 
+#include "BulletAllocations.h"
+
+#include <memory>
+
 using namespace Engine;
 
 namespace
@@ -205,6 +209,9 @@ TEST_F(PhysicsWorldTest, TeardownReleasesEverythingAndClearsRecords)
 
 TEST_F(PhysicsWorldTest, RemovedCharacterLeavesTheWorldAndTeardownStillFreesIt)
 {
+    physics.Teardown(); // a fresh world, counted from before it exists
+    const long before = PhysicsTest::LiveBulletBlocks();
+    physics.Initialize();
     CharacterRecord character;
     physics.AddCharacter(&character, {0, 50, 0, 1}, 15, 20, 1);
     int objects = physics.World()->getNumCollisionObjects();
@@ -212,4 +219,36 @@ TEST_F(PhysicsWorldTest, RemovedCharacterLeavesTheWorldAndTeardownStillFreesIt)
     EXPECT_EQ(objects - 1, physics.World()->getNumCollisionObjects());
     EXPECT_EQ(1u, physics.ghosts.size()); // still owned until teardown
     physics.Teardown();
+    EXPECT_EQ(PhysicsTest::LiveBulletBlocks(), before) << "the removed ghost, its capsule or its controller leaked";
+}
+
+// A rotated body is handed to Bullet with the record's rotation (compared
+// with Bullet's own reading of the basis) and keeps it through Step while it
+// falls: a basis converted transposed one way or the other would turn it.
+TEST_F(PhysicsWorldTest, RotatedBodyKeepsItsRotationThroughStep)
+{
+    const Box box({5, 0.2f, 0.2f, 1});
+    const Quaternion turn = AxisAngle({0, 0, 1, 0}, 0.5235988f);
+    auto record = std::make_unique<RigidBodyRecord>();
+    record->position = {0, 0, 0, 1};
+    record->scale = {1, 1, 1, 1};
+    record->rotation = turn;
+    record->mass = 1.0f;
+    physics.AddRigidBody(&box, record.get());
+    const btQuaternion held = record->rigidBody->getWorldTransform().getRotation();
+    const float sign = held.w() * turn.w < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(held.x(), sign * turn.x, 1e-5f);
+    EXPECT_NEAR(held.y(), sign * turn.y, 1e-5f);
+    EXPECT_NEAR(held.z(), sign * turn.z, 1e-5f);
+    EXPECT_NEAR(held.w(), sign * turn.w, 1e-5f);
+
+    physics.running = true;
+    for (int i = 0; i < 3; ++i)
+        physics.Step(1.0f / 60.0f);
+    const float stepSign = record->rotation.w * turn.w < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(record->rotation.x, stepSign * turn.x, 1e-5f);
+    EXPECT_NEAR(record->rotation.y, stepSign * turn.y, 1e-5f);
+    EXPECT_NEAR(record->rotation.z, stepSign * turn.z, 1e-5f);
+    EXPECT_NEAR(record->rotation.w, stepSign * turn.w, 1e-5f);
+    records.push_back(std::move(record));
 }

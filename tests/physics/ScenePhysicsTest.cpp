@@ -11,6 +11,8 @@
 #include "Physics/Components/RigidBodyComponent.h"
 #include "Physics/PhysicsWorld.h"
 
+#include "BulletAllocations.h"
+
 using namespace Engine;
 
 namespace
@@ -211,12 +213,53 @@ TEST(ScenePhysics, StopPhysicsTearsEverythingDown)
 TEST(ScenePhysics, SceneDestroyedWhilePhysicsRunsLeavesNothingBehind)
 {
     // Shutdown normally stops physics first; forgetting it must not leak.
+    const long before = PhysicsTest::LiveBulletBlocks();
+    {
+        Scene scene;
+        Entity* crate = AddRoot(scene, "Crate");
+        AddBody(crate, new Box({1, 1, 1, 1}), 1.0f);
+        AddCharacter(AddRoot(scene, "Player"), 15, 25, 5);
+        scene.StartPhysics();
+        scene.Update(1.0f / 60.0f);
+        EXPECT_GT(PhysicsTest::LiveBulletBlocks(), before + 5) << "the world, bodies, shapes, ghost and controller";
+    }
+    EXPECT_EQ(PhysicsTest::LiveBulletBlocks(), before);
+}
+
+// The player's capsule (radius 15, height 25, step 5) dropped onto a static
+// triangle floor comes to rest on it and stays there. Bullet's kinematic
+// controller rests a capsule with its centre one radius (less the margins)
+// above what it stands on, against a box as against triangles.
+TEST(ScenePhysics, GameSizedCharacterSettlesOnATriangleFloor)
+{
+    ResourceManager<Mesh> meshes;
+    TriangleRecord floor[2] = {};
+    const Vector4 corners[4] = {{-200, 0, -200, 1}, {200, 0, -200, 1}, {200, 0, 200, 1}, {-200, 0, 200, 1}};
+    floor[0].positions[0] = corners[0], floor[0].positions[1] = corners[2], floor[0].positions[2] = corners[1];
+    floor[1].positions[0] = corners[0], floor[1].positions[1] = corners[3], floor[1].positions[2] = corners[2];
+    Mesh* mesh = meshes.Add("Level_Col_floor", new Mesh(2, floor, nullptr));
+
     Scene scene;
-    Entity* crate = AddRoot(scene, "Crate");
-    AddBody(crate, new Box({1, 1, 1, 1}), 1.0f);
-    AddCharacter(AddRoot(scene, "Player"), 15, 25, 5);
+    Entity* level = AddRoot(scene, "Level_Col_floor");
+    level->GetComponents().AddComponent<MeshComponent>(mesh, &meshes);
+    AddBody(level, new TriangleMesh, 0.0f);
+    Entity* player = AddRoot(scene, "Player");
+    player->transform.position = {0, 50, 0, 1};
+    player->transform.Update();
+    CharacterRecord* record = AddCharacter(player, 15, 25, 5);
+
     scene.StartPhysics();
-    scene.Update(1.0f / 60.0f);
+    for (int step = 0; step < 240; ++step)
+        scene.Update(1.0f / 60.0f);
+    const float rested = record->Position().y;
+    for (int step = 0; step < 60; ++step)
+        scene.Update(1.0f / 60.0f);
+    EXPECT_NEAR(rested, 15.0f, 0.1f) << "the capsule rests on the floor";
+    EXPECT_NEAR(record->Position().y, rested, 1e-3f) << "and stays there";
+    EXPECT_NEAR(record->Position().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(record->Position().z, 0.0f, 1e-3f);
+    scene.StopPhysics();
+    scene.root.reset(); // components give their mesh references back while the manager lives
 }
 
 TEST(ScenePhysics, SceneStepsPhysicsBeforeEntities)
