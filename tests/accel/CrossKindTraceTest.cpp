@@ -37,6 +37,13 @@ namespace
     constexpr int kWidth = 160;
     constexpr int kHeight = 120;
 
+    // Image size; the kernels trace tiles of pixels, so sizes that are not a
+    // multiple of the tile leave partly covered tiles at two edges.
+    struct Size
+    {
+        int width = kWidth, height = kHeight;
+    };
+
     // One aggregate kind under test: its Aggregate::Type value and the
     // configuration it is built with (a file of the run-time directory, or a
     // text written to a temporary file). Add a row to compare another kind.
@@ -82,7 +89,12 @@ namespace
     class TraceScenePipeline
     {
     public:
-        explicit TraceScenePipeline(const TraceScene& source) : mSource(source)
+        // Changes the generated rays before the trace (origin.w is the near and
+        // direction.w the far distance of a ray).
+        using RayEdit = void (*)(std::vector<RayRecord>& rays);
+
+        explicit TraceScenePipeline(const TraceScene& source, Size size = {}, RayEdit edit = nullptr)
+            : mSource(source), mSize(size), mEdit(edit)
         {
             const int slots = int(source.triangles.size()) * 3;
             testing::internal::CaptureStdout();
@@ -104,18 +116,24 @@ namespace
             std::unique_ptr<Aggregate> aggregate(CreateAggregate(type, mContext, mScene.get(), configPath.c_str()));
             testing::internal::GetCapturedStdout();
             RayGenerator rays(mContext);
-            rays.SetCamera(mSource.eye, mSource.target, mSource.up, float(kWidth) / float(kHeight),
-                           mSource.fieldOfView, kWidth, kHeight, 0.0f, 1000.0f);
+            const int width = mSize.width, height = mSize.height;
+            rays.SetCamera(mSource.eye, mSource.target, mSource.up, float(width) / float(height),
+                           mSource.fieldOfView, width, height, 0.0f, 1000.0f);
             rays.Generate();
-            RenderTarget target(mContext, kWidth, kHeight);
+            Image image;
+            image.rays.resize(size_t(width) * height);
+            const size_t rayBytes = image.rays.size() * sizeof(RayRecord);
+            mContext->GetQueue().enqueueReadBuffer(rays.GetRayBuffer(), CL_TRUE, 0, rayBytes, image.rays.data());
+            if (mEdit != nullptr)
+            {
+                mEdit(image.rays);
+                mContext->GetQueue().enqueueWriteBuffer(rays.GetRayBuffer(), CL_TRUE, 0, rayBytes, image.rays.data());
+            }
+            RenderTarget target(mContext, width, height);
             Renderer renderer(mContext);
             renderer.Render(type, mScene.get(), aggregate.get(), &rays, &target);
-            Image image;
             const float4* pixels = target.GetData();
-            image.pixels.assign(pixels, pixels + kWidth * kHeight);
-            image.rays.resize(kWidth * kHeight);
-            mContext->GetQueue().enqueueReadBuffer(rays.GetRayBuffer(), CL_TRUE, 0,
-                                                   image.rays.size() * sizeof(RayRecord), image.rays.data());
+            image.pixels.assign(pixels, pixels + size_t(width) * height);
             return image;
         }
 
@@ -179,6 +197,8 @@ namespace
 
         Context* mContext = &LumivexTest::TheContext();
         const TraceScene& mSource;
+        Size mSize;
+        RayEdit mEdit;
         std::unique_ptr<Scene> mScene;
         std::unique_ptr<Node> mNode;
         std::unique_ptr<AtlasImage> mAtlas;
@@ -188,7 +208,7 @@ namespace
     bool SameColour(const float4& a, const float4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
     // What the camera of `source` sees of an empty scene: its one triangle lies behind the eye.
-    Image EmptyImage(const TraceScene& source)
+    Image EmptyImage(const TraceScene& source, Size size = {}, TraceScenePipeline::RayEdit edit = nullptr)
     {
         TraceScene empty = source;
         const float4 behind = source.eye + (source.eye - source.target);
@@ -197,44 +217,71 @@ namespace
         record.positions[1] = behind + float4{1, 0, 0, 0};
         record.positions[2] = behind + float4{0, 1, 0, 0};
         empty.triangles = {record};
-        return TraceScenePipeline(empty).Render(0, "");
+        return TraceScenePipeline(empty, size, edit).Render(0, "");
     }
 
-    void ExpectEveryKindMatchesNaive(const TraceScene& source)
+    // The configuration file of a kind: the shipped one, or its text written to *file.
+    std::string ConfigPath(const KindCase& kind, std::optional<TempFile>& file)
     {
-        TraceScenePipeline pipeline(source);
+        if (kind.runtimeConfig != nullptr)
+        {
+            EXPECT_TRUE(std::filesystem::exists(kind.runtimeConfig))
+                << kind.runtimeConfig << " is missing from the run-time directory";
+            return kind.runtimeConfig;
+        }
+        file.emplace(kind.configText);
+        return file->Path();
+    }
+
+    // Fails for every pixel of image that differs from reference where the
+    // nearest hit is not tied (judged on the scene of tiePipeline).
+    void ExpectSameBarTies(const TraceScenePipeline& tiePipeline, const Image& reference, const Image& image,
+                           int width)
+    {
+        int ties = 0, mismatches = 0;
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+        {
+            if (SameColour(image.pixels[i], reference.pixels[i]))
+                continue;
+            if (tiePipeline.NearestHitTies(reference.rays[i]))
+                ++ties;
+            else if (++mismatches <= 5)
+                ADD_FAILURE() << "pixel " << i % width << ", " << i / width << " differs from Naive";
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_LT(ties, int(image.pixels.size()) / 100) << "suspiciously many tied pixels";
+    }
+
+    void ExpectEveryKindMatchesNaive(const TraceScene& source, Size size = {},
+                                     TraceScenePipeline::RayEdit edit = nullptr)
+    {
+        TraceScenePipeline pipeline(source, size, edit);
         const Image reference = pipeline.Render(0, "");
-        const Image background = EmptyImage(source);
+        const Image background = EmptyImage(source, size, edit);
         int hits = 0;
         for (size_t i = 0; i < reference.pixels.size(); ++i)
             hits += !SameColour(reference.pixels[i], background.pixels[i]);
-        ASSERT_GT(hits, kWidth * kHeight / 5) << "the camera must see the scene for the comparison to mean anything";
+        ASSERT_GT(hits, int(reference.pixels.size()) / 5)
+            << "the camera must see the scene for the comparison to mean anything";
 
         for (const KindCase& kind : Kinds())
         {
             SCOPED_TRACE(kind.name);
             std::optional<TempFile> file;
-            std::string path = kind.runtimeConfig ? kind.runtimeConfig : "";
-            if (kind.runtimeConfig == nullptr)
-            {
-                file.emplace(kind.configText);
-                path = file->Path();
-            }
-            else
-                ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing from the run-time directory";
-            const Image image = pipeline.Render(kind.type, path);
-            int ties = 0, mismatches = 0;
-            for (size_t i = 0; i < image.pixels.size(); ++i)
-            {
-                if (SameColour(image.pixels[i], reference.pixels[i]))
-                    continue;
-                if (pipeline.NearestHitTies(reference.rays[i]))
-                    ++ties;
-                else if (++mismatches <= 5)
-                    ADD_FAILURE() << "pixel " << i % kWidth << ", " << i / kWidth << " differs from Naive";
-            }
-            EXPECT_EQ(mismatches, 0);
-            EXPECT_LT(ties, kWidth * kHeight / 100) << "suspiciously many tied pixels";
+            const std::string path = ConfigPath(kind, file);
+            ExpectSameBarTies(pipeline, reference, pipeline.Render(kind.type, path), size.width);
+        }
+    }
+
+    // A different far distance for every ray (some rays end before the
+    // scene, some inside it) and, for every seventh ray, a far distance not
+    // beyond the near one, which leaves the search open.
+    void VaryFarDistances(std::vector<RayRecord>& rays)
+    {
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const float far = 2.0f + float((i * 7919) % 1000) * 0.008f;
+            rays[i].direction.w = i % 7 == 3 ? rays[i].origin.w : far;
         }
     }
 }
@@ -242,6 +289,38 @@ namespace
 TEST(CrossKindTrace, GeneratedSceneMatchesNaive)
 {
     ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene());
+}
+
+// Ragged tiles at the right and top edges, and rays whose searches end at
+// different distances, so that lanes of one packet leave it early.
+TEST(CrossKindTrace, RaggedEdgesAndMixedFarDistancesMatchNaive)
+{
+    ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{157, 109});
+    ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{61, 47}, VaryFarDistances);
+}
+
+// Triangles that no ray can hit change no pixel of any kind: zero-area ones
+// have non-finite transforms, which the kernels, built for finite math only,
+// must reject without comparing them.
+TEST(CrossKindTrace, DegenerateTrianglesChangeNothing)
+{
+    const TraceScene clean = AccelTest::GeneratedScene();
+    TraceScene littered = clean;
+    const std::vector<TriangleRecord> degenerate = AccelTest::DegenerateTriangles(2000, 99);
+    littered.triangles.insert(littered.triangles.begin() + 1000, degenerate.begin(), degenerate.end());
+    TraceScenePipeline cleanPipeline(clean), litteredPipeline(littered);
+    const Image reference = cleanPipeline.Render(0, "");
+    {
+        SCOPED_TRACE("Naive");
+        ExpectSameBarTies(cleanPipeline, reference, litteredPipeline.Render(0, ""), kWidth);
+    }
+    for (const KindCase& kind : Kinds())
+    {
+        SCOPED_TRACE(kind.name);
+        std::optional<TempFile> file;
+        const std::string path = ConfigPath(kind, file);
+        ExpectSameBarTies(cleanPipeline, reference, litteredPipeline.Render(kind.type, path), kWidth);
+    }
 }
 
 TEST(CrossKindTrace, BunnyMatchesNaive)

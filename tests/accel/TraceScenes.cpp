@@ -79,6 +79,38 @@ namespace AccelTest
         return scene;
     }
 
+    std::vector<TriangleRecord> DegenerateTriangles(int count, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> x(-5.0f, 5.0f), y(-0.2f, 3.5f), z(-5.0f, 3.0f), edge(-0.8f, 0.8f);
+        std::vector<TriangleRecord> out;
+        for (int i = 0; i < count; ++i)
+        {
+            const float4 p0 = {x(random), y(random), z(random), 1};
+            const float4 e = {edge(random), edge(random), edge(random), 0};
+            const float4 p1 = {p0.x + e.x, p0.y + e.y, p0.z + e.z, 1};
+            switch (i % 4)
+            {
+            case 0: // a repeated corner
+                out.push_back(Triangle(p0, p1, p1));
+                break;
+            case 1: // three corners on a line
+                out.push_back(Triangle(p0, p1, {p0.x + 2 * e.x, p0.y + 2 * e.y, p0.z + 2 * e.z, 1}));
+                break;
+            case 2: // one point
+                out.push_back(Triangle(p0, p0, p0));
+                break;
+            default: // a sliver: the middle corner off the line by far less than a float step
+                out.push_back(Triangle(p0, {p0.x + 0.5f * e.x, p0.y + 0.5f * e.y + 1e-30f, p0.z + 0.5f * e.z, 1}, p1));
+                // and a speck at the origin (in view, on the floor) whose normal underflows
+                const float s = 1e-19f * float(1 + i % 7);
+                out.push_back(Triangle({0, 0, 0, 1}, {s, 0, 0, 1}, {0, s, 0, 1}));
+                break;
+            }
+        }
+        return out;
+    }
+
     std::string FindSceneFile(const std::string& relativePath)
     {
         std::stringstream directories(LUMIVEX_SCENE_DIRS);
