@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -273,6 +274,23 @@ namespace
         }
     }
 
+    // A random direction for every ray of the image's left half: packets whose
+    // rays part at once beside packets that stay together.
+    void ScatterLeftHalf(std::vector<RayRecord>& rays)
+    {
+        std::mt19937 random(4242);
+        std::normal_distribution<float> gauss;
+        const size_t width = 61; // the size the test below traces
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            if (i % width >= width / 2)
+                continue;
+            float x = gauss(random), y = gauss(random) - 0.5f, z = gauss(random) - 1.0f;
+            const float length = std::sqrt(x * x + y * y + z * z);
+            rays[i].direction = {x / length, y / length, z / length, rays[i].direction.w};
+        }
+    }
+
     // A different far distance for every ray (some rays end before the
     // scene, some inside it) and, for every seventh ray, a far distance not
     // beyond the near one, which leaves the search open.
@@ -291,12 +309,14 @@ TEST(CrossKindTrace, GeneratedSceneMatchesNaive)
     ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene());
 }
 
-// Ragged tiles at the right and top edges, and rays whose searches end at
-// different distances, so that lanes of one packet leave it early.
+// Ragged tiles at the right and top edges, rays whose searches end at
+// different distances, so that lanes of one packet leave it early, and
+// scattered rays, which drag a packet down many paths at once.
 TEST(CrossKindTrace, RaggedEdgesAndMixedFarDistancesMatchNaive)
 {
     ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{157, 109});
     ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{61, 47}, VaryFarDistances);
+    ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{61, 47}, ScatterLeftHalf);
 }
 
 // Triangles that no ray can hit change no pixel of any kind: zero-area ones
