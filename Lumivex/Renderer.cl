@@ -208,6 +208,14 @@ bool AnyNotFinite4(float4 values)
     return any(exponent == 0x7f800000);
 }
 
+// Rounding error allowed to a barycentric weight: 2^-19 (16 float steps)
+// of the sum of the magnitudes it was computed from, at most 2^-14. The cap
+// keeps slivers, whose huge transforms make every weight noise, as unlikely
+// to be hit as without slack, and keeps every hit well inside the boxes the
+// hierarchies put around their triangles.
+#define WATERTIGHT_SLACK 1.90734863e-6f
+#define WATERTIGHT_SLACK_CAP 6.10351562e-5f
+
 LaneInt LanesFinite(LaneFloat values)
 {
     return (AS_LANE_INT(values) & 0x7f800000) != 0x7f800000;
@@ -235,11 +243,22 @@ __attribute__((always_inline)) void IntersectTriangle(__global const float4* tra
         return; // zero area: no plane, no hit
 
     // Where the image of the ray crosses z = 0: inside the unit triangle?
-    const LaneFloat u = (row0.x * p->ox + row0.y * p->oy + row0.z * p->oz + row0.w) +
-                        t * (row0.x * p->dx + row0.y * p->dy + row0.z * p->dz);
-    const LaneFloat v = (row1.x * p->ox + row1.y * p->oy + row1.z * p->oz + row1.w) +
-                        t * (row1.x * p->dx + row1.y * p->dy + row1.z * p->dz);
-    accept &= (u >= 0.0f) & (v >= 0.0f) & (u + v <= 1.0f);
+    const LaneFloat uAlong = t * (row0.x * p->dx + row0.y * p->dy + row0.z * p->dz);
+    const LaneFloat vAlong = t * (row1.x * p->dx + row1.y * p->dy + row1.z * p->dz);
+    const LaneFloat u = (row0.x * p->ox + row0.y * p->oy + row0.z * p->oz + row0.w) + uAlong;
+    const LaneFloat v = (row1.x * p->ox + row1.y * p->oy + row1.z * p->oz + row1.w) + vAlong;
+    // Watertight edges: neighbours compute a shared edge or corner each through
+    // their own transform, so a ray through it could fall just outside both.
+    // Each weight may therefore miss its bound by a few float steps of the
+    // terms it was summed from (its rounding error), and no ray slips between
+    // two triangles; a silhouette grows by as little, far below a pixel.
+    const LaneFloat uSlack = LANE_MIN(WATERTIGHT_SLACK * (fabs(row0.x * p->ox) + fabs(row0.y * p->oy) +
+                                                          fabs(row0.z * p->oz) + fabs(row0.w) + fabs(uAlong)),
+                                      (LaneFloat)(WATERTIGHT_SLACK_CAP));
+    const LaneFloat vSlack = LANE_MIN(WATERTIGHT_SLACK * (fabs(row1.x * p->ox) + fabs(row1.y * p->oy) +
+                                                          fabs(row1.z * p->oz) + fabs(row1.w) + fabs(vAlong)),
+                                      (LaneFloat)(WATERTIGHT_SLACK_CAP));
+    accept &= (u >= -uSlack) & (v >= -vSlack) & (u + v <= 1.0f + (uSlack + vSlack));
     accept &= LanesFinite(t) & LanesFinite(u) & LanesFinite(v);
     if (!ANY_LANE(accept))
         return;
@@ -347,6 +366,19 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
 // (kTraversalStackSize in Lumivex/Render/TraceLimits.h).
 #define TRAVERSAL_STACK_SIZE 64
 
+// Traversals keep their stacks (4 KB and more with a vector of entry distances
+// per entry) in a frame of their own: PoCL gives every private array of a
+// kernel's body one copy per work-item of the work-group, which with a large
+// group overflowed the worker thread's stack.
+#if defined(__has_attribute)
+#if __has_attribute(noinline)
+#define KEEP_APART __attribute__((noinline))
+#endif
+#endif
+#ifndef KEEP_APART
+#define KEEP_APART
+#endif
+
 // Mirror of FlatBVHNode (Lumivex/Graph/Trees/BVH.h), 64 bytes as four float4:
 //   0: first child's (min.x, max.x, min.y, max.y)   16: the same for the second child
 //  32: (c0 min.z, c0 max.z, c1 min.z, c1 max.z)    48: int offset, int count, int axis, unused
@@ -431,7 +463,7 @@ __attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneF
 
 // Closest hits of the packet's lanes in mask among the triangles of a BVH
 // whose root is at slot root. Entries of the index list are triangle numbers.
-void TraverseBVH(__global const float4* nodes, __global const int* indices, __global const float4* transforms,
+KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* indices, __global const float4* transforms,
                  int root, const Packet* p, PacketHit* hit, LaneInt mask)
 {
     const LaneFloat oix = p->ox * p->ix, oiy = p->oy * p->iy, oiz = p->oz * p->iz;
@@ -475,7 +507,7 @@ void TraverseBVH(__global const float4* nodes, __global const int* indices, __gl
 // lane's order, and a pending cell is dropped for the lanes whose closest hit
 // lies before it, so a lane's search still ends at the first cell holding its
 // closest hit.
-void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __global const float4* transforms,
+KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __global const float4* transforms,
                     float4 boxMin, float4 boxMax, const Packet* p, PacketHit* hit, LaneInt mask)
 {
     // Span of each ray inside the tree's box
@@ -706,9 +738,43 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
     }
 }
 
-// Two-level traversal; 2-D launch with one work-item per tile. The top-level
-// tree is walked like TraceBVH's, with its leaves as the one place where
-// instances are entered.
+// Closest hits of the world packet's lanes in mask through the top-level BVH
+// and the node trees of the instances it reaches; *hitInstance records the
+// instance of every lane's hit. The top-level tree is walked like TraceBVH's,
+// with its leaves as the one place where instances are entered.
+KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const int* indices,
+                                  __global const float4* transforms, __global const float4* instances,
+                                  const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask)
+{
+    const LaneFloat oix = world->ox * world->ix, oiy = world->oy * world->iy, oiz = world->oz * world->iz;
+    const int3 leadNegative = LeadDirectionNegative(world);
+    int stackNodes[TRAVERSAL_STACK_SIZE];
+    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE];
+    int depth = 0;
+    int slot = 0; // top-level root
+    for (;;)
+    {
+        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
+        const int4 link = as_int4(node[3]);
+        int next = -1;
+        if (link.y != 0)
+        {
+            // Leaf (count negated at the top level): enter its instances
+            TraceLeafInstances(nodes, indices, transforms, instances, link.x, -link.y, world, hit,
+                               hitInstance, mask);
+        }
+        else
+            next = EnterChildren(node, slot, link, world, oix, oiy, oiz, hit->t, leadNegative, &mask, stackNodes,
+                                 stackEnter, &depth);
+        if (next < 0)
+            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
+        if (next < 0)
+            break;
+        slot = next;
+    }
+}
+
+// Two-level traversal, textured; 2-D launch with one work-item per tile.
 __kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                               __global const float4* nodes, __global const int* indices,
                               __global const float4* instances, __global const float4* triangles, int trisCount,
@@ -727,33 +793,7 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &world, &hit);
         LaneInt hitInstance = (LaneInt)(-1);
 
-        const LaneFloat oix = world.ox * world.ix, oiy = world.oy * world.iy, oiz = world.oz * world.iz;
-        const int3 leadNegative = LeadDirectionNegative(&world);
-        int stackNodes[TRAVERSAL_STACK_SIZE];
-        LaneFloat stackEnter[TRAVERSAL_STACK_SIZE];
-        int depth = 0;
-        int slot = 0; // top-level root
-        LaneInt mask = pixelLanes >= 0;
-        for (;;)
-        {
-            __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
-            const int4 link = as_int4(node[3]);
-            int next = -1;
-            if (link.y != 0)
-            {
-                // Leaf (count negated at the top level): enter its instances
-                TraceLeafInstances(nodes, indices, transforms, instances, link.x, -link.y, &world, &hit,
-                                   &hitInstance, mask);
-            }
-            else
-                next = EnterChildren(node, slot, link, &world, oix, oiy, oiz, hit.t, leadNegative, &mask, stackNodes,
-                                     stackEnter, &depth);
-            if (next < 0)
-                next = PopPending(stackNodes, stackEnter, &depth, hit.t, &mask);
-            if (next < 0)
-                break;
-            slot = next;
-        }
+        TraverseTwoLevels(nodes, indices, transforms, instances, &world, &hit, &hitInstance, pixelLanes >= 0);
 
         // Shading, lane by lane: texture reads and record fetches are per hit
         int pixel[PACKET_LANES], triangle[PACKET_LANES], instance[PACKET_LANES];

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -92,7 +93,7 @@ namespace
     public:
         // Changes the generated rays before the trace (origin.w is the near and
         // direction.w the far distance of a ray).
-        using RayEdit = void (*)(std::vector<RayRecord>& rays);
+        using RayEdit = std::function<void(std::vector<RayRecord>& rays)>;
 
         explicit TraceScenePipeline(const TraceScene& source, Size size = {}, RayEdit edit = nullptr)
             : mSource(source), mSize(size), mEdit(edit)
@@ -125,7 +126,7 @@ namespace
             image.rays.resize(size_t(width) * height);
             const size_t rayBytes = image.rays.size() * sizeof(RayRecord);
             mContext->GetQueue().enqueueReadBuffer(rays.GetRayBuffer(), CL_TRUE, 0, rayBytes, image.rays.data());
-            if (mEdit != nullptr)
+            if (mEdit)
             {
                 mEdit(image.rays);
                 mContext->GetQueue().enqueueWriteBuffer(rays.GetRayBuffer(), CL_TRUE, 0, rayBytes, image.rays.data());
@@ -340,6 +341,62 @@ TEST(CrossKindTrace, DegenerateTrianglesChangeNothing)
         std::optional<TempFile> file;
         const std::string path = ConfigPath(kind, file);
         ExpectSameBarTies(cleanPipeline, reference, litteredPipeline.Render(kind.type, path), kWidth);
+    }
+}
+
+// From points inside a closed icosphere, rays aimed straight at its shared
+// edges and vertices must all hit, for every kind: the triangle test may not
+// leave a crack between neighbours (in the game: a background pixel blinking
+// on a seam).
+TEST(CrossKindTrace, ClosedMeshIsWatertightAlongSharedEdgesAndVertices)
+{
+    for (const int levels : {3, 4}) // 1,280 and 5,120 triangles
+    {
+        TraceScene sphere;
+        sphere.triangles = AccelTest::Icosphere(10.0f, levels);
+        sphere.eye = {0, 0, 0, 1};
+        sphere.target = {0, 0, -1, 1};
+        sphere.up = {0, 1, 0, 0};
+        sphere.fieldOfView = 90.0f;
+        SCOPED_TRACE(std::to_string(sphere.triangles.size()) + " triangles");
+        // Each ray from one of a few points inside towards a corner or a point
+        // on an edge of some triangle
+        auto aimAtSeams = [&sphere](std::vector<RayRecord>& rays) {
+            std::mt19937 random(77);
+            std::uniform_real_distribution<float> along(0.0f, 1.0f), jitter(-3.0f, 3.0f);
+            const float4 origins[] = {{0, 0, 0, 0}, {jitter(random), jitter(random), jitter(random), 0},
+                                      {jitter(random), jitter(random), jitter(random), 0},
+                                      {0.25f, -0.5f, 0.125f, 0}};
+            for (size_t i = 0; i < rays.size(); ++i)
+            {
+                const TriangleRecord& t = sphere.triangles[(i * 7) % sphere.triangles.size()];
+                const int corner = int(i % 3);
+                const float4& a = t.positions[corner];
+                const float4& b = t.positions[(corner + 1) % 3];
+                const float f = i % 5 == 0 ? 0.0f : along(random); // every fifth ray at a vertex
+                const float4 o = origins[(i / 3) % 4];
+                float4 d = {a.x + f * (b.x - a.x) - o.x, a.y + f * (b.y - a.y) - o.y, a.z + f * (b.z - a.z) - o.z, 0};
+                const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                rays[i].origin = {o.x, o.y, o.z, 0.0f};
+                rays[i].direction = {d.x / length, d.y / length, d.z / length, 1e30f};
+            }
+        };
+        TraceScenePipeline pipeline(sphere, Size{256, 200}, aimAtSeams);
+        const float4 background = {0.08f, 0.09f, 0.12f, 1.0f};
+        auto expectNoMiss = [&](const char* name, int type, const std::string& path) {
+            SCOPED_TRACE(name);
+            const Image image = pipeline.Render(type, path);
+            int misses = 0;
+            for (const float4& pixel : image.pixels)
+                misses += SameColour(pixel, background);
+            EXPECT_EQ(misses, 0);
+        };
+        expectNoMiss("Naive", 0, "");
+        for (const KindCase& kind : Kinds())
+        {
+            std::optional<TempFile> file;
+            expectNoMiss(kind.name, kind.type, ConfigPath(kind, file));
+        }
     }
 }
 

@@ -28,6 +28,11 @@ namespace AccelTest
     // that their transforms are not finite or overflow.
     std::vector<LumivexCore::TriangleRecord> DegenerateTriangles(int count, unsigned seed);
 
+    // A closed sphere of the given radius around the origin: an icosahedron
+    // whose faces are split into four `levels` times (20 * 4^levels
+    // triangles), every corner shared by five or six triangles.
+    std::vector<LumivexCore::TriangleRecord> Icosphere(float radius, int levels);
+
     // Path of a file under the shared scene folders (LUMIVEX_SCENE_DIRS), or
     // an empty string when none has it.
     std::string FindSceneFile(const std::string& relativePath);
