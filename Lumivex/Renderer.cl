@@ -669,16 +669,26 @@ void IntoInstance(__global const float4* instance, const Packet* world, Packet* 
     SetReciprocals(carried);
 }
 
-// Colour of texture textureId at (u, v): the coordinates wrap inside the
-// texture's atlas rectangle (u offset, v offset, u scale, v scale). Nearest
-// texel: filtered image reads cost several times more on the CPU device.
-float4 AtlasColour(__read_only image2d_t atlas, __global const float4* rectangles, int textureId, float2 uv)
+// Atlas texel of texture textureId at (u, v): the coordinates wrap inside the
+// texture's atlas rectangle (u offset, v offset, u scale, v scale); the
+// nearest texel, clamped to the atlas (filtered reads cost several times more
+// on the CPU device).
+int2 AtlasTexel(int2 atlasSize, __global const float4* rectangles, int textureId, float2 uv)
 {
-    const sampler_t nearest = CLK_NORMALIZED_COORDS_TRUE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
     const float4 rectangle = rectangles[textureId];
     const float2 wrapped = uv - floor(uv);
-    return read_imagef(atlas, nearest, rectangle.xy + wrapped * rectangle.zw);
+    const float2 texel = floor((rectangle.xy + wrapped * rectangle.zw) * convert_float2(atlasSize));
+    return clamp(convert_int2(texel), (int2)(0, 0), atlasSize - 1);
 }
+
+// The last texel read from the atlas and its colour: neighbouring pixels of a
+// tile often land on one texel, and on the CPU device an image read costs
+// about as much as the rest of a pixel's trace.
+typedef struct
+{
+    int2 texel;
+    float4 colour;
+} TexelCache;
 
 // Colour of one two-level hit: the triangle's interpolated normal carried to
 // world space by the transpose of the instance's world-to-node matrix (the
@@ -688,7 +698,7 @@ float4 AtlasColour(__read_only image2d_t atlas, __global const float4* rectangle
 float4 ShadeInstanceHit(__global const float4* transforms, __global const float4* instances,
                         __global const float4* triangles, __read_only image2d_t atlas,
                         __global const float4* rectangles, int textureCount, float3 direction, int triangle, float u,
-                        float v, int instance)
+                        float v, int instance, TexelCache* cache)
 {
     if (triangle < 0)
         return BACKGROUND_COLOUR;
@@ -711,7 +721,13 @@ float4 ShadeInstanceHit(__global const float4* transforms, __global const float4
     if (textureId >= 0 && textureId < textureCount)
     {
         const float2 uv = u * record[12].xy + v * record[13].xy + w * record[14].xy;
-        albedo = AtlasColour(atlas, rectangles, textureId, uv);
+        const int2 texel = AtlasTexel(get_image_dim(atlas), rectangles, textureId, uv);
+        if (any(texel != cache->texel))
+        {
+            cache->texel = texel;
+            cache->colour = read_imagef(atlas, texel);
+        }
+        albedo = cache->colour;
     }
     return Shade(direction, (float4)(worldNormal, 0.0f), albedo);
 }
@@ -803,13 +819,14 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
         STORE_LANES(hitInstance, instance);
         STORE_LANES(hit.u, u);
         STORE_LANES(hit.v, v);
+        TexelCache cache = {(int2)(-1, -1), WHITE};
         for (int lane = 0; lane < PACKET_LANES; ++lane)
         {
             if (pixel[lane] < 0)
                 continue;
-            pixels[pixel[lane]] =
-                ShadeInstanceHit(transforms, instances, triangles, atlas, rectangles, textureCount,
-                                 rays[pixel[lane]].direction.xyz, triangle[lane], u[lane], v[lane], instance[lane]);
+            pixels[pixel[lane]] = ShadeInstanceHit(transforms, instances, triangles, atlas, rectangles, textureCount,
+                                                   rays[pixel[lane]].direction.xyz, triangle[lane], u[lane], v[lane],
+                                                   instance[lane], &cache);
         }
     }
 }
