@@ -382,7 +382,8 @@ TEST(CrossKindTrace, ClosedMeshIsWatertightAlongSharedEdgesAndVertices)
             }
         };
         TraceScenePipeline pipeline(sphere, Size{256, 200}, aimAtSeams);
-        const float4 background = {0.08f, 0.09f, 0.12f, 1.0f};
+        // A miss shows what every pixel of an empty scene shows
+        const float4 background = EmptyImage(sphere).pixels.front();
         auto expectNoMiss = [&](const char* name, int type, const std::string& path) {
             SCOPED_TRACE(name);
             const Image image = pipeline.Render(type, path);
