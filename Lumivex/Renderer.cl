@@ -33,8 +33,9 @@ typedef struct
 // kTraceTileWidth/kTraceTileHeight in Lumivex/Render/TraceLimits.h); "TraceNaive"
 // traces TILE_WIDTH * TILE_HEIGHT consecutive pixels per work-item.
 //
-// Measured on the AVX-512 CPU device: 4 x 4 pixels in float16 lanes traced
-// about twice as fast as float4 lanes and 1.4x as fast as 4 x 2 in float8. A
+// Measured on this AVX-512 CPU device (a stand-alone packet kernel over the
+// benchmark's scenes): 4 x 4 pixels in float16 lanes traced about twice as
+// fast as float4 lanes and 1.4x as fast as 4 x 2 in float8. A
 // device without 512-bit vectors gets float8 lanes and traces a tile as two
 // 4 x 2 halves: float16 arithmetic is legal everywhere, but split into narrow
 // registers it spills the traversal state. Either width gives the same hits.
@@ -84,8 +85,6 @@ typedef int8 LaneInt;
 // the kernels are built assuming no infinities.
 #define FAR_AWAY 3e38f
 
-#define MIN_SELECT(a, b) ((a) < (b) ? (a) : (b))
-#define MAX_SELECT(a, b) ((a) > (b) ? (a) : (b))
 #define LANE_MIN(a, b) select((b), (a), (a) < (b))
 #define LANE_MAX(a, b) select((b), (a), (a) > (b))
 

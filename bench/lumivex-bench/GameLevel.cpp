@@ -4,7 +4,6 @@
 #include "tools/common/TriangleRecords.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 namespace LumivexBench
@@ -80,8 +79,7 @@ namespace LumivexBench
                                      {-60, 38, -80}, {140, 30, -90}, {20, 45, -170}};
         for (const auto& at : flights)
             AddInstance(fireball, ScaleAndMove(1, at[0], at[1], at[2]), plasma);
-        std::printf("game level: %zu triangles in the world (%d per demon), %d instances, %d textures\n",
-                    mWorld.triangles.size(), demonTriangles, mInstanceCount, mTextureCount);
+        mDemonTriangles = demonTriangles;
     }
 
     GameLevel::~GameLevel() = default;

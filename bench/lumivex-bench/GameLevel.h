@@ -42,6 +42,7 @@ namespace LumivexBench
         LumivexTools::PinholeCamera GetCamera() const;
         int GetInstanceCount() const { return int(mInstanceCount); }
         int GetTextureCount() const { return mTextureCount; }
+        int GetDemonTriangles() const { return mDemonTriangles; }
 
     private:
         int AddNode(const std::vector<float>& records, int type);
@@ -57,5 +58,6 @@ namespace LumivexBench
         LumivexTools::LoadedModel mWorld;
         int mInstanceCount = 0;
         int mTextureCount = 0;
+        int mDemonTriangles = 0;
     };
 }

@@ -282,23 +282,25 @@ namespace
     void BenchGameLevel(const Options& options)
     {
         LumivexCore::Context* context = LumivexCore::Context::Current();
-        GameLevel game(context, options.levelFolder);
-        const LumivexTools::PinholeCamera camera = game.GetCamera();
+        std::unique_ptr<GameLevel> game;
         std::unique_ptr<LumivexCore::Aggregate> aggregate;
         {
-            QuietStdout quiet;
-            aggregate.reset(LumivexCore::CreateAggregate(3, context, game.GetScene(), "MultiBVH.conf"));
+            QuietStdout quiet; // the library's allocation and packing lines
+            game = std::make_unique<GameLevel>(context, options.levelFolder);
+            aggregate.reset(LumivexCore::CreateAggregate(3, context, game->GetScene(), "MultiBVH.conf"));
         }
+        const LumivexTools::PinholeCamera camera = game->GetCamera();
         std::unique_ptr<EmbreeTracer> embree;
         if (options.embree)
-            embree = std::make_unique<EmbreeTracer>(game.GetWorldTriangles(), EmbreeQuality::High,
+            embree = std::make_unique<EmbreeTracer>(game->GetWorldTriangles(), EmbreeQuality::High,
                                                     options.embreeThreads);
         const std::vector<LumivexTools::HostRay> primary = LumivexTools::PrimaryRays(camera);
         const std::size_t rayCount = primary.size();
-        std::printf("\n== game level: %d x %d rays from (%g, %g, %g) towards (%g, %g, %g), %d frames after warm-up "
-                    "(median)\n",
-                    camera.width, camera.height, camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x,
-                    camera.target.y, camera.target.z, options.frames);
+        std::printf("\n== game level: %zu triangles (%d per demon), %d instances, %d textures; %d x %d rays from "
+                    "(%g, %g, %g) towards (%g, %g, %g), %d frames after warm-up (median)\n",
+                    game->GetWorldTriangles().triangles.size(), game->GetDemonTriangles(), game->GetInstanceCount(),
+                    game->GetTextureCount(), camera.width, camera.height, camera.eye.x, camera.eye.y, camera.eye.z,
+                    camera.target.x, camera.target.y, camera.target.z, options.frames);
         if (embree)
             std::printf("Embree hits %.0f%% of the rays\n", 100.0 * double(embree->TraceFrame(primary)) / rayCount);
 
@@ -311,7 +313,7 @@ namespace
                                 float(camera.width) / camera.height, camera.verticalFov, camera.width,
                                 camera.height, 1e-4f, 1e6f);
             generator.Generate();
-            renderer.Render(3, game.GetScene(), aggregate.get(), &generator, &target); // waits for the trace
+            renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target); // waits for the trace
         };
         auto embreeFrames = [&](const std::vector<LumivexTools::HostRay>& rays, std::vector<double>& one,
                                 std::vector<double>& sixteen) {
@@ -324,7 +326,7 @@ namespace
             embree->TraceFrame16(rays, camera.width, camera.height);
             sixteen.push_back(packets.Milliseconds());
         };
-        game.SkinDemons();
+        game->SkinDemons();
         aggregate->Refresh();
         frame(); // warm-up
         target.GetData();
@@ -334,7 +336,7 @@ namespace
         {
             embreeFrames(primary, embree1, embree16);
             Stopwatch refreshWatch;
-            game.SkinDemons();
+            game->SkinDemons();
             aggregate->Refresh();
             refresh.push_back(refreshWatch.Milliseconds());
             Stopwatch traceWatch;
@@ -351,13 +353,13 @@ namespace
             records[i] = {point(scattered[i].origin, 1e-4f), point(scattered[i].direction, 1e6f), {}, {}};
         context->GetQueue().enqueueWriteBuffer(generator.GetRayBuffer(), CL_TRUE, 0, rayCount * sizeof(RayRecord),
                                                records.data());
-        renderer.Render(3, game.GetScene(), aggregate.get(), &generator, &target); // warm-up
+        renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target); // warm-up
         std::vector<double> incoherent, incoherent1, incoherent16;
         for (int f = 0; f < options.frames; ++f)
         {
             embreeFrames(scattered, incoherent1, incoherent16);
             Stopwatch watch;
-            renderer.Render(3, game.GetScene(), aggregate.get(), &generator, &target);
+            renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target);
             incoherent.push_back(watch.Milliseconds());
         }
         PrintGameLine("Render, random direction per pixel", incoherent, rayCount, incoherent1, incoherent16);
