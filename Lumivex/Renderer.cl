@@ -689,22 +689,30 @@ typedef struct
     float4 colour;
 } TexelCache;
 
+// What shading reads of a hit's TriangleRecord: the corners' normals and
+// their (u, v, texture id bits).
+typedef struct
+{
+    float4 normals[3];
+    float4 texcoords[3];
+} HitRecord;
+
 // Colour of one two-level hit: the triangle's interpolated normal carried to
 // world space by the transpose of the instance's world-to-node matrix (the
 // inverse transpose of its transformation), and its interpolated (u, v) looked
 // up in the atlas; white for a texture id outside the table (negative, or at
 // or past textureCount: triangle data is not checked on the host).
-float4 ShadeInstanceHit(__global const float4* transforms, __global const float4* instances,
-                        __global const float4* triangles, __read_only image2d_t atlas,
-                        __global const float4* rectangles, int textureCount, float3 direction, int triangle, float u,
-                        float v, int instance, TexelCache* cache)
+__attribute__((always_inline)) float4 ShadeInstanceHit(__global const float4* transforms,
+                                                       __global const float4* instances, __read_only image2d_t atlas,
+                                                       __global const float4* rectangles, int textureCount,
+                                                       float3 direction, int triangle, float u, float v, int instance,
+                                                       const HitRecord* record, TexelCache* cache)
 {
     if (triangle < 0)
         return BACKGROUND_COLOUR;
-    __global const float4* record = triangles + TRIANGLE_RECORD_FLOAT4S * triangle;
     const float w = 1.0f - u - v;
 
-    float3 normal = u * record[3].xyz + v * record[4].xyz + w * record[5].xyz;
+    float3 normal = u * record->normals[0].xyz + v * record->normals[1].xyz + w * record->normals[2].xyz;
     if (!(dot(normal, normal) > 1e-20f))
         normal = FaceNormal(transforms, triangle).xyz; // the record carries no normals
     __global const float4* toNode = instances + INSTANCE_FLOAT4S * instance + 1;
@@ -715,11 +723,11 @@ float4 ShadeInstanceHit(__global const float4* transforms, __global const float4
     if (fabs(length2 - 1.0f) > 1e-6f)
         worldNormal *= rsqrt(length2);
 
-    const int textureId = as_int(record[12].z);
+    const int textureId = as_int(record->texcoords[0].z);
     float4 albedo = WHITE;
     if (textureId >= 0 && textureId < textureCount)
     {
-        const float2 uv = u * record[12].xy + v * record[13].xy + w * record[14].xy;
+        const float2 uv = u * record->texcoords[0].xy + v * record->texcoords[1].xy + w * record->texcoords[2].xy;
         const int2 texel = AtlasTexel(get_image_dim(atlas), rectangles, textureId, uv);
         if (any(texel != cache->texel))
         {
@@ -729,6 +737,47 @@ float4 ShadeInstanceHit(__global const float4* transforms, __global const float4
         albedo = cache->colour;
     }
     return Shade(direction, (float4)(worldNormal, 0.0f), albedo);
+}
+
+// Writes the colour of every lane with a pixel. The records of all hits are
+// fetched first: they are rarely in the cache (the triangle test reads only
+// the transforms), and fetched together their misses overlap instead of
+// stalling the shading lane after lane. Out of line, like the traversals, so
+// that its arrays are not copied per work-item.
+KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global const float4* instances,
+                                  __global const float4* triangles, __read_only image2d_t atlas,
+                                  __global const float4* rectangles, int textureCount, __global const Ray* rays,
+                                  __global float4* pixels, LaneInt pixelLanes, const PacketHit* hit,
+                                  LaneInt hitInstance)
+{
+    int pixel[PACKET_LANES], triangle[PACKET_LANES], instance[PACKET_LANES];
+    float u[PACKET_LANES], v[PACKET_LANES];
+    STORE_LANES(pixelLanes, pixel);
+    STORE_LANES(hit->triangle, triangle);
+    STORE_LANES(hitInstance, instance);
+    STORE_LANES(hit->u, u);
+    STORE_LANES(hit->v, v);
+    HitRecord records[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        if (triangle[lane] < 0)
+            continue;
+        __global const float4* record = triangles + TRIANGLE_RECORD_FLOAT4S * triangle[lane];
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            records[lane].normals[corner] = record[3 + corner];
+            records[lane].texcoords[corner] = record[12 + corner];
+        }
+    }
+    TexelCache cache = {(int2)(-1, -1), WHITE};
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        if (pixel[lane] < 0)
+            continue;
+        pixels[pixel[lane]] =
+            ShadeInstanceHit(transforms, instances, atlas, rectangles, textureCount, rays[pixel[lane]].direction.xyz,
+                             triangle[lane], u[lane], v[lane], instance[lane], &records[lane], &cache);
+    }
 }
 
 // Closest hits among the instances of a top-level leaf, for the lanes of mask:
@@ -810,22 +859,7 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
 
         TraverseTwoLevels(nodes, indices, transforms, instances, &world, &hit, &hitInstance, pixelLanes >= 0);
 
-        // Shading, lane by lane: texture reads and record fetches are per hit
-        int pixel[PACKET_LANES], triangle[PACKET_LANES], instance[PACKET_LANES];
-        float u[PACKET_LANES], v[PACKET_LANES];
-        STORE_LANES(pixelLanes, pixel);
-        STORE_LANES(hit.triangle, triangle);
-        STORE_LANES(hitInstance, instance);
-        STORE_LANES(hit.u, u);
-        STORE_LANES(hit.v, v);
-        TexelCache cache = {(int2)(-1, -1), WHITE};
-        for (int lane = 0; lane < PACKET_LANES; ++lane)
-        {
-            if (pixel[lane] < 0)
-                continue;
-            pixels[pixel[lane]] = ShadeInstanceHit(transforms, instances, triangles, atlas, rectangles, textureCount,
-                                                   rays[pixel[lane]].direction.xyz, triangle[lane], u[lane], v[lane],
-                                                   instance[lane], &cache);
-        }
+        ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, rays, pixels,
+                          pixelLanes, &hit, hitInstance);
     }
 }
