@@ -680,15 +680,6 @@ int2 AtlasTexel(int2 atlasSize, __global const float4* rectangles, int textureId
     return clamp(convert_int2(texel), (int2)(0, 0), atlasSize - 1);
 }
 
-// The last texel read from the atlas and its colour: neighbouring pixels of a
-// tile often land on one texel, and on the CPU device an image read costs
-// about as much as the rest of a pixel's trace.
-typedef struct
-{
-    int2 texel;
-    float4 colour;
-} TexelCache;
-
 // What shading reads of a hit's TriangleRecord: the corners' normals and
 // their (u, v, texture id bits).
 typedef struct
@@ -699,19 +690,15 @@ typedef struct
 
 // Colour of one two-level hit: the triangle's interpolated normal carried to
 // world space by the transpose of the instance's world-to-node matrix (the
-// inverse transpose of its transformation), and its interpolated (u, v) looked
-// up in the atlas; white for a texture id outside the table (negative, or at
-// or past textureCount: triangle data is not checked on the host).
+// inverse transpose of its transformation), lit with the given albedo.
 __attribute__((always_inline)) float4 ShadeInstanceHit(__global const float4* transforms,
-                                                       __global const float4* instances, __read_only image2d_t atlas,
-                                                       __global const float4* rectangles, int textureCount,
-                                                       float3 direction, int triangle, float u, float v, int instance,
-                                                       const HitRecord* record, TexelCache* cache)
+                                                       __global const float4* instances, float3 direction,
+                                                       int triangle, float u, float v, int instance,
+                                                       const HitRecord* record, float4 albedo)
 {
     if (triangle < 0)
         return BACKGROUND_COLOUR;
     const float w = 1.0f - u - v;
-
     float3 normal = u * record->normals[0].xyz + v * record->normals[1].xyz + w * record->normals[2].xyz;
     if (!(dot(normal, normal) > 1e-20f))
         normal = FaceNormal(transforms, triangle).xyz; // the record carries no normals
@@ -722,28 +709,18 @@ __attribute__((always_inline)) float4 ShadeInstanceHit(__global const float4* tr
     const float length2 = dot(worldNormal, worldNormal);
     if (fabs(length2 - 1.0f) > 1e-6f)
         worldNormal *= rsqrt(length2);
-
-    const int textureId = as_int(record->texcoords[0].z);
-    float4 albedo = WHITE;
-    if (textureId >= 0 && textureId < textureCount)
-    {
-        const float2 uv = u * record->texcoords[0].xy + v * record->texcoords[1].xy + w * record->texcoords[2].xy;
-        const int2 texel = AtlasTexel(get_image_dim(atlas), rectangles, textureId, uv);
-        if (any(texel != cache->texel))
-        {
-            cache->texel = texel;
-            cache->colour = read_imagef(atlas, texel);
-        }
-        albedo = cache->colour;
-    }
     return Shade(direction, (float4)(worldNormal, 0.0f), albedo);
 }
 
-// Writes the colour of every lane with a pixel. The records of all hits are
-// fetched first: they are rarely in the cache (the triangle test reads only
-// the transforms), and fetched together their misses overlap instead of
-// stalling the shading lane after lane. Out of line, like the traversals, so
-// that its arrays are not copied per work-item.
+// Writes the colour of every lane with a pixel, in passes over the lanes: the
+// hits' records, then their atlas texels, then the lighting. Records and
+// texels are rarely in the cache (the triangle test reads only the transforms;
+// the atlas is large and read without mipmaps), and fetched in a pass of their
+// own the lanes' misses overlap instead of stalling the shading lane after
+// lane. The texture of a hit is white for a texture id outside the table
+// (negative, or at or past textureCount: triangle data is not checked on the
+// host). Out of line, like the traversals, so that its arrays are not copied
+// per work-item.
 KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global const float4* instances,
                                   __global const float4* triangles, __read_only image2d_t atlas,
                                   __global const float4* rectangles, int textureCount, __global const Ray* rays,
@@ -757,6 +734,8 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
     STORE_LANES(hitInstance, instance);
     STORE_LANES(hit->u, u);
     STORE_LANES(hit->v, v);
+
+    // The hits' records
     HitRecord records[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
@@ -769,14 +748,41 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
             records[lane].texcoords[corner] = record[12 + corner];
         }
     }
-    TexelCache cache = {(int2)(-1, -1), WHITE};
+
+    // Their texels (-1 for white), read once per run of equal texels
+    const int2 atlasSize = get_image_dim(atlas);
+    int2 texel[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        texel[lane] = (int2)(-1, -1);
+        if (triangle[lane] < 0)
+            continue;
+        const int textureId = as_int(records[lane].texcoords[0].z);
+        if (textureId < 0 || textureId >= textureCount)
+            continue;
+        const float w = 1.0f - u[lane] - v[lane];
+        const float2 uv = u[lane] * records[lane].texcoords[0].xy + v[lane] * records[lane].texcoords[1].xy +
+                          w * records[lane].texcoords[2].xy;
+        texel[lane] = AtlasTexel(atlasSize, rectangles, textureId, uv);
+    }
+    float4 albedo[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        if (texel[lane].x < 0)
+            albedo[lane] = WHITE;
+        else if (lane > 0 && texel[lane].x == texel[lane - 1].x && texel[lane].y == texel[lane - 1].y)
+            albedo[lane] = albedo[lane - 1];
+        else
+            albedo[lane] = read_imagef(atlas, texel[lane]);
+    }
+
+    // The lighting
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
         if (pixel[lane] < 0)
             continue;
-        pixels[pixel[lane]] =
-            ShadeInstanceHit(transforms, instances, atlas, rectangles, textureCount, rays[pixel[lane]].direction.xyz,
-                             triangle[lane], u[lane], v[lane], instance[lane], &records[lane], &cache);
+        pixels[pixel[lane]] = ShadeInstanceHit(transforms, instances, rays[pixel[lane]].direction.xyz, triangle[lane],
+                                               u[lane], v[lane], instance[lane], &records[lane], albedo[lane]);
     }
 }
 
