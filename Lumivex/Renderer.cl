@@ -7,6 +7,11 @@
 //   TriangleTransform  3 float4 per triangle, Lumivex/Aggregates/TriangleTransform.h
 //   TriangleRecord     15 float4 per triangle, Lumivex/Scene/TriangleRecord.h
 // Pixels are float4 RGBA at y * width + x.
+//
+// Every kernel traces packets: a work-item takes a tile of neighbouring pixels
+// and follows one ray per vector lane, so that one node fetch and one triangle
+// fetch serve all of them. The CPU device vectorises only inside a work-item,
+// so this is the only SIMD a trace gets there.
 
 // ---------------------------------------------------------------------------
 // Ray: the same declaration as in Lumivex/RayBuffer.cl (separate programs).
@@ -18,47 +23,164 @@ typedef struct
     float4 dDdy;      // change of the unit direction to the next pixel in y (w = 0)
 } Ray;
 
-// Closest hit found so far along a ray.
-typedef struct
-{
-    float t;      // ray parameter of the hit (distance along the unit direction)
-    int triangle; // scene triangle number, -1 while nothing was hit
-    float u, v;   // barycentric weights of p0 and p1 (p2 has 1 - u - v)
-} Hit;
-
 // Colour of a pixel whose ray hits nothing.
 #define BACKGROUND_COLOUR ((float4)(0.08f, 0.09f, 0.12f, 1.0f))
 #define WHITE ((float4)(1.0f, 1.0f, 1.0f, 1.0f))
 
 // ---------------------------------------------------------------------------
-// Per-pixel entry.
+// Packet shape. A work-item of the 2-D kernels traces a TILE_WIDTH x
+// TILE_HEIGHT tile of pixels (the host launches one work-item per tile:
+// kTraceTileWidth/kTraceTileHeight in Lumivex/Render/TraceLimits.h); "TraceNaive"
+// traces TILE_WIDTH * TILE_HEIGHT consecutive pixels per work-item.
+//
+// Measured on this AVX-512 CPU device (a stand-alone packet kernel over the
+// benchmark's scenes): 4 x 4 pixels in float16 lanes traced about twice as
+// fast as float4 lanes and 1.4x as fast as 4 x 2 in float8. A
+// device without 512-bit vectors gets float8 lanes and traces a tile as two
+// 4 x 2 halves: float16 arithmetic is legal everywhere, but split into narrow
+// registers it spills the traversal state. Either width gives the same hits.
+#define TILE_WIDTH 4
+#define TILE_HEIGHT 4
 
-// Pixel of this work-item in a 2-D launch over dimensions (x, y) -> y * width + x;
-// -1 for work-items outside the image.
-int PixelIndex2D(int2 dimensions)
+#ifndef PACKET_LANES
+#if defined(__AVX512F__)
+#define PACKET_LANES 16
+#else
+#define PACKET_LANES 8
+#endif
+#endif
+#if PACKET_LANES == 16
+typedef float16 LaneFloat;
+typedef int16 LaneInt;
+#define LANE_INDICES ((LaneInt)(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15))
+#define LOAD_LANES(pointer) vload16(0, pointer)
+#define STORE_LANES(value, pointer) vstore16(value, 0, pointer)
+#define AS_LANE_INT(value) as_int16(value)
+#elif PACKET_LANES == 8
+typedef float8 LaneFloat;
+typedef int8 LaneInt;
+#define LANE_INDICES ((LaneInt)(0, 1, 2, 3, 4, 5, 6, 7))
+#define LOAD_LANES(pointer) vload8(0, pointer)
+#define STORE_LANES(value, pointer) vstore8(value, 0, pointer)
+#define AS_LANE_INT(value) as_int8(value)
+#else
+#error PACKET_LANES must be 16 or 8
+#endif
+#define PACKETS_PER_TILE ((TILE_WIDTH * TILE_HEIGHT) / PACKET_LANES)
+
+// Whether any lane of a comparison mask is set. OpenCL's any() tests the sign
+// bits, which PoCL compiles to a chain of shuffles; clang's reduction is one
+// instruction sequence and 10-18% faster traces there.
+#if defined(__has_builtin)
+#if __has_builtin(__builtin_reduce_or)
+#define ANY_LANE(mask) (__builtin_reduce_or(mask) != 0)
+#endif
+#endif
+#ifndef ANY_LANE
+#define ANY_LANE(mask) any(mask)
+#endif
+
+// Larger than every distance a search can reach (the open far limit is 1e30):
+// a lane whose entry distance is FAR_AWAY never enters anything. Finite, since
+// the kernels are built assuming no infinities.
+#define FAR_AWAY 3e38f
+
+#define LANE_MIN(a, b) select((b), (a), (a) < (b))
+#define LANE_MAX(a, b) select((b), (a), (a) > (b))
+
+// Rays of a packet in vector form, one ray per lane, with the reciprocals of
+// the direction for the slab tests. Lanes without a pixel (past a ragged image
+// edge) have near = FAR_AWAY: no box and no triangle accepts them.
+typedef struct
 {
-    const int x = get_global_id(0);
-    const int y = get_global_id(1);
-    if (x >= dimensions.x || y >= dimensions.y)
-        return -1;
-    return y * dimensions.x + x;
+    LaneFloat ox, oy, oz;
+    LaneFloat dx, dy, dz;
+    LaneFloat ix, iy, iz;
+    LaneFloat near;
+} Packet;
+
+// Closest hits found so far, one per lane.
+typedef struct
+{
+    LaneFloat t;        // ray parameter of the hit (distance along the unit direction)
+    LaneInt triangle;   // scene triangle number, -1 while nothing was hit
+    LaneFloat u, v;     // barycentric weights of p0 and p1 (p2 has 1 - u - v)
+} PacketHit;
+
+// Reciprocal of a direction component, finite also for 0 so that slab
+// distances never become 0 * infinity.
+LaneFloat SafeReciprocal(LaneFloat d)
+{
+    const LaneFloat huge = select((LaneFloat)(1e20f), (LaneFloat)(-1e20f), d < 0.0f);
+    return select(huge, 1.0f / d, fabs(d) > 1e-20f);
 }
 
-Ray LoadRay(__global const Ray* rays, int pixel)
+void SetReciprocals(Packet* packet)
 {
-    return rays[pixel];
+    packet->ix = SafeReciprocal(packet->dx);
+    packet->iy = SafeReciprocal(packet->dy);
+    packet->iz = SafeReciprocal(packet->dz);
 }
 
-// No hit yet; the search interval ends at the ray's far distance (or nowhere
-// when the camera gave none).
-Hit NoHit(const Ray* ray)
+// The rays of the given pixels; lanes whose pixel is -1 take the ray of
+// fallbackPixel (any pixel of the image) so that their arithmetic stays finite,
+// and are switched off. The search of each lane ends at its ray's far distance,
+// or nowhere when the camera gave none.
+void LoadPacket(__global const Ray* rays, LaneInt pixels, int fallbackPixel, Packet* packet, PacketHit* hit)
 {
-    Hit hit;
-    hit.t = ray->direction.w > ray->origin.w ? ray->direction.w : 1e30f;
-    hit.triangle = -1;
-    hit.u = 0.0f;
-    hit.v = 0.0f;
-    return hit;
+    float ox[PACKET_LANES], oy[PACKET_LANES], oz[PACKET_LANES], near[PACKET_LANES];
+    float dx[PACKET_LANES], dy[PACKET_LANES], dz[PACKET_LANES], far[PACKET_LANES];
+    int pixel[PACKET_LANES];
+    STORE_LANES(pixels, pixel);
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        const int p = pixel[lane] >= 0 ? pixel[lane] : fallbackPixel;
+        const float4 origin = rays[p].origin;
+        const float4 direction = rays[p].direction;
+        ox[lane] = origin.x, oy[lane] = origin.y, oz[lane] = origin.z, near[lane] = origin.w;
+        dx[lane] = direction.x, dy[lane] = direction.y, dz[lane] = direction.z, far[lane] = direction.w;
+    }
+    packet->ox = LOAD_LANES(ox), packet->oy = LOAD_LANES(oy), packet->oz = LOAD_LANES(oz);
+    packet->dx = LOAD_LANES(dx), packet->dy = LOAD_LANES(dy), packet->dz = LOAD_LANES(dz);
+    SetReciprocals(packet);
+    const LaneFloat nearDistance = LOAD_LANES(near);
+    const LaneFloat farDistance = LOAD_LANES(far);
+    packet->near = select(nearDistance, (LaneFloat)(FAR_AWAY), pixels < 0);
+    hit->t = select((LaneFloat)(1e30f), farDistance, farDistance > nearDistance);
+    hit->triangle = (LaneInt)(-1);
+    hit->u = (LaneFloat)(0.0f);
+    hit->v = (LaneFloat)(0.0f);
+}
+
+// Pixels of packet `part` of the tile whose lower left pixel is tileOrigin:
+// lane l covers (x + l % TILE_WIDTH, y + l / TILE_WIDTH); -1 outside the image.
+LaneInt TilePixels(int2 tileOrigin, int part, int2 dimensions)
+{
+    const LaneInt x = tileOrigin.x + LANE_INDICES % TILE_WIDTH;
+    const LaneInt y = tileOrigin.y + part * (PACKET_LANES / TILE_WIDTH) + LANE_INDICES / TILE_WIDTH;
+    return select((LaneInt)(-1), y * dimensions.x + x, x < dimensions.x & y < dimensions.y);
+}
+
+// Lower left pixel of this work-item's tile; x is -1 past the image (a padded
+// launch), so that the caller leaves.
+int2 TileOrigin(int2 dimensions)
+{
+    const int x = (int)get_global_id(0) * TILE_WIDTH;
+    const int y = (int)get_global_id(1) * TILE_HEIGHT;
+    return (x < dimensions.x && y < dimensions.y) ? (int2)(x, y) : (int2)(-1, -1);
+}
+
+// Whether the first lane's direction is negative along x, y, z: the packet
+// visits children in that ray's order (primary rays of a tile agree on it;
+// majority votes cost more and ordered Sponza worse).
+int3 LeadDirectionNegative(const Packet* packet)
+{
+    return (int3)(packet->dx.s0 < 0.0f, packet->dy.s0 < 0.0f, packet->dz.s0 < 0.0f);
+}
+
+int AxisComponent(int3 values, int axis)
+{
+    return axis == 0 ? values.x : (axis == 1 ? values.y : values.z);
 }
 
 // ---------------------------------------------------------------------------
@@ -68,90 +190,91 @@ Hit NoHit(const Ray* ray)
 // 0 and 1. The ray meets the triangle where its image in unit space crosses
 // z = 0 inside the unit triangle.
 //
-// A caller may pass a ray carried into another space by an affine map (origin
-// and direction transformed, direction not renormalised): t then still measures
-// along the original ray.
+// A caller may pass a packet carried into another space by an affine map
+// (origins and directions transformed, directions not renormalised): t then
+// still measures along the original rays.
 //
-// Triangles are tested four at a time, one per lane of float4 arithmetic (the
-// CPU device vectorises only within a work-item): no branch per triangle, and
-// every kind shares this one test, so all of them find the same hits.
+// Every kind, "TraceNaive" included, tests triangles here and only here, in the
+// same vector form: the compiler fuses and approximates vector arithmetic
+// differently from scalar arithmetic, so one shared form keeps the kinds equal.
 
-// Row `row` of the transforms of four triangles, transposed: lane i of x, y, z
-// and w holds that row's elements for triangle i.
-void LoadRows4(__global const float4* transforms, int4 triangles, int row, float4* x, float4* y, float4* z,
-               float4* w)
+// Whether any of the four values is an infinity or a NaN, decided on the bits:
+// the kernels are built assuming finite math, under which isfinite() and
+// comparisons with NaN are not to be trusted.
+bool AnyNotFinite4(float4 values)
 {
-    const float4 a = transforms[3 * triangles.s0 + row];
-    const float4 b = transforms[3 * triangles.s1 + row];
-    const float4 c = transforms[3 * triangles.s2 + row];
-    const float4 d = transforms[3 * triangles.s3 + row];
-    const float4 abLow = (float4)(a.x, b.x, a.y, b.y);
-    const float4 cdLow = (float4)(c.x, d.x, c.y, d.y);
-    const float4 abHigh = (float4)(a.z, b.z, a.w, b.w);
-    const float4 cdHigh = (float4)(c.z, d.z, c.w, d.w);
-    *x = (float4)(abLow.s01, cdLow.s01);
-    *y = (float4)(abLow.s23, cdLow.s23);
-    *z = (float4)(abHigh.s01, cdHigh.s01);
-    *w = (float4)(abHigh.s23, cdHigh.s23);
+    const int4 exponent = as_int4(values) & 0x7f800000;
+    return any(exponent == 0x7f800000);
 }
 
-// Records in *hit the closest of four triangles that the ray hits closer than
-// hit->t and beyond its near distance; among equally close ones the first
-// lane, as a test of one triangle after the other would. A lane may repeat an
-// earlier lane's triangle (a padded group): it then never wins. Returns whether
-// a hit was recorded. Inlined: as a call it spilled the traversal's state and
-// traced the KD-tree 10% slower.
-__attribute__((always_inline)) bool IntersectTriangles4(__global const float4* transforms, int4 triangles,
-                                                        const Ray* ray, Hit* hit)
+// Rounding error allowed to a barycentric weight: 2^-19 (16 float steps)
+// of the sum of the magnitudes it was computed from, at most 2^-14. The cap
+// keeps slivers, whose huge transforms make every weight noise, as unlikely
+// to be hit as without slack, and keeps every hit well inside the boxes the
+// hierarchies put around their triangles.
+#define WATERTIGHT_SLACK 1.90734863e-6f
+#define WATERTIGHT_SLACK_CAP 6.10351562e-5f
+
+LaneInt LanesFinite(LaneFloat values)
 {
-    const float ox = ray->origin.x, oy = ray->origin.y, oz = ray->origin.z;
-    const float dx = ray->direction.x, dy = ray->direction.y, dz = ray->direction.z;
-    float4 x, y, z, w;
+    return (AS_LANE_INT(values) & 0x7f800000) != 0x7f800000;
+}
+
+// Records, per lane of mask, the triangle if the ray hits it closer than the
+// lane's hit so far and beyond its near distance; on a tie the earlier
+// triangle stays. A triangle of zero area has a non-finite transform and is
+// never hit; a sliver whose arithmetic overflows for a ray misses that ray.
+// Inlined: as a call it spilled the traversal's state.
+__attribute__((always_inline)) void IntersectTriangle(__global const float4* transforms, int triangle,
+                                                      const Packet* p, PacketHit* hit, LaneInt mask)
+{
+    const float4 row2 = transforms[3 * triangle];
 
     // The z-crossing: t = (w2 - row2 . o) / (row2 . d)
-    LoadRows4(transforms, triangles, 0, &x, &y, &z, &w);
-    const float4 denominator = x * dx + y * dy + z * dz;
-    const float4 t = (w - (x * ox + y * oy + z * oz)) / denominator;
-    int4 accept = denominator != 0.0f & t > ray->origin.w & t < hit->t;
-    if (!any(accept))
-        return false; // the common case: the rows 0 and 1 are not even read
+    const LaneFloat denominator = row2.x * p->dx + row2.y * p->dy + row2.z * p->dz;
+    const LaneFloat t = (row2.w - (row2.x * p->ox + row2.y * p->oy + row2.z * p->oz)) / denominator;
+    LaneInt accept = mask & (denominator != 0.0f) & (t > p->near) & (t < hit->t);
+    if (!ANY_LANE(accept))
+        return; // the common case: the rows 0 and 1 are not even read
+    const float4 row0 = transforms[3 * triangle + 1];
+    const float4 row1 = transforms[3 * triangle + 2];
+    if (AnyNotFinite4(row2) || AnyNotFinite4(row0) || AnyNotFinite4(row1))
+        return; // zero area: no plane, no hit
 
     // Where the image of the ray crosses z = 0: inside the unit triangle?
-    LoadRows4(transforms, triangles, 1, &x, &y, &z, &w);
-    const float4 u = (x * ox + y * oy + z * oz + w) + t * (x * dx + y * dy + z * dz);
-    LoadRows4(transforms, triangles, 2, &x, &y, &z, &w);
-    const float4 v = (x * ox + y * oy + z * oz + w) + t * (x * dx + y * dy + z * dz);
-    accept &= u >= 0.0f & v >= 0.0f & u + v <= 1.0f;
-    if (!any(accept))
-        return false;
-
-    // The nearest accepted lane, the first one on a tie
-    float best = hit->t;
-    int lane = -1;
-    if (accept.s0 && t.s0 < best) { best = t.s0; lane = 0; }
-    if (accept.s1 && t.s1 < best) { best = t.s1; lane = 1; }
-    if (accept.s2 && t.s2 < best) { best = t.s2; lane = 2; }
-    if (accept.s3 && t.s3 < best) { best = t.s3; lane = 3; }
-    hit->t = best;
-    hit->triangle = lane == 0 ? triangles.s0 : (lane == 1 ? triangles.s1 : (lane == 2 ? triangles.s2 : triangles.s3));
-    hit->u = lane == 0 ? u.s0 : (lane == 1 ? u.s1 : (lane == 2 ? u.s2 : u.s3));
-    hit->v = lane == 0 ? v.s0 : (lane == 1 ? v.s1 : (lane == 2 ? v.s2 : v.s3));
-    return true;
+    const LaneFloat uAlong = t * (row0.x * p->dx + row0.y * p->dy + row0.z * p->dz);
+    const LaneFloat vAlong = t * (row1.x * p->dx + row1.y * p->dy + row1.z * p->dz);
+    const LaneFloat u = (row0.x * p->ox + row0.y * p->oy + row0.z * p->oz + row0.w) + uAlong;
+    const LaneFloat v = (row1.x * p->ox + row1.y * p->oy + row1.z * p->oz + row1.w) + vAlong;
+    // Watertight edges: neighbours compute a shared edge or corner each through
+    // their own transform, so a ray through it could fall just outside both.
+    // Each weight may therefore miss its bound by a few float steps of the
+    // terms it was summed from (its rounding error), and no ray slips between
+    // two triangles; a silhouette grows by as little, far below a pixel.
+    const LaneFloat uSlack = LANE_MIN(WATERTIGHT_SLACK * (fabs(row0.x * p->ox) + fabs(row0.y * p->oy) +
+                                                          fabs(row0.z * p->oz) + fabs(row0.w) + fabs(uAlong)),
+                                      (LaneFloat)(WATERTIGHT_SLACK_CAP));
+    const LaneFloat vSlack = LANE_MIN(WATERTIGHT_SLACK * (fabs(row1.x * p->ox) + fabs(row1.y * p->oy) +
+                                                          fabs(row1.z * p->oz) + fabs(row1.w) + fabs(vAlong)),
+                                      (LaneFloat)(WATERTIGHT_SLACK_CAP));
+    accept &= (u >= -uSlack) & (v >= -vSlack) & (u + v <= 1.0f + (uSlack + vSlack));
+    accept &= LanesFinite(t) & LanesFinite(u) & LanesFinite(v);
+    if (!ANY_LANE(accept))
+        return;
+    hit->t = select(hit->t, t, accept);
+    hit->triangle = select(hit->triangle, (LaneInt)(triangle), accept);
+    hit->u = select(hit->u, u, accept);
+    hit->v = select(hit->v, v, accept);
 }
 
-// The triangles of index entries [first, end), four at a time; a short last
-// group repeats its last triangle in the lanes left over. Inlined into the
-// traversal loops: 2-7% faster traces than as a call.
+// The triangles of index entries [first, end), one after the other. Inlined
+// into the traversal loops: faster traces than as a call.
 __attribute__((always_inline)) void IntersectEntries(__global const float4* transforms, __global const int* indices,
-                                                     int first, int end, const Ray* ray, Hit* hit)
+                                                     int first, int end, const Packet* p, PacketHit* hit,
+                                                     LaneInt mask)
 {
-    for (int entry = first; entry < end; entry += 4)
-    {
-        const int last = end - 1;
-        const int4 triangles = (int4)(indices[entry], indices[min(entry + 1, last)], indices[min(entry + 2, last)],
-                                      indices[min(entry + 3, last)]);
-        IntersectTriangles4(transforms, triangles, ray, hit);
-    }
+    for (int entry = first; entry < end; ++entry)
+        IntersectTriangle(transforms, indices[entry], p, hit, mask);
 }
 
 // Unit normal of the triangle's plane (row 2 of W is orthogonal to it), on the
@@ -166,9 +289,8 @@ float4 FaceNormal(__global const float4* transforms, int triangle)
 // Shading, shared by every kind: a two-sided surface of colour albedo under a
 // sky/ground ambient, one warm key light and a headlight along the ray.
 // normal is the world-space unit normal of the hit; alpha is 1.
-float4 Shade(const Ray* ray, const Hit* hit, float4 normal, float4 albedo)
+float4 Shade(float3 d, float4 normal, float4 albedo)
 {
-    const float3 d = ray->direction.xyz;
     float3 n = normal.xyz;
     if (dot(n, d) > 0.0f)
         n = -n; // face the viewer
@@ -187,55 +309,74 @@ float4 Shade(const Ray* ray, const Hit* hit, float4 normal, float4 albedo)
     return (float4)(colour, 1.0f);
 }
 
-// Colour of a finished search for the untextured kinds: the face normal of the
-// hit triangle and a white texture, or the background on a miss.
-float4 ShadeFaceWhite(__global const float4* transforms, const Ray* ray, const Hit* hit)
+// Writes the colour of every lane with a pixel for the untextured kinds: the
+// face normal of the hit triangle and a white texture, or the background on a
+// miss.
+void ShadeFaceWhite(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
+                    LaneInt pixelLanes, const PacketHit* hit)
 {
-    if (hit->triangle < 0)
-        return BACKGROUND_COLOUR;
-    return Shade(ray, hit, FaceNormal(transforms, hit->triangle), WHITE);
+    int pixel[PACKET_LANES], triangle[PACKET_LANES];
+    STORE_LANES(pixelLanes, pixel);
+    STORE_LANES(hit->triangle, triangle);
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        if (pixel[lane] < 0)
+            continue;
+        float4 colour = BACKGROUND_COLOUR;
+        if (triangle[lane] >= 0)
+            colour = Shade(rays[pixel[lane]].direction.xyz, FaceNormal(transforms, triangle[lane]), WHITE);
+        pixels[pixel[lane]] = colour;
+    }
 }
 
 // ---------------------------------------------------------------------------
 // Kernels. Argument lists are fixed by the host dispatch (Lumivex/Render/).
 
-// Every ray against every triangle; 1-D launch over raysCount pixels.
+// Every ray against every triangle; a 1-D launch with one work-item per
+// TILE_WIDTH * TILE_HEIGHT consecutive pixels.
 __kernel void TraceNaive(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                          int trisCount, int raysCount)
 {
-    const int pixel = get_global_id(0);
-    if (pixel >= raysCount)
+    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
+    if (first >= raysCount)
         return;
-    const Ray ray = LoadRay(rays, pixel);
-    Hit hit = NoHit(&ray);
-    for (int triangle = 0; triangle < trisCount; triangle += 4)
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
     {
-        const int last = trisCount - 1;
-        IntersectTriangles4(transforms, (int4)(triangle, min(triangle + 1, last), min(triangle + 2, last),
-                                               min(triangle + 3, last)), &ray, &hit);
+        const LaneInt pixelIds = first + part * PACKET_LANES + LANE_INDICES;
+        const LaneInt pixelLanes = select((LaneInt)(-1), pixelIds, pixelIds < raysCount);
+        Packet packet;
+        PacketHit hit;
+        LoadPacket(rays, pixelLanes, first, &packet, &hit);
+        const LaneInt all = (LaneInt)(-1);
+        for (int triangle = 0; triangle < trisCount; ++triangle)
+            IntersectTriangle(transforms, triangle, &packet, &hit, all);
+        ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
     }
-    pixels[pixel] = ShadeFaceWhite(transforms, &ray, &hit);
 }
 
 // ---------------------------------------------------------------------------
-// Hierarchy traversal, shared by "TraceSpatial" and "TraceBVH": one loop per
-// kind with a single leaf-intersection site, an explicit per-work-item stack,
-// the nearer child first. Minimum and maximum are compare-selects: the fmin and
-// fmax built-ins keep their NaN handling and cost more in these loops.
+// Hierarchy traversal, shared by "TraceSpatial", "TraceBVH" and
+// "TraceMultiLevel": an explicit per-work-item stack, the packet's nearer child
+// first. A child is entered when any lane of the packet reaches it, with the
+// lanes that do; a pending child is dropped for every lane whose closest hit
+// is nearer than the child's entry.
 
 // Entries of the traversal stack; the host refuses deeper trees
 // (kTraversalStackSize in Lumivex/Render/TraceLimits.h).
 #define TRAVERSAL_STACK_SIZE 64
 
-#define MIN_SELECT(a, b) ((a) < (b) ? (a) : (b))
-#define MAX_SELECT(a, b) ((a) > (b) ? (a) : (b))
-
-// Reciprocal of a direction component, finite also for 0 so that slab
-// distances never become 0 * infinity.
-float SafeReciprocal(float d)
-{
-    return fabs(d) > 1e-20f ? 1.0f / d : (d >= 0.0f ? 1e20f : -1e20f);
-}
+// Traversals keep their stacks (4 KB and more with a vector of entry distances
+// per entry) in a frame of their own: PoCL gives every private array of a
+// kernel's body one copy per work-item of the work-group, which with a large
+// group overflowed the worker thread's stack.
+#if defined(__has_attribute)
+#if __has_attribute(noinline)
+#define KEEP_APART __attribute__((noinline))
+#endif
+#endif
+#ifndef KEEP_APART
+#define KEEP_APART
+#endif
 
 // Mirror of FlatBVHNode (Lumivex/Graph/Trees/BVH.h), 64 bytes as four float4:
 //   0: first child's (min.x, max.x, min.y, max.y)   16: the same for the second child
@@ -245,94 +386,108 @@ float SafeReciprocal(float d)
 // slot offset, its first child at the next slot.
 #define BVH_NODE_FLOAT4S 4
 
-// Slab test of both children of an interior node in one go, in vector
-// arithmetic (PoCL vectorises within a work-item only). originXY/inverseXY hold
-// (o.x, o.x, o.y, o.y, o.x, o.x, o.y, o.y) and the matching reciprocals.
-// Returns the entry distances in .s0/.s1 and exit distances in .s2/.s3.
-float4 BVHChildDistances(__global const float4* node, float8 originXY, float8 inverseXY, float originZ,
-                         float inverseZ, float tNear, float tFar)
+// Slab test of one child box for every lane: the entry distance, and in *reached
+// the lanes of mask whose span inside the box is not empty and starts before
+// their closest hit. The origin terms o * (1 / d) are the same for every node.
+LaneFloat ChildEntry(float minX, float maxX, float minY, float maxY, float minZ, float maxZ, const Packet* p,
+                     LaneFloat oix, LaneFloat oiy, LaneFloat oiz, LaneFloat closest, LaneInt mask, LaneInt* reached)
 {
-    const float8 planesXY = (float8)(node[0], node[1]);
-    // plane * inverse - origin * inverse: one fused multiply-add per lane, the
-    // origin's products being the same for every node of the loop
-    const float8 tXY = planesXY * inverseXY - originXY * inverseXY;
-    const float4 tZ = node[2] * inverseZ - originZ * inverseZ;
-    // Lanes of tXY.even/odd: (c0 x, c0 y, c1 x, c1 y) at the min and max
-    // planes. The ray meets the min plane first where its reciprocal is not
-    // negative: a blend on the (loop-invariant) signs instead of min and max.
-    const int4 backwardXY = inverseXY.even < 0.0f;
-    const int2 backwardZ = (float2)(inverseZ) < 0.0f;
-    const float4 nearXY = select(tXY.even, tXY.odd, backwardXY);
-    const float4 farXY = select(tXY.odd, tXY.even, backwardXY);
-    const float2 nearZ = select(tZ.even, tZ.odd, backwardZ);
-    const float2 farZ = select(tZ.odd, tZ.even, backwardZ);
-    const float2 enter = MAX_SELECT(MAX_SELECT(nearXY.even, nearXY.odd), MAX_SELECT(nearZ, (float2)(tNear)));
-    const float2 exit = MIN_SELECT(MIN_SELECT(farXY.even, farXY.odd), MIN_SELECT(farZ, (float2)(tFar)));
-    return (float4)(enter, exit);
+    const LaneFloat x0 = minX * p->ix - oix, x1 = maxX * p->ix - oix;
+    const LaneFloat y0 = minY * p->iy - oiy, y1 = maxY * p->iy - oiy;
+    const LaneFloat z0 = minZ * p->iz - oiz, z1 = maxZ * p->iz - oiz;
+    const LaneFloat enter = LANE_MAX(LANE_MAX(LANE_MIN(x0, x1), LANE_MIN(y0, y1)), LANE_MAX(LANE_MIN(z0, z1), p->near));
+    const LaneFloat exit = LANE_MIN(LANE_MIN(LANE_MAX(x0, x1), LANE_MAX(y0, y1)), LANE_MIN(LANE_MAX(z0, z1), closest));
+    *reached = mask & (enter <= exit);
+    return enter;
 }
 
-// Closest hit of the ray among the triangles of a BVH whose root is at slot
-// root. Entries of the index list are triangle numbers.
-void TraverseBVH(__global const float4* nodes, __global const int* indices, __global const float4* transforms,
-                 int root, const Ray* ray, Hit* hit)
+// One step down from the interior node at slot for the lanes of *mask: returns
+// the packet's nearer child among those some lane reaches (then *mask holds
+// its lanes) and pushes the other one, if reached, with its lanes' entry
+// distances; -1 when no lane reaches either child. The first child lies below
+// the split, so the packet's first lane's sign along the split axis orders them.
+__attribute__((always_inline)) int EnterChildren(__global const float4* node, int slot, int4 link, const Packet* p,
+                                                 LaneFloat oix, LaneFloat oiy, LaneFloat oiz, LaneFloat closest,
+                                                 int3 leadNegative, LaneInt* mask, int* stackNodes,
+                                                 LaneFloat* stackEnter, int* depth)
 {
-    const float3 inverse = (float3)(SafeReciprocal(ray->direction.x), SafeReciprocal(ray->direction.y),
-                                    SafeReciprocal(ray->direction.z));
-    const float8 originXY = (float8)(ray->origin.xxyy, ray->origin.xxyy);
-    const float8 inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
-    const float tNear = ray->origin.w;
+    const float4 first = node[0], second = node[1], z = node[2];
+    LaneInt reachFirst, reachSecond;
+    const LaneFloat enterFirst =
+        ChildEntry(first.x, first.y, first.z, first.w, z.x, z.y, p, oix, oiy, oiz, closest, *mask, &reachFirst);
+    const LaneFloat enterSecond =
+        ChildEntry(second.x, second.y, second.z, second.w, z.z, z.w, p, oix, oiy, oiz, closest, *mask, &reachSecond);
+    const bool anyFirst = ANY_LANE(reachFirst);
+    const bool anySecond = ANY_LANE(reachSecond);
+    if (anyFirst && anySecond)
+    {
+        const bool secondNearer = AxisComponent(leadNegative, link.z) != 0;
+        *mask = secondNearer ? reachSecond : reachFirst;
+        stackNodes[*depth] = secondNearer ? slot + 1 : link.x;
+        stackEnter[*depth] = secondNearer ? select((LaneFloat)(FAR_AWAY), enterFirst, reachFirst)
+                                          : select((LaneFloat)(FAR_AWAY), enterSecond, reachSecond);
+        ++*depth;
+        return secondNearer ? link.x : slot + 1;
+    }
+    if (anyFirst)
+    {
+        *mask = reachFirst;
+        return slot + 1;
+    }
+    if (anySecond)
+    {
+        *mask = reachSecond;
+        return link.x;
+    }
+    return -1;
+}
 
-    // Pending nodes with their entry distance. A pushed node's link word is
-    // read at push time: the load overlaps the work on the nearer child, and
-    // brings the node's line into the cache before it is popped.
+// The nearest pending node that some lane still reaches before its closest
+// hit (*mask: those lanes), or -1 when none is left.
+__attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneFloat* stackEnter, int* depth,
+                                              LaneFloat closest, LaneInt* mask)
+{
+    while (*depth > 0)
+    {
+        --*depth;
+        const LaneInt pending = stackEnter[*depth] <= closest;
+        if (ANY_LANE(pending))
+        {
+            *mask = pending;
+            return stackNodes[*depth];
+        }
+    }
+    return -1;
+}
+
+// Closest hits of the packet's lanes in mask among the triangles of a BVH
+// whose root is at slot root. Entries of the index list are triangle numbers.
+KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* indices, __global const float4* transforms,
+                 int root, const Packet* p, PacketHit* hit, LaneInt mask)
+{
+    const LaneFloat oix = p->ox * p->ix, oiy = p->oy * p->iy, oiz = p->oz * p->iz;
+    const int3 leadNegative = LeadDirectionNegative(p);
+
     int stackNodes[TRAVERSAL_STACK_SIZE];
-    int2 stackLinks[TRAVERSAL_STACK_SIZE];
-    float stackEnter[TRAVERSAL_STACK_SIZE];
+    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the node
     int depth = 0;
     int slot = root;
-    int2 link = as_int2(nodes[BVH_NODE_FLOAT4S * slot + 3].xy);
     for (;;)
     {
         __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
+        const int4 link = as_int4(node[3]);
         int next = -1;
         if (link.y != 0)
         {
             // Leaf: the one place where triangles are tested
-            IntersectEntries(transforms, indices, link.x, link.x + abs(link.y), ray, hit);
+            IntersectEntries(transforms, indices, link.x, link.x + abs(link.y), p, hit, mask);
         }
         else
-        {
-            const float4 t = BVHChildDistances(node, originXY, inverseXY, ray->origin.z, inverse.z, tNear, hit->t);
-            const bool hitFirst = t.s0 <= t.s2;
-            const bool hitSecond = t.s1 <= t.s3;
-            if (hitFirst && hitSecond)
-            {
-                // Nearer child now, the other one later
-                const bool secondNearer = t.s1 < t.s0;
-                next = secondNearer ? link.x : slot + 1;
-                const int later = secondNearer ? slot + 1 : link.x;
-                stackNodes[depth] = later;
-                stackLinks[depth] = as_int2(nodes[BVH_NODE_FLOAT4S * later + 3].xy);
-                stackEnter[depth] = secondNearer ? t.s0 : t.s1;
-                ++depth;
-            }
-            else if (hitFirst)
-                next = slot + 1;
-            else if (hitSecond)
-                next = link.x;
-            if (next >= 0)
-                link = as_int2(nodes[BVH_NODE_FLOAT4S * next + 3].xy);
-        }
-        // Nothing below this node: the nearest pending node still in reach
-        while (next < 0 && depth > 0)
-        {
-            --depth;
-            if (stackEnter[depth] <= hit->t)
-            {
-                next = stackNodes[depth];
-                link = stackLinks[depth];
-            }
-        }
+            next = EnterChildren(node, slot, link, p, oix, oiy, oiz, hit->t, leadNegative, &mask, stackNodes,
+                                 stackEnter, &depth);
+        // Nothing below this node: the nearest pending node still in reach of a lane
+        if (next < 0)
+            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
         if (next < 0)
             return;
         slot = next;
@@ -345,34 +500,28 @@ void TraverseBVH(__global const float4* nodes, __global const int* indices, __gl
 //      child above the split (below is the next slot); leaf: entry count
 #define KD_LEAF_AXIS 3u
 
-// Closest hit of the ray among the triangles of a KD-tree with box
-// (boxMin, boxMax). Cells are visited front to back, so the search ends at
-// the first cell that contains the closest hit found so far.
-void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __global const float4* transforms,
-                    float4 boxMin, float4 boxMax, const Ray* ray, Hit* hit)
+// Closest hits of the packet's lanes in mask among the triangles of a KD-tree
+// with box (boxMin, boxMax). Each lane carries its own span [tMin, tMax]
+// inside the current cell; the packet visits cells front to back in its first
+// lane's order, and a pending cell is dropped for the lanes whose closest hit
+// lies before it, so a lane's search still ends at the first cell holding its
+// closest hit.
+KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __global const float4* transforms,
+                    float4 boxMin, float4 boxMax, const Packet* p, PacketHit* hit, LaneInt mask)
 {
-    const float4 inverse = (float4)(SafeReciprocal(ray->direction.x), SafeReciprocal(ray->direction.y),
-                                    SafeReciprocal(ray->direction.z), 0.0f);
-    const float4 o = ray->origin;
-    const float4 d = ray->direction;
-
-    // Span of the ray inside the tree's box
-    const float4 t0 = (boxMin - o) * inverse;
-    const float4 t1 = (boxMax - o) * inverse;
-    const float4 near3 = MIN_SELECT(t0, t1);
-    const float4 far3 = MAX_SELECT(t0, t1);
-    float tMin = MAX_SELECT(MAX_SELECT(near3.x, near3.y), MAX_SELECT(near3.z, ray->origin.w));
-    float tMax = MIN_SELECT(MIN_SELECT(far3.x, far3.y), MIN_SELECT(far3.z, hit->t));
-    if (tMin > tMax)
+    // Span of each ray inside the tree's box
+    const LaneFloat x0 = (boxMin.x - p->ox) * p->ix, x1 = (boxMax.x - p->ox) * p->ix;
+    const LaneFloat y0 = (boxMin.y - p->oy) * p->iy, y1 = (boxMax.y - p->oy) * p->iy;
+    const LaneFloat z0 = (boxMin.z - p->oz) * p->iz, z1 = (boxMax.z - p->oz) * p->iz;
+    LaneFloat tMin = LANE_MAX(LANE_MAX(LANE_MIN(x0, x1), LANE_MIN(y0, y1)), LANE_MAX(LANE_MIN(z0, z1), p->near));
+    LaneFloat tMax = LANE_MIN(LANE_MIN(LANE_MAX(x0, x1), LANE_MAX(y0, y1)), LANE_MIN(LANE_MAX(z0, z1), hit->t));
+    mask &= tMin <= tMax;
+    if (!ANY_LANE(mask))
         return;
 
-    // Origin, direction and reciprocal along each axis, one load per split
-    // instead of three selects on the axis
-    const float4 rayAlongAxis[3] = {(float4)(o.x, d.x, inverse.x, 0.0f), (float4)(o.y, d.y, inverse.y, 0.0f),
-                                    (float4)(o.z, d.z, inverse.z, 0.0f)};
-
     int stackNodes[TRAVERSAL_STACK_SIZE];
-    float2 stackSpan[TRAVERSAL_STACK_SIZE];
+    LaneFloat stackMin[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not cross the cell
+    LaneFloat stackMax[TRAVERSAL_STACK_SIZE];
     int depth = 0;
     uint slot = 0;
     for (;;)
@@ -384,79 +533,108 @@ void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __
         {
             // Leaf: the one place where triangles are tested
             const int first = (int)node.x;
-            const int end = first + (int)(node.y >> 2);
-            IntersectEntries(transforms, indices, first, end, ray, hit);
-            if (hit->t <= tMax)
-                return; // the closest hit lies in this cell; later cells are farther
+            IntersectEntries(transforms, indices, first, first + (int)(node.y >> 2), p, hit, mask);
         }
         else
         {
             const float split = as_float(node.x);
-            const float4 alongAxis = rayAlongAxis[axis];
-            const float originAxis = alongAxis.x;
-            const float directionAxis = alongAxis.y;
-            const float inverseAxis = alongAxis.z;
-            const float tPlane = (split - originAxis) * inverseAxis;
-            const bool belowFirst = originAxis < split || (originAxis == split && directionAxis <= 0.0f);
-            const uint firstChild = belowFirst ? slot + 1 : node.y >> 2;
-            const uint secondChild = belowFirst ? node.y >> 2 : slot + 1;
-            descend = true;
-            if (tPlane > tMax || tPlane <= 0.0f)
-                slot = firstChild;
-            else if (tPlane < tMin)
-                slot = secondChild;
-            else
+            const LaneFloat origin = axis == 0 ? p->ox : (axis == 1 ? p->oy : p->oz);
+            const LaneFloat direction = axis == 0 ? p->dx : (axis == 1 ? p->dy : p->dz);
+            const LaneFloat inverse = axis == 0 ? p->ix : (axis == 1 ? p->iy : p->iz);
+            // Each ray starts on its own side of the plane (below when on it
+            // and heading down or along it) and crosses it at tPlane, unless
+            // the plane lies behind it
+            const LaneInt belowNear = (origin < split) | ((origin == split) & (direction <= 0.0f));
+            const LaneFloat tPlane = (split - origin) * inverse;
+            const LaneFloat crossing = select((LaneFloat)(FAR_AWAY), tPlane, tPlane > 0.0f);
+            const LaneFloat nearEnd = LANE_MIN(tMax, crossing);
+            const LaneFloat farStart = LANE_MAX(tMin, crossing);
+            const LaneInt nearLanes = mask & (tMin <= nearEnd);
+            const LaneInt farLanes = mask & (farStart <= tMax);
+            const LaneInt belowLanes = select(farLanes, nearLanes, belowNear);
+            const LaneInt aboveLanes = select(nearLanes, farLanes, belowNear);
+            const bool anyBelow = ANY_LANE(belowLanes);
+            const bool anyAbove = ANY_LANE(aboveLanes);
+            const uint below = slot + 1, above = node.y >> 2;
+            if (anyBelow || anyAbove)
             {
-                // Both sides: the near one now, the far one later
-                stackNodes[depth] = (int)secondChild;
-                stackSpan[depth] = (float2)(tPlane, tMax);
-                ++depth;
-                slot = firstChild;
-                tMax = tPlane;
+                descend = true;
+                const LaneFloat belowMin = select(farStart, tMin, belowNear);
+                const LaneFloat belowMax = select(tMax, nearEnd, belowNear);
+                const LaneFloat aboveMin = select(tMin, farStart, belowNear);
+                const LaneFloat aboveMax = select(nearEnd, tMax, belowNear);
+                const bool belowFirst = anyBelow && (!anyAbove || belowNear.s0 != 0);
+                if (anyBelow && anyAbove)
+                {
+                    // Both sides: the packet's near one now, the far one later
+                    stackNodes[depth] = (int)(belowFirst ? above : below);
+                    stackMin[depth] = belowFirst ? select((LaneFloat)(FAR_AWAY), aboveMin, aboveLanes)
+                                                 : select((LaneFloat)(FAR_AWAY), belowMin, belowLanes);
+                    stackMax[depth] = belowFirst ? aboveMax : belowMax;
+                    ++depth;
+                }
+                slot = belowFirst ? below : above;
+                mask = belowFirst ? belowLanes : aboveLanes;
+                tMin = belowFirst ? belowMin : aboveMin;
+                tMax = belowFirst ? belowMax : aboveMax;
             }
         }
         if (descend)
             continue;
-        // Next pending cell, unless the hit is already nearer than it
-        if (depth == 0)
+        // Next pending cell, for the lanes whose closest hit is not before it
+        bool found = false;
+        while (!found && depth > 0)
+        {
+            --depth;
+            tMin = stackMin[depth];
+            tMax = LANE_MIN(stackMax[depth], hit->t);
+            mask = tMin <= tMax;
+            found = ANY_LANE(mask);
+            slot = (uint)stackNodes[depth];
+        }
+        if (!found)
             return;
-        --depth;
-        if (hit->t < stackSpan[depth].x)
-            return;
-        slot = (uint)stackNodes[depth];
-        tMin = stackSpan[depth].x;
-        tMax = MIN_SELECT(stackSpan[depth].y, hit->t);
     }
 }
 
-// KD-tree traversal; 2-D launch over dimensions.
+// KD-tree traversal; 2-D launch with one work-item per tile.
 // nodes: KDNode records; indices: int32 triangle numbers; pmin/pmax: tree box.
 __kernel void TraceSpatial(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                            __global const uint2* nodes, __global const int* indices, float4 pmin, float4 pmax,
                            int trisCount, int raysCount, int2 dimensions)
 {
-    const int pixel = PixelIndex2D(dimensions);
-    if (pixel < 0)
+    const int2 tile = TileOrigin(dimensions);
+    if (tile.x < 0)
         return;
-    const Ray ray = LoadRay(rays, pixel);
-    Hit hit = NoHit(&ray);
-    TraverseKDTree(nodes, indices, transforms, pmin, pmax, &ray, &hit);
-    pixels[pixel] = ShadeFaceWhite(transforms, &ray, &hit);
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
+    {
+        const LaneInt pixelLanes = TilePixels(tile, part, dimensions);
+        Packet packet;
+        PacketHit hit;
+        LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
+        TraverseKDTree(nodes, indices, transforms, pmin, pmax, &packet, &hit, pixelLanes >= 0);
+        ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
+    }
 }
 
-// BVH traversal; 2-D launch over dimensions.
+// BVH traversal; 2-D launch with one work-item per tile.
 // nodes: FlatBVHNode records (64 bytes, root at slot 0); indices: int32 triangle numbers.
 __kernel void TraceBVH(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int2 dimensions)
 {
-    const int pixel = PixelIndex2D(dimensions);
-    if (pixel < 0)
+    const int2 tile = TileOrigin(dimensions);
+    if (tile.x < 0)
         return;
-    const Ray ray = LoadRay(rays, pixel);
-    Hit hit = NoHit(&ray);
-    TraverseBVH(nodes, indices, transforms, 0, &ray, &hit);
-    pixels[pixel] = ShadeFaceWhite(transforms, &ray, &hit);
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
+    {
+        const LaneInt pixelLanes = TilePixels(tile, part, dimensions);
+        Packet packet;
+        PacketHit hit;
+        LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
+        TraverseBVH(nodes, indices, transforms, 0, &packet, &hit, pixelLanes >= 0);
+        ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -466,53 +644,64 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
 //   FlatBVHNode     as above; top-level leaves carry negated counts
 //   InstanceRecord  5 float4: int root slot in x (-1: a node without
 //                   triangles), then the world-to-node matrix as four groups
-//                   (Lumivex/Aggregates/InstanceRecord.h)
+//                   (Lumivex/Aggregates/InstanceRecord.h). Record 0 carries
+//                   in its y the number of entries of the texture rectangle
+//                   table (written by the dispatch before each launch).
 //   TriangleRecord  15 float4 (Lumivex/Scene/TriangleRecord.h)
 
 #define INSTANCE_FLOAT4S 5
 #define TRIANGLE_RECORD_FLOAT4S 15
 
-
-// The world ray carried into an instance's node space by its world-to-node
-// matrix. The direction is not renormalised, so t keeps measuring along the
-// world ray and hits in different instances compare directly.
-Ray IntoInstance(__global const float4* instance, const Ray* world)
+// The world packet carried into an instance's node space by its world-to-node
+// matrix. Directions are not renormalised, so t keeps measuring along the
+// world rays and hits in different instances compare directly.
+void IntoInstance(__global const float4* instance, const Packet* world, Packet* carried)
 {
     const float4 g0 = instance[1], g1 = instance[2], g2 = instance[3], g3 = instance[4];
-    const float3 o = world->origin.xyz, d = world->direction.xyz;
-    Ray carried;
-    carried.origin = (float4)(o.x * g0.xyz + o.y * g1.xyz + o.z * g2.xyz + g3.xyz, world->origin.w);
-    carried.direction = (float4)(d.x * g0.xyz + d.y * g1.xyz + d.z * g2.xyz, world->direction.w);
-    return carried;
+    carried->ox = world->ox * g0.x + world->oy * g1.x + world->oz * g2.x + g3.x;
+    carried->oy = world->ox * g0.y + world->oy * g1.y + world->oz * g2.y + g3.y;
+    carried->oz = world->ox * g0.z + world->oy * g1.z + world->oz * g2.z + g3.z;
+    carried->dx = world->dx * g0.x + world->dy * g1.x + world->dz * g2.x;
+    carried->dy = world->dx * g0.y + world->dy * g1.y + world->dz * g2.y;
+    carried->dz = world->dx * g0.z + world->dy * g1.z + world->dz * g2.z;
+    carried->near = world->near;
+    SetReciprocals(carried);
 }
 
-// Colour of texture textureId at (u, v): the coordinates wrap inside the
-// texture's atlas rectangle (u offset, v offset, u scale, v scale). Nearest
-// texel: filtered image reads cost several times more on the CPU device.
-float4 AtlasColour(__read_only image2d_t atlas, __global const float4* rectangles, int textureId, float2 uv)
+// Atlas texel of texture textureId at (u, v): the coordinates wrap inside the
+// texture's atlas rectangle (u offset, v offset, u scale, v scale); the
+// nearest texel, clamped to the atlas (filtered reads cost several times more
+// on the CPU device).
+int2 AtlasTexel(int2 atlasSize, __global const float4* rectangles, int textureId, float2 uv)
 {
-    const sampler_t nearest = CLK_NORMALIZED_COORDS_TRUE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
     const float4 rectangle = rectangles[textureId];
     const float2 wrapped = uv - floor(uv);
-    return read_imagef(atlas, nearest, rectangle.xy + wrapped * rectangle.zw);
+    const float2 texel = floor((rectangle.xy + wrapped * rectangle.zw) * convert_float2(atlasSize));
+    return clamp(convert_int2(texel), (int2)(0, 0), atlasSize - 1);
 }
 
-// Shading of a two-level hit: the triangle's interpolated normal carried to
-// world space by the transpose of the instance's world-to-node matrix (the
-// inverse transpose of its transformation), and its interpolated (u, v) looked
-// up in the atlas; white for a negative texture id.
-float4 ShadeInstanceHit(__global const float4* transforms, __global const float4* instances,
-                        __global const float4* triangles, __read_only image2d_t atlas,
-                        __global const float4* rectangles, const Ray* world, const Hit* hit, int instance)
+// What shading reads of a hit's TriangleRecord: the corners' normals and
+// their (u, v, texture id bits).
+typedef struct
 {
-    if (hit->triangle < 0)
-        return BACKGROUND_COLOUR;
-    __global const float4* record = triangles + TRIANGLE_RECORD_FLOAT4S * hit->triangle;
-    const float w = 1.0f - hit->u - hit->v;
+    float4 normals[3];
+    float4 texcoords[3];
+} HitRecord;
 
-    float3 normal = hit->u * record[3].xyz + hit->v * record[4].xyz + w * record[5].xyz;
+// Colour of one two-level hit: the triangle's interpolated normal carried to
+// world space by the transpose of the instance's world-to-node matrix (the
+// inverse transpose of its transformation), lit with the given albedo.
+__attribute__((always_inline)) float4 ShadeInstanceHit(__global const float4* transforms,
+                                                       __global const float4* instances, float3 direction,
+                                                       int triangle, float u, float v, int instance,
+                                                       const HitRecord* record, float4 albedo)
+{
+    if (triangle < 0)
+        return BACKGROUND_COLOUR;
+    const float w = 1.0f - u - v;
+    float3 normal = u * record->normals[0].xyz + v * record->normals[1].xyz + w * record->normals[2].xyz;
     if (!(dot(normal, normal) > 1e-20f))
-        normal = FaceNormal(transforms, hit->triangle).xyz; // the record carries no normals
+        normal = FaceNormal(transforms, triangle).xyz; // the record carries no normals
     __global const float4* toNode = instances + INSTANCE_FLOAT4S * instance + 1;
     float3 worldNormal = (float3)(dot(toNode[0].xyz, normal), dot(toNode[1].xyz, normal), dot(toNode[2].xyz, normal));
     // Renormalise only what needs it: a unit normal under a rigid placement
@@ -520,23 +709,89 @@ float4 ShadeInstanceHit(__global const float4* transforms, __global const float4
     const float length2 = dot(worldNormal, worldNormal);
     if (fabs(length2 - 1.0f) > 1e-6f)
         worldNormal *= rsqrt(length2);
-
-    const int textureId = as_int(record[12].z);
-    float4 albedo = WHITE;
-    if (textureId >= 0)
-    {
-        const float2 uv = hit->u * record[12].xy + hit->v * record[13].xy + w * record[14].xy;
-        albedo = AtlasColour(atlas, rectangles, textureId, uv);
-    }
-    return Shade(world, hit, (float4)(worldNormal, 0.0f), albedo);
+    return Shade(direction, (float4)(worldNormal, 0.0f), albedo);
 }
 
-// Closest hit among the instances of a top-level leaf: each instance's node
-// tree is traversed by TraverseBVH with the ray carried into node space.
-// Records in *hitInstance the instance of a closer hit.
+// Writes the colour of every lane with a pixel, in passes over the lanes: the
+// hits' records, then their atlas texels, then the lighting. Records and
+// texels are rarely in the cache (the triangle test reads only the transforms;
+// the atlas is large and read without mipmaps), and fetched in a pass of their
+// own the lanes' misses overlap instead of stalling the shading lane after
+// lane. The texture of a hit is white for a texture id outside the table
+// (negative, or at or past textureCount: triangle data is not checked on the
+// host). Out of line, like the traversals, so that its arrays are not copied
+// per work-item.
+KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global const float4* instances,
+                                  __global const float4* triangles, __read_only image2d_t atlas,
+                                  __global const float4* rectangles, int textureCount, __global const Ray* rays,
+                                  __global float4* pixels, LaneInt pixelLanes, const PacketHit* hit,
+                                  LaneInt hitInstance)
+{
+    int pixel[PACKET_LANES], triangle[PACKET_LANES], instance[PACKET_LANES];
+    float u[PACKET_LANES], v[PACKET_LANES];
+    STORE_LANES(pixelLanes, pixel);
+    STORE_LANES(hit->triangle, triangle);
+    STORE_LANES(hitInstance, instance);
+    STORE_LANES(hit->u, u);
+    STORE_LANES(hit->v, v);
+
+    // The hits' records
+    HitRecord records[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        if (triangle[lane] < 0)
+            continue;
+        __global const float4* record = triangles + TRIANGLE_RECORD_FLOAT4S * triangle[lane];
+        for (int corner = 0; corner < 3; ++corner)
+        {
+            records[lane].normals[corner] = record[3 + corner];
+            records[lane].texcoords[corner] = record[12 + corner];
+        }
+    }
+
+    // Their texels (-1 for white), read once per run of equal texels
+    const int2 atlasSize = get_image_dim(atlas);
+    int2 texel[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        texel[lane] = (int2)(-1, -1);
+        if (triangle[lane] < 0)
+            continue;
+        const int textureId = as_int(records[lane].texcoords[0].z);
+        if (textureId < 0 || textureId >= textureCount)
+            continue;
+        const float w = 1.0f - u[lane] - v[lane];
+        const float2 uv = u[lane] * records[lane].texcoords[0].xy + v[lane] * records[lane].texcoords[1].xy +
+                          w * records[lane].texcoords[2].xy;
+        texel[lane] = AtlasTexel(atlasSize, rectangles, textureId, uv);
+    }
+    float4 albedo[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        if (texel[lane].x < 0)
+            albedo[lane] = WHITE;
+        else if (lane > 0 && texel[lane].x == texel[lane - 1].x && texel[lane].y == texel[lane - 1].y)
+            albedo[lane] = albedo[lane - 1];
+        else
+            albedo[lane] = read_imagef(atlas, texel[lane]);
+    }
+
+    // The lighting
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        if (pixel[lane] < 0)
+            continue;
+        pixels[pixel[lane]] = ShadeInstanceHit(transforms, instances, rays[pixel[lane]].direction.xyz, triangle[lane],
+                                               u[lane], v[lane], instance[lane], &records[lane], albedo[lane]);
+    }
+}
+
+// Closest hits among the instances of a top-level leaf, for the lanes of mask:
+// each instance's node tree is traversed with the packet carried into node
+// space. Records in *hitInstance the instance of every lane's closer hit.
 void TraceLeafInstances(__global const float4* nodes, __global const int* indices,
                         __global const float4* transforms, __global const float4* instances, int first, int count,
-                        const Ray* world, Hit* hit, int* hitInstance)
+                        const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask)
 {
     for (int entry = first; entry < first + count; ++entry)
     {
@@ -545,37 +800,26 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
         const int root = as_int(record[0].x);
         if (root < 0)
             continue; // a node without triangles
-        const Ray carried = IntoInstance(record, world);
-        const float before = hit->t;
-        TraverseBVH(nodes, indices, transforms, root, &carried, hit);
-        if (hit->t < before)
-            *hitInstance = instance;
+        Packet carried;
+        IntoInstance(record, world, &carried);
+        const LaneFloat before = hit->t;
+        TraverseBVH(nodes, indices, transforms, root, &carried, hit, mask);
+        *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
     }
 }
 
-// Two-level traversal; 2-D launch over dimensions. The top-level tree is
-// walked like TraceBVH's (explicit stack, nearer child first, pending children
-// dropped once the closest hit is nearer than their boxes), with its leaves as
-// the one place where instances are entered.
-__kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
-                              __global const float4* nodes, __global const int* indices,
-                              __global const float4* instances, __global const float4* triangles, int trisCount,
-                              int raysCount, int2 dimensions, __read_only image2d_t atlas,
-                              __global const float4* rectangles)
+// Closest hits of the world packet's lanes in mask through the top-level BVH
+// and the node trees of the instances it reaches; *hitInstance records the
+// instance of every lane's hit. The top-level tree is walked like TraceBVH's,
+// with its leaves as the one place where instances are entered.
+KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const int* indices,
+                                  __global const float4* transforms, __global const float4* instances,
+                                  const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask)
 {
-    const int pixel = PixelIndex2D(dimensions);
-    if (pixel < 0)
-        return;
-    const Ray world = LoadRay(rays, pixel);
-    Hit hit = NoHit(&world);
-    int hitInstance = -1;
-
-    const float3 inverse = (float3)(SafeReciprocal(world.direction.x), SafeReciprocal(world.direction.y),
-                                    SafeReciprocal(world.direction.z));
-    const float8 originXY = (float8)(world.origin.xxyy, world.origin.xxyy);
-    const float8 inverseXY = (float8)(inverse.xxyy, inverse.xxyy);
+    const LaneFloat oix = world->ox * world->ix, oiy = world->oy * world->iy, oiz = world->oz * world->iz;
+    const int3 leadNegative = LeadDirectionNegative(world);
     int stackNodes[TRAVERSAL_STACK_SIZE];
-    float stackEnter[TRAVERSAL_STACK_SIZE];
+    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE];
     int depth = 0;
     int slot = 0; // top-level root
     for (;;)
@@ -586,37 +830,42 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
         if (link.y != 0)
         {
             // Leaf (count negated at the top level): enter its instances
-            TraceLeafInstances(nodes, indices, transforms, instances, link.x, -link.y, &world, &hit, &hitInstance);
+            TraceLeafInstances(nodes, indices, transforms, instances, link.x, -link.y, world, hit,
+                               hitInstance, mask);
         }
         else
-        {
-            const float4 t = BVHChildDistances(node, originXY, inverseXY, world.origin.z, inverse.z, world.origin.w,
-                                               hit.t);
-            const bool hitFirst = t.s0 <= t.s2;
-            const bool hitSecond = t.s1 <= t.s3;
-            if (hitFirst && hitSecond)
-            {
-                const bool secondNearer = t.s1 < t.s0;
-                next = secondNearer ? link.x : slot + 1;
-                stackNodes[depth] = secondNearer ? slot + 1 : link.x;
-                stackEnter[depth] = secondNearer ? t.s0 : t.s1;
-                ++depth;
-            }
-            else if (hitFirst)
-                next = slot + 1;
-            else if (hitSecond)
-                next = link.x;
-        }
-        while (next < 0 && depth > 0)
-        {
-            --depth;
-            if (stackEnter[depth] <= hit.t)
-                next = stackNodes[depth];
-        }
+            next = EnterChildren(node, slot, link, world, oix, oiy, oiz, hit->t, leadNegative, &mask, stackNodes,
+                                 stackEnter, &depth);
+        if (next < 0)
+            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
         if (next < 0)
             break;
         slot = next;
     }
+}
 
-    pixels[pixel] = ShadeInstanceHit(transforms, instances, triangles, atlas, rectangles, &world, &hit, hitInstance);
+// Two-level traversal, textured; 2-D launch with one work-item per tile.
+__kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
+                              __global const float4* nodes, __global const int* indices,
+                              __global const float4* instances, __global const float4* triangles, int trisCount,
+                              int raysCount, int2 dimensions, __read_only image2d_t atlas,
+                              __global const float4* rectangles)
+{
+    const int2 tile = TileOrigin(dimensions);
+    if (tile.x < 0)
+        return;
+    const int textureCount = as_int(instances[0].y);
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
+    {
+        const LaneInt pixelLanes = TilePixels(tile, part, dimensions);
+        Packet world;
+        PacketHit hit;
+        LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &world, &hit);
+        LaneInt hitInstance = (LaneInt)(-1);
+
+        TraverseTwoLevels(nodes, indices, transforms, instances, &world, &hit, &hitInstance, pixelLanes >= 0);
+
+        ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, rays, pixels,
+                          pixelLanes, &hit, hitInstance);
+    }
 }

@@ -19,7 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libembree-dev
   # window tests without a display
   xvfb xauth xdotool
-  # fuzzing (tools/fuzz/run.sh): clang and its libFuzzer runtime
+  # fuzzing (tools/fuzz/run.sh): clang and its libFuzzer runtime; clang also compiles the kernel
+  # sources for GPU targets in a test (PoCL only covers the CPU)
   clang-14 libclang-rt-14-dev
 )
 

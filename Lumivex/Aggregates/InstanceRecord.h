@@ -11,7 +11,8 @@ namespace LumivexCore
     struct alignas(16) InstanceRecord
     {
         int32_t mRootSlot;        // node slot of the root of the instance's node tree; -1: node without triangles
-        int32_t mUnused[3];       // keeps the matrix 16-byte aligned
+        int32_t mUnused[3];       // keeps the matrix 16-byte aligned; record 0's first word is set by the
+                                  // trace dispatch to the texture table's size for "TraceMultiLevel"
         float mWorldToNode[16];   // inverse of the instance's transformation, Matrix4 layout (column groups)
     };
     static_assert(sizeof(InstanceRecord) == 80, "InstanceRecord is 80 bytes on the device");

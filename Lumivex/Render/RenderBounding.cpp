@@ -25,7 +25,7 @@ namespace LumivexCore
         kernel.setArg(6, raysCount);
         kernel.setArg(7, dimensions);
         cl::Event done;
-        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, cl::NDRange(size_t(width), size_t(height)),
+        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, TileRange(width, height),
                                                   cl::NullRange, nullptr, &done);
         done.wait();
     }

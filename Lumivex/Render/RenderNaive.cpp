@@ -2,6 +2,7 @@
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
+#include "Lumivex/Render/TraceLimits.h"
 
 namespace LumivexCore
 {
@@ -17,7 +18,7 @@ namespace LumivexCore
         kernel.setArg(2, target->GetPixelBuffer());
         kernel.setArg(3, trisCount);
         kernel.setArg(4, raysCount);
-        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, cl::NDRange(size_t(raysCount)),
+        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, cl::NDRange(TilesCovering(size_t(raysCount), kTraceTileWidth * kTraceTileHeight)),
                                                   cl::NullRange);
     }
 }

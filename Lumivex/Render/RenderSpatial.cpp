@@ -30,7 +30,7 @@ namespace LumivexCore
         kernel.setArg(8, raysCount);
         kernel.setArg(9, dimensions);
         cl::Event done;
-        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, cl::NDRange(size_t(width), size_t(height)),
+        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, TileRange(width, height),
                                                   cl::NullRange, nullptr, &done);
         done.wait();
     }

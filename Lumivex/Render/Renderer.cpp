@@ -3,6 +3,7 @@
 #include "Lumivex/Context/KernelProgram.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
+#include "Lumivex/Render/TraceLimits.h"
 
 #include <stdexcept>
 #include <string>
@@ -37,5 +38,11 @@ namespace LumivexCore
                                    " x " + std::to_string(rays->GetHeight()) + " pixels but the render target has " +
                                    std::to_string(target->GetWidth()) + " x " + std::to_string(target->GetHeight()) +
                                    "; call GeneratePrimary with the target's size first");
+    }
+
+    cl::NDRange Renderer::TileRange(cl_int width, cl_int height)
+    {
+        return cl::NDRange(TilesCovering(size_t(width), kTraceTileWidth),
+                           TilesCovering(size_t(height), kTraceTileHeight));
     }
 }

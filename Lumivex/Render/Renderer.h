@@ -52,6 +52,8 @@ namespace LumivexCore
         // Throws std::logic_error unless the rays cover the target: kernels read
         // one ray per pixel, so fewer rays would mean reads past the ray buffer.
         static void CheckRaysCoverTarget(RayGenerator* rays, RenderTarget* target);
+        // Global range of the 2-D trace kernels: one work-item per pixel tile.
+        static cl::NDRange TileRange(cl_int width, cl_int height);
 
         Context* mContext;
     };

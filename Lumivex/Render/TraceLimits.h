@@ -4,6 +4,7 @@
 // respect when it hands them a hierarchy. Kernel build options are fixed, so
 // the kernels carry the same numbers as #defines; keep the two in step.
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,16 @@ namespace LumivexCore
     // "TraceSpatial" (TRAVERSAL_STACK_SIZE). A traversal pushes at most one
     // entry per interior node on its path, so deeper trees are refused.
     constexpr unsigned kTraversalStackSize = 64;
+
+    // Pixels traced by one work-item of "TraceBVH", "TraceSpatial" and
+    // "TraceMultiLevel" (TILE_WIDTH x TILE_HEIGHT): the 2-D launches have one
+    // work-item per tile, rounded up at ragged image edges. "TraceNaive" traces
+    // kTraceTileWidth * kTraceTileHeight consecutive pixels per work-item.
+    constexpr unsigned kTraceTileWidth = 4;
+    constexpr unsigned kTraceTileHeight = 4;
+
+    // Tiles covering `pixels` pixels of `tile` pixels each.
+    constexpr size_t TilesCovering(size_t pixels, size_t tile) { return (pixels + tile - 1) / tile; }
 
     // Throws std::runtime_error, naming the tree and what to change, when a tree
     // of the given depth cannot be followed by the trace kernels.

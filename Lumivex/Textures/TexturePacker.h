@@ -45,6 +45,7 @@ namespace LumivexCore
         const Node& GetRoot() const { return *mRoot; }
         const float4& GetRectangle(int textureId) const { return mRectangles.at(size_t(textureId)); }
         int GetNextId() const { return mNextId; }
+        int GetMaxTextures() const { return mMaxTextures; }
 
     private:
         // Insert, also naming the leaf it split (null when it split none).

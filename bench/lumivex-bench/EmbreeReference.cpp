@@ -50,6 +50,16 @@ namespace LumivexBench
             return scene;
         }
 
+        template <typename Work> void RunOnThreads(Work& worker, int threads)
+        {
+            std::vector<std::thread> pool;
+            for (int t = 1; t < threads; ++t)
+                pool.emplace_back(worker);
+            worker();
+            for (std::thread& thread : pool)
+                thread.join();
+        }
+
         // Chunks of rays are handed out one at a time so both threads finish together.
         std::size_t TraceRays(RTCScene scene, const std::vector<LumivexTools::HostRay>& rays, int threads)
         {
@@ -85,12 +95,49 @@ namespace LumivexBench
                 }
                 hits += localHits;
             };
-            std::vector<std::thread> pool;
-            for (int t = 1; t < threads; ++t)
-                pool.emplace_back(worker);
-            worker();
-            for (std::thread& thread : pool)
-                thread.join();
+            RunOnThreads(worker, threads);
+            return hits;
+        }
+
+        // Rows of 4 x 4 tiles handed out one at a time, 16 rays per rtcIntersect16.
+        std::size_t TraceTiles16(RTCScene scene, const std::vector<LumivexTools::HostRay>& rays, int width,
+                                 int height, int threads)
+        {
+            const int tilesX = (width + 3) / 4, tileRows = (height + 3) / 4;
+            std::atomic<int> nextRow{0};
+            std::atomic<std::size_t> hits{0};
+            auto worker = [&]() {
+                RTCIntersectContext context;
+                rtcInitIntersectContext(&context);
+                std::size_t localHits = 0;
+                for (int row = nextRow.fetch_add(1); row < tileRows; row = nextRow.fetch_add(1))
+                    for (int tile = 0; tile < tilesX; ++tile)
+                    {
+                        alignas(64) int valid[16];
+                        alignas(64) RTCRayHit16 query{};
+                        for (int lane = 0; lane < 16; ++lane)
+                        {
+                            const int x = 4 * tile + lane % 4, y = 4 * row + lane / 4;
+                            valid[lane] = x < width && y < height ? -1 : 0;
+                            const LumivexTools::HostRay& ray = rays[std::size_t(valid[lane] ? y * width + x : 0)];
+                            query.ray.org_x[lane] = ray.origin.x;
+                            query.ray.org_y[lane] = ray.origin.y;
+                            query.ray.org_z[lane] = ray.origin.z;
+                            query.ray.dir_x[lane] = ray.direction.x;
+                            query.ray.dir_y[lane] = ray.direction.y;
+                            query.ray.dir_z[lane] = ray.direction.z;
+                            query.ray.tnear[lane] = 0.0f;
+                            query.ray.tfar[lane] = std::numeric_limits<float>::infinity();
+                            query.ray.mask[lane] = ~0u;
+                            query.hit.geomID[lane] = RTC_INVALID_GEOMETRY_ID;
+                        }
+                        rtcIntersect16(valid, scene, &context, &query);
+                        for (int lane = 0; lane < 16; ++lane)
+                            localHits += valid[lane] && query.hit.geomID[lane] != RTC_INVALID_GEOMETRY_ID;
+                    }
+                hits += localHits;
+            };
+            RunOnThreads(worker, threads);
             return hits;
         }
     }
@@ -121,6 +168,12 @@ namespace LumivexBench
     std::size_t EmbreeTracer::TraceFrame(const std::vector<LumivexTools::HostRay>& rays) const
     {
         return TraceRays(static_cast<RTCScene>(mScene), rays, mThreads);
+    }
+
+    std::size_t EmbreeTracer::TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width,
+                                           int height) const
+    {
+        return TraceTiles16(static_cast<RTCScene>(mScene), rays, width, height, mThreads);
     }
 
     EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,

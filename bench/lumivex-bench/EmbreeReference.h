@@ -32,6 +32,9 @@ namespace LumivexBench
         double BuildMilliseconds() const { return mBuildMilliseconds; }
         // Traces every ray once with rtcIntersect1 on the threads; returns the hits.
         std::size_t TraceFrame(const std::vector<LumivexTools::HostRay>& rays) const;
+        // The same with rtcIntersect16 over 4 x 4 pixel tiles of a width x height
+        // image (rays in pixel order, y * width + x), Embree's packet path.
+        std::size_t TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width, int height) const;
 
     private:
         void* mDevice = nullptr; // RTCDevice

@@ -3,9 +3,8 @@
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "Lumivex/Graph/Trees/KDTree.h"
 #include "Lumivex/Lumivex.h"
+#include "bench/lumivex-bench/QuietStdout.h"
 #include "bench/lumivex-bench/Timing.h"
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,26 +92,6 @@ namespace LumivexBench
             }
             return cost;
         }
-
-        // Keeps the builds' progress lines out of the benchmark's table.
-        class QuietStdout
-        {
-        public:
-            QuietStdout() : mSaved(dup(1))
-            {
-                std::fflush(stdout);
-                std::freopen("/dev/null", "w", stdout);
-            }
-            ~QuietStdout()
-            {
-                std::fflush(stdout);
-                dup2(mSaved, 1);
-                close(mSaved);
-            }
-
-        private:
-            int mSaved;
-        };
     }
 
     std::string WriteSplitModeConfig(const std::string& splitMode)
@@ -193,7 +172,7 @@ namespace LumivexBench
         target.GetData();
         if (reference != nullptr)
             reference->TraceFrame(rays);
-        std::vector<double> ours, theirs;
+        std::vector<double> ours, theirs, theirPackets;
         for (int f = 0; f < frames; ++f)
         {
             if (reference != nullptr)
@@ -201,6 +180,9 @@ namespace LumivexBench
                 Stopwatch watch;
                 reference->TraceFrame(rays);
                 theirs.push_back(watch.Milliseconds() / 1000.0);
+                Stopwatch packetWatch;
+                reference->TraceFrame16(rays, camera.width, camera.height);
+                theirPackets.push_back(packetWatch.Milliseconds() / 1000.0);
             }
             Stopwatch watch;
             renderer.Render(scene, aggregate.get(), &generator, &target); // waits for the trace
@@ -211,6 +193,8 @@ namespace LumivexBench
         figures.millionRaysPerSecond = rayCount / Median(ours) / 1e6;
         if (!theirs.empty())
             figures.referenceMillionRaysPerSecond = rayCount / Median(theirs) / 1e6;
+        if (!theirPackets.empty())
+            figures.packetReferenceMillionRaysPerSecond = rayCount / Median(theirPackets) / 1e6;
         return figures;
     }
 }

@@ -37,6 +37,7 @@ namespace LumivexBench
     {
         double millionRaysPerSecond = 0.0;          // median over the frames
         double referenceMillionRaysPerSecond = 0.0; // Embree's, frames interleaved with ours; 0 without
+        double packetReferenceMillionRaysPerSecond = 0.0; // the same with Embree's rtcIntersect16
     };
 
     // Median millions of rays per second of `frames` traces after one warm-up,

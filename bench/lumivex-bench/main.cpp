@@ -5,10 +5,16 @@
 
 #include "Lumivex/Lumivex.h"
 #include "bench/lumivex-bench/EmbreeReference.h"
+#include "bench/lumivex-bench/GameLevel.h"
 #include "bench/lumivex-bench/GameScene.h"
 #include "bench/lumivex-bench/LumivexFigures.h"
+#include "bench/lumivex-bench/QuietStdout.h"
 #include "bench/lumivex-bench/SharedScenes.h"
 #include "bench/lumivex-bench/Timing.h"
+#include "Lumivex/Aggregates/AggregateFactory.h"
+#include "Lumivex/Rays/RayGenerator.h"
+#include "Lumivex/Render/RenderTarget.h"
+#include "Lumivex/Render/Renderer.h"
 #include "tools/common/TriangleRecords.h"
 
 #include <CL/opencl.hpp>
@@ -19,6 +25,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -37,6 +44,8 @@ namespace
         bool traces = true;
         bool refresh = true;
         bool scenes = true; // the per-scene build and trace figures
+        bool game = true;   // the game level, traced as the game traces it
+        std::string levelFolder = "Data/Level";
     };
 
     void PrintUsage()
@@ -55,6 +64,9 @@ namespace
             "  --no-trace        builds only\n"
             "  --no-refresh      skip the game-like refresh figure\n"
             "  --refresh-only    only the game-like refresh figure (no scene builds or traces)\n"
+            "  --no-game         skip the game level (Data/Level: level, four demons, fireballs)\n"
+            "  --game-only       only the game level\n"
+            "  --level DIR       folder of level.fbx, demon.fbx, plasma.fbx (default Data/Level)\n"
             "  --help            this text\n");
     }
 
@@ -97,7 +109,13 @@ namespace
             else if (arg == "--no-refresh")
                 options.refresh = false;
             else if (arg == "--refresh-only")
-                options.scenes = false;
+                options.scenes = options.game = false;
+            else if (arg == "--no-game")
+                options.game = false;
+            else if (arg == "--game-only")
+                options.scenes = options.refresh = false;
+            else if (arg == "--level")
+                options.levelFolder = value();
             else
                 throw std::runtime_error("unknown option \"" + arg + "\" (see --help)");
         }
@@ -151,8 +169,8 @@ namespace
 
         // Embree reference: high and medium quality builds, each traced on its own
         std::unique_ptr<EmbreeTracer> high, medium;
-        std::printf("%-22s %9s %9s %9s %9s %9s %9s %7s %9s\n", "", "build ms", "Mprims/s", "SAH cost", "nodes",
-                    "MRays/s", "Embree", "ratio", "build/Em");
+        std::printf("%-22s %9s %9s %9s %9s %9s %9s %7s %9s %7s %9s\n", "", "build ms", "Mprims/s", "SAH cost",
+                    "nodes", "MRays/s", "Embree1", "ratio", "Embree16", "ratio", "build/Em");
         if (options.embree)
         {
             high = std::make_unique<EmbreeTracer>(model, EmbreeQuality::High, options.embreeThreads);
@@ -168,10 +186,10 @@ namespace
                     tracer->TraceFrame(rays);
                     seconds.push_back(watch.Milliseconds() / 1000.0);
                 }
-                std::printf("%-22s %9.1f %9.2f %9s %9s %9.2f %9s %7s %9s   hits %.0f%%, %d threads\n", name,
+                std::printf("%-22s %9.1f %9.2f %9s %9s %9.2f %9s %7s %9s %7s %9s   hits %.0f%%, %d threads\n", name,
                             tracer->BuildMilliseconds(), MillionsPerSecond(triangles, tracer->BuildMilliseconds()),
-                            "-", "-", seconds.empty() ? 0.0 : rays.size() / Median(seconds) / 1e6, "-", "-", "-",
-                            100.0 * hits, options.embreeThreads);
+                            "-", "-", seconds.empty() ? 0.0 : rays.size() / Median(seconds) / 1e6, "-", "-", "-", "-",
+                            "-", 100.0 * hits, options.embreeThreads);
             }
         }
 
@@ -187,11 +205,11 @@ namespace
             const double mprims = MillionsPerSecond(triangles, build.milliseconds);
             const double buildRatio =
                 buildReference ? mprims / MillionsPerSecond(triangles, buildReference->BuildMilliseconds()) : 0.0;
-            std::printf("%-22s %9.1f %9.2f %9.2f %9llu %9.2f %9.2f %7.2f %9.2f\n", name, build.milliseconds, mprims,
-                        build.sahCost, build.nodes, trace.millionRaysPerSecond, trace.referenceMillionRaysPerSecond,
-                        trace.referenceMillionRaysPerSecond > 0
-                            ? trace.millionRaysPerSecond / trace.referenceMillionRaysPerSecond
-                            : 0.0,
+            auto ratio = [&](double reference) { return reference > 0 ? trace.millionRaysPerSecond / reference : 0.0; };
+            std::printf("%-22s %9.1f %9.2f %9.2f %9llu %9.2f %9.2f %7.2f %9.2f %7.2f %9.2f\n", name, build.milliseconds,
+                        mprims, build.sahCost, build.nodes, trace.millionRaysPerSecond,
+                        trace.referenceMillionRaysPerSecond, ratio(trace.referenceMillionRaysPerSecond),
+                        trace.packetReferenceMillionRaysPerSecond, ratio(trace.packetReferenceMillionRaysPerSecond),
                         buildRatio);
             std::fflush(stdout);
         };
@@ -213,6 +231,138 @@ namespace
         // The two-level BVH over one identity instance of the whole model (build: its node tree)
         measure("MultiLevel (1 inst.)", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf",
                 MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats), high.get());
+    }
+
+    struct RayRecord // the kernels' 64-byte ray
+    {
+        LumivexCore::float4 origin;    // w: near distance
+        LumivexCore::float4 direction; // w: far distance
+        LumivexCore::float4 dDdx, dDdy;
+    };
+
+    // Random unit directions from the eye, one per pixel: every ray of a tile
+    // goes its own way, the worst case for packets.
+    std::vector<LumivexTools::HostRay> IncoherentRays(const LumivexTools::PinholeCamera& camera)
+    {
+        std::mt19937 random(20261214);
+        std::normal_distribution<float> gauss;
+        std::vector<LumivexTools::HostRay> rays(std::size_t(camera.width) * camera.height);
+        for (LumivexTools::HostRay& ray : rays)
+        {
+            float x, y, z, length;
+            do
+            {
+                x = gauss(random), y = gauss(random), z = gauss(random);
+                length = std::sqrt(x * x + y * y + z * z);
+            } while (length < 1e-6f);
+            ray.origin = camera.eye;
+            ray.direction = {x / length, y / length, z / length};
+        }
+        return rays;
+    }
+
+    void PrintGameLine(const char* name, const std::vector<double>& milliseconds, std::size_t rays,
+                       const std::vector<double>& embree1, const std::vector<double>& embree16)
+    {
+        const double ours = rays / (Median(milliseconds) * 1000.0);
+        if (embree1.empty())
+        {
+            std::printf("%-34s %8.2f ms %8.2f MRays/s\n", name, Median(milliseconds), ours);
+            return;
+        }
+        const double one = rays / (Median(embree1) * 1000.0), sixteen = rays / (Median(embree16) * 1000.0);
+        std::printf("%-34s %8.2f ms %8.2f MRays/s | Embree1 %6.2f (ratio %.2f) | Embree16 %6.2f (ratio %.2f)\n", name,
+                    Median(milliseconds), ours, one, ours / one, sixteen, ours / sixteen);
+    }
+
+    // The game's frame on its own level: Refresh (with the demons re-sent),
+    // GeneratePrimary and Render through the two-level aggregate, textured;
+    // each frame after one of Embree's rtcIntersect1 and rtcIntersect16 frames
+    // over the same rays and world triangles. Then random directions.
+    void BenchGameLevel(const Options& options)
+    {
+        LumivexCore::Context* context = LumivexCore::Context::Current();
+        std::unique_ptr<GameLevel> game;
+        std::unique_ptr<LumivexCore::Aggregate> aggregate;
+        {
+            QuietStdout quiet; // the library's allocation and packing lines
+            game = std::make_unique<GameLevel>(context, options.levelFolder);
+            aggregate.reset(LumivexCore::CreateAggregate(3, context, game->GetScene(), "MultiBVH.conf"));
+        }
+        const LumivexTools::PinholeCamera camera = game->GetCamera();
+        std::unique_ptr<EmbreeTracer> embree;
+        if (options.embree)
+            embree = std::make_unique<EmbreeTracer>(game->GetWorldTriangles(), EmbreeQuality::High,
+                                                    options.embreeThreads);
+        const std::vector<LumivexTools::HostRay> primary = LumivexTools::PrimaryRays(camera);
+        const std::size_t rayCount = primary.size();
+        std::printf("\n== game level: %zu triangles (%d per demon), %d instances, %d textures; %d x %d rays from "
+                    "(%g, %g, %g) towards (%g, %g, %g), %d frames after warm-up (median)\n",
+                    game->GetWorldTriangles().triangles.size(), game->GetDemonTriangles(), game->GetInstanceCount(),
+                    game->GetTextureCount(), camera.width, camera.height, camera.eye.x, camera.eye.y, camera.eye.z,
+                    camera.target.x, camera.target.y, camera.target.z, options.frames);
+        if (embree)
+            std::printf("Embree hits %.0f%% of the rays\n", 100.0 * double(embree->TraceFrame(primary)) / rayCount);
+
+        LumivexCore::RayGenerator generator(context);
+        LumivexCore::RenderTarget target(context, uint64_t(camera.width), uint64_t(camera.height));
+        LumivexCore::Renderer renderer(context);
+        auto point = [](const LumivexTools::Vec3& p, float w) { return LumivexCore::float4{p.x, p.y, p.z, w}; };
+        auto frame = [&]() {
+            generator.SetCamera(point(camera.eye, 1), point(camera.target, 1), point(camera.up, 0),
+                                float(camera.width) / camera.height, camera.verticalFov, camera.width,
+                                camera.height, 1e-4f, 1e6f);
+            generator.Generate();
+            renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target); // waits for the trace
+        };
+        auto embreeFrames = [&](const std::vector<LumivexTools::HostRay>& rays, std::vector<double>& one,
+                                std::vector<double>& sixteen) {
+            if (!embree)
+                return;
+            Stopwatch single;
+            embree->TraceFrame(rays);
+            one.push_back(single.Milliseconds());
+            Stopwatch packets;
+            embree->TraceFrame16(rays, camera.width, camera.height);
+            sixteen.push_back(packets.Milliseconds());
+        };
+        game->SkinDemons();
+        aggregate->Refresh();
+        frame(); // warm-up
+        target.GetData();
+
+        std::vector<double> refresh, trace, embree1, embree16;
+        for (int f = 0; f < options.frames; ++f)
+        {
+            embreeFrames(primary, embree1, embree16);
+            Stopwatch refreshWatch;
+            game->SkinDemons();
+            aggregate->Refresh();
+            refresh.push_back(refreshWatch.Milliseconds());
+            Stopwatch traceWatch;
+            frame();
+            trace.push_back(traceWatch.Milliseconds());
+        }
+        std::printf("Refresh (demons re-sent)           %8.2f ms (target <= 2 ms)\n", Median(refresh));
+        PrintGameLine("GeneratePrimary + Render, textured", trace, rayCount, embree1, embree16);
+
+        // Incoherent: the same scene, a random direction per pixel
+        const std::vector<LumivexTools::HostRay> scattered = IncoherentRays(camera);
+        std::vector<RayRecord> records(rayCount);
+        for (std::size_t i = 0; i < rayCount; ++i)
+            records[i] = {point(scattered[i].origin, 1e-4f), point(scattered[i].direction, 1e6f), {}, {}};
+        context->GetQueue().enqueueWriteBuffer(generator.GetRayBuffer(), CL_TRUE, 0, rayCount * sizeof(RayRecord),
+                                               records.data());
+        renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target); // warm-up
+        std::vector<double> incoherent, incoherent1, incoherent16;
+        for (int f = 0; f < options.frames; ++f)
+        {
+            embreeFrames(scattered, incoherent1, incoherent16);
+            Stopwatch watch;
+            renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target);
+            incoherent.push_back(watch.Milliseconds());
+        }
+        PrintGameLine("Render, random direction per pixel", incoherent, rayCount, incoherent1, incoherent16);
     }
 
     void BenchRefresh(const Options& options)
@@ -258,6 +408,8 @@ int main(int argc, char** argv)
             }
             BenchScene(options, shared, path);
         }
+        if (options.game)
+            BenchGameLevel(options);
         if (options.refresh)
             BenchRefresh(options);
         Lumivex::Context::Release();

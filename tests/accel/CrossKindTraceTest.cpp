@@ -21,9 +21,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,6 +38,13 @@ namespace
 
     constexpr int kWidth = 160;
     constexpr int kHeight = 120;
+
+    // Image size; the kernels trace tiles of pixels, so sizes that are not a
+    // multiple of the tile leave partly covered tiles at two edges.
+    struct Size
+    {
+        int width = kWidth, height = kHeight;
+    };
 
     // One aggregate kind under test: its Aggregate::Type value and the
     // configuration it is built with (a file of the run-time directory, or a
@@ -82,7 +91,12 @@ namespace
     class TraceScenePipeline
     {
     public:
-        explicit TraceScenePipeline(const TraceScene& source) : mSource(source)
+        // Changes the generated rays before the trace (origin.w is the near and
+        // direction.w the far distance of a ray).
+        using RayEdit = std::function<void(std::vector<RayRecord>& rays)>;
+
+        explicit TraceScenePipeline(const TraceScene& source, Size size = {}, RayEdit edit = nullptr)
+            : mSource(source), mSize(size), mEdit(edit)
         {
             const int slots = int(source.triangles.size()) * 3;
             testing::internal::CaptureStdout();
@@ -104,18 +118,24 @@ namespace
             std::unique_ptr<Aggregate> aggregate(CreateAggregate(type, mContext, mScene.get(), configPath.c_str()));
             testing::internal::GetCapturedStdout();
             RayGenerator rays(mContext);
-            rays.SetCamera(mSource.eye, mSource.target, mSource.up, float(kWidth) / float(kHeight),
-                           mSource.fieldOfView, kWidth, kHeight, 0.0f, 1000.0f);
+            const int width = mSize.width, height = mSize.height;
+            rays.SetCamera(mSource.eye, mSource.target, mSource.up, float(width) / float(height),
+                           mSource.fieldOfView, width, height, 0.0f, 1000.0f);
             rays.Generate();
-            RenderTarget target(mContext, kWidth, kHeight);
+            Image image;
+            image.rays.resize(size_t(width) * height);
+            const size_t rayBytes = image.rays.size() * sizeof(RayRecord);
+            mContext->GetQueue().enqueueReadBuffer(rays.GetRayBuffer(), CL_TRUE, 0, rayBytes, image.rays.data());
+            if (mEdit)
+            {
+                mEdit(image.rays);
+                mContext->GetQueue().enqueueWriteBuffer(rays.GetRayBuffer(), CL_TRUE, 0, rayBytes, image.rays.data());
+            }
+            RenderTarget target(mContext, width, height);
             Renderer renderer(mContext);
             renderer.Render(type, mScene.get(), aggregate.get(), &rays, &target);
-            Image image;
             const float4* pixels = target.GetData();
-            image.pixels.assign(pixels, pixels + kWidth * kHeight);
-            image.rays.resize(kWidth * kHeight);
-            mContext->GetQueue().enqueueReadBuffer(rays.GetRayBuffer(), CL_TRUE, 0,
-                                                   image.rays.size() * sizeof(RayRecord), image.rays.data());
+            image.pixels.assign(pixels, pixels + size_t(width) * height);
             return image;
         }
 
@@ -179,6 +199,8 @@ namespace
 
         Context* mContext = &LumivexTest::TheContext();
         const TraceScene& mSource;
+        Size mSize;
+        RayEdit mEdit;
         std::unique_ptr<Scene> mScene;
         std::unique_ptr<Node> mNode;
         std::unique_ptr<AtlasImage> mAtlas;
@@ -188,7 +210,7 @@ namespace
     bool SameColour(const float4& a, const float4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
     // What the camera of `source` sees of an empty scene: its one triangle lies behind the eye.
-    Image EmptyImage(const TraceScene& source)
+    Image EmptyImage(const TraceScene& source, Size size = {}, TraceScenePipeline::RayEdit edit = nullptr)
     {
         TraceScene empty = source;
         const float4 behind = source.eye + (source.eye - source.target);
@@ -197,44 +219,88 @@ namespace
         record.positions[1] = behind + float4{1, 0, 0, 0};
         record.positions[2] = behind + float4{0, 1, 0, 0};
         empty.triangles = {record};
-        return TraceScenePipeline(empty).Render(0, "");
+        return TraceScenePipeline(empty, size, edit).Render(0, "");
     }
 
-    void ExpectEveryKindMatchesNaive(const TraceScene& source)
+    // The configuration file of a kind: the shipped one, or its text written to *file.
+    std::string ConfigPath(const KindCase& kind, std::optional<TempFile>& file)
     {
-        TraceScenePipeline pipeline(source);
+        if (kind.runtimeConfig != nullptr)
+        {
+            EXPECT_TRUE(std::filesystem::exists(kind.runtimeConfig))
+                << kind.runtimeConfig << " is missing from the run-time directory";
+            return kind.runtimeConfig;
+        }
+        file.emplace(kind.configText);
+        return file->Path();
+    }
+
+    // Fails for every pixel of image that differs from reference where the
+    // nearest hit is not tied (judged on the scene of tiePipeline).
+    void ExpectSameBarTies(const TraceScenePipeline& tiePipeline, const Image& reference, const Image& image,
+                           int width)
+    {
+        int ties = 0, mismatches = 0;
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+        {
+            if (SameColour(image.pixels[i], reference.pixels[i]))
+                continue;
+            if (tiePipeline.NearestHitTies(reference.rays[i]))
+                ++ties;
+            else if (++mismatches <= 5)
+                ADD_FAILURE() << "pixel " << i % width << ", " << i / width << " differs from Naive";
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_LT(ties, int(image.pixels.size()) / 100) << "suspiciously many tied pixels";
+    }
+
+    void ExpectEveryKindMatchesNaive(const TraceScene& source, Size size = {},
+                                     TraceScenePipeline::RayEdit edit = nullptr)
+    {
+        TraceScenePipeline pipeline(source, size, edit);
         const Image reference = pipeline.Render(0, "");
-        const Image background = EmptyImage(source);
+        const Image background = EmptyImage(source, size, edit);
         int hits = 0;
         for (size_t i = 0; i < reference.pixels.size(); ++i)
             hits += !SameColour(reference.pixels[i], background.pixels[i]);
-        ASSERT_GT(hits, kWidth * kHeight / 5) << "the camera must see the scene for the comparison to mean anything";
+        ASSERT_GT(hits, int(reference.pixels.size()) / 5)
+            << "the camera must see the scene for the comparison to mean anything";
 
         for (const KindCase& kind : Kinds())
         {
             SCOPED_TRACE(kind.name);
             std::optional<TempFile> file;
-            std::string path = kind.runtimeConfig ? kind.runtimeConfig : "";
-            if (kind.runtimeConfig == nullptr)
-            {
-                file.emplace(kind.configText);
-                path = file->Path();
-            }
-            else
-                ASSERT_TRUE(std::filesystem::exists(path)) << path << " is missing from the run-time directory";
-            const Image image = pipeline.Render(kind.type, path);
-            int ties = 0, mismatches = 0;
-            for (size_t i = 0; i < image.pixels.size(); ++i)
-            {
-                if (SameColour(image.pixels[i], reference.pixels[i]))
-                    continue;
-                if (pipeline.NearestHitTies(reference.rays[i]))
-                    ++ties;
-                else if (++mismatches <= 5)
-                    ADD_FAILURE() << "pixel " << i % kWidth << ", " << i / kWidth << " differs from Naive";
-            }
-            EXPECT_EQ(mismatches, 0);
-            EXPECT_LT(ties, kWidth * kHeight / 100) << "suspiciously many tied pixels";
+            const std::string path = ConfigPath(kind, file);
+            ExpectSameBarTies(pipeline, reference, pipeline.Render(kind.type, path), size.width);
+        }
+    }
+
+    // A random direction for every ray of the image's left half: packets whose
+    // rays part at once beside packets that stay together.
+    void ScatterLeftHalf(std::vector<RayRecord>& rays)
+    {
+        std::mt19937 random(4242);
+        std::normal_distribution<float> gauss;
+        const size_t width = 61; // the size the test below traces
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            if (i % width >= width / 2)
+                continue;
+            float x = gauss(random), y = gauss(random) - 0.5f, z = gauss(random) - 1.0f;
+            const float length = std::sqrt(x * x + y * y + z * z);
+            rays[i].direction = {x / length, y / length, z / length, rays[i].direction.w};
+        }
+    }
+
+    // A different far distance for every ray (some rays end before the
+    // scene, some inside it) and, for every seventh ray, a far distance not
+    // beyond the near one, which leaves the search open.
+    void VaryFarDistances(std::vector<RayRecord>& rays)
+    {
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const float far = 2.0f + float((i * 7919) % 1000) * 0.008f;
+            rays[i].direction.w = i % 7 == 3 ? rays[i].origin.w : far;
         }
     }
 }
@@ -242,6 +308,97 @@ namespace
 TEST(CrossKindTrace, GeneratedSceneMatchesNaive)
 {
     ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene());
+}
+
+// Ragged tiles at the right and top edges, rays whose searches end at
+// different distances, so that lanes of one packet leave it early, and
+// scattered rays, which drag a packet down many paths at once.
+TEST(CrossKindTrace, RaggedEdgesAndMixedFarDistancesMatchNaive)
+{
+    ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{157, 109});
+    ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{61, 47}, VaryFarDistances);
+    ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{61, 47}, ScatterLeftHalf);
+}
+
+// Triangles that no ray can hit change no pixel of any kind: zero-area ones
+// have non-finite transforms, which the kernels, built for finite math only,
+// must reject without comparing them.
+TEST(CrossKindTrace, DegenerateTrianglesChangeNothing)
+{
+    const TraceScene clean = AccelTest::GeneratedScene();
+    TraceScene littered = clean;
+    const std::vector<TriangleRecord> degenerate = AccelTest::DegenerateTriangles(2000, 99);
+    littered.triangles.insert(littered.triangles.begin() + 1000, degenerate.begin(), degenerate.end());
+    TraceScenePipeline cleanPipeline(clean), litteredPipeline(littered);
+    const Image reference = cleanPipeline.Render(0, "");
+    {
+        SCOPED_TRACE("Naive");
+        ExpectSameBarTies(cleanPipeline, reference, litteredPipeline.Render(0, ""), kWidth);
+    }
+    for (const KindCase& kind : Kinds())
+    {
+        SCOPED_TRACE(kind.name);
+        std::optional<TempFile> file;
+        const std::string path = ConfigPath(kind, file);
+        ExpectSameBarTies(cleanPipeline, reference, litteredPipeline.Render(kind.type, path), kWidth);
+    }
+}
+
+// From points inside a closed icosphere, rays aimed straight at its shared
+// edges and vertices must all hit, for every kind: the triangle test may not
+// leave a crack between neighbours (in the game: a background pixel blinking
+// on a seam).
+TEST(CrossKindTrace, ClosedMeshIsWatertightAlongSharedEdgesAndVertices)
+{
+    for (const int levels : {3, 4}) // 1,280 and 5,120 triangles
+    {
+        TraceScene sphere;
+        sphere.triangles = AccelTest::Icosphere(10.0f, levels);
+        sphere.eye = {0, 0, 0, 1};
+        sphere.target = {0, 0, -1, 1};
+        sphere.up = {0, 1, 0, 0};
+        sphere.fieldOfView = 90.0f;
+        SCOPED_TRACE(std::to_string(sphere.triangles.size()) + " triangles");
+        // Each ray from one of a few points inside towards a corner or a point
+        // on an edge of some triangle
+        auto aimAtSeams = [&sphere](std::vector<RayRecord>& rays) {
+            std::mt19937 random(77);
+            std::uniform_real_distribution<float> along(0.0f, 1.0f), jitter(-3.0f, 3.0f);
+            const float4 origins[] = {{0, 0, 0, 0}, {jitter(random), jitter(random), jitter(random), 0},
+                                      {jitter(random), jitter(random), jitter(random), 0},
+                                      {0.25f, -0.5f, 0.125f, 0}};
+            for (size_t i = 0; i < rays.size(); ++i)
+            {
+                const TriangleRecord& t = sphere.triangles[(i * 7) % sphere.triangles.size()];
+                const int corner = int(i % 3);
+                const float4& a = t.positions[corner];
+                const float4& b = t.positions[(corner + 1) % 3];
+                const float f = i % 5 == 0 ? 0.0f : along(random); // every fifth ray at a vertex
+                const float4 o = origins[(i / 3) % 4];
+                float4 d = {a.x + f * (b.x - a.x) - o.x, a.y + f * (b.y - a.y) - o.y, a.z + f * (b.z - a.z) - o.z, 0};
+                const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                rays[i].origin = {o.x, o.y, o.z, 0.0f};
+                rays[i].direction = {d.x / length, d.y / length, d.z / length, 1e30f};
+            }
+        };
+        TraceScenePipeline pipeline(sphere, Size{256, 200}, aimAtSeams);
+        // A miss shows what every pixel of an empty scene shows
+        const float4 background = EmptyImage(sphere).pixels.front();
+        auto expectNoMiss = [&](const char* name, int type, const std::string& path) {
+            SCOPED_TRACE(name);
+            const Image image = pipeline.Render(type, path);
+            int misses = 0;
+            for (const float4& pixel : image.pixels)
+                misses += SameColour(pixel, background);
+            EXPECT_EQ(misses, 0);
+        };
+        expectNoMiss("Naive", 0, "");
+        for (const KindCase& kind : Kinds())
+        {
+            std::optional<TempFile> file;
+            expectNoMiss(kind.name, kind.type, ConfigPath(kind, file));
+        }
+    }
 }
 
 TEST(CrossKindTrace, BunnyMatchesNaive)

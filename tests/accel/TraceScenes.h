@@ -22,6 +22,17 @@ namespace AccelTest
     // 5,800 triangles: shared edges, overlaps, thin and large triangles.
     TraceScene GeneratedScene();
 
+    // Triangles that no ray can hit, scattered through the generated scene's
+    // view: zero-area ones (a repeated corner, three corners on a line, three
+    // equal corners) and slivers whose width is far below float precision, so
+    // that their transforms are not finite or overflow.
+    std::vector<LumivexCore::TriangleRecord> DegenerateTriangles(int count, unsigned seed);
+
+    // A closed sphere of the given radius around the origin: an icosahedron
+    // whose faces are split into four `levels` times (20 * 4^levels
+    // triangles), every corner shared by five or six triangles.
+    std::vector<LumivexCore::TriangleRecord> Icosphere(float radius, int levels);
+
     // Path of a file under the shared scene folders (LUMIVEX_SCENE_DIRS), or
     // an empty string when none has it.
     std::string FindSceneFile(const std::string& relativePath);

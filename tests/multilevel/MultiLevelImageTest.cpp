@@ -341,3 +341,40 @@ namespace MultiLevelTests
         }
     }
 }
+
+namespace MultiLevelTests
+{
+    // Triangle data is not checked on the host: a texture id at or past the
+    // texture table's size shades white, as a negative id does, instead of
+    // reading a rectangle past the table. Every texel of the atlas is red, so a
+    // rectangle read from past the table would show red.
+    TEST(MultiLevelImage, TextureIdsOutsideTheTableShadeWhite)
+    {
+        auto picture = [](int textureId) {
+            TriangleRecord lower = Triangle(-1, -1, 0, 1, -1, 0, 1, 1, 0);
+            TriangleRecord upper = Triangle(-1, -1, 0, 1, 1, 0, -1, 1, 0);
+            for (TriangleRecord* record : {&lower, &upper})
+                for (int c = 0; c < 3; ++c)
+                {
+                    record->texcoords[c].x = 0.5f * (record->positions[c].x + 1.0f);
+                    record->texcoords[c].y = 0.5f * (record->positions[c].y + 1.0f);
+                    std::memcpy(&record->texcoords[c].z, &textureId, sizeof textureId);
+                }
+            LibraryScene library(2); // a table of 8 ids over a 64 x 64 atlas
+            std::vector<unsigned char> red(64 * 64 * 4, 0);
+            for (std::size_t p = 0; p < red.size(); p += 4)
+                red[p] = red[p + 3] = 255;
+            library.textures.LoadTexture(64, 64, red.data(), 0);
+            library.AddInstance(library.AddNode({lower, upper}, Lumivex::Node::Static));
+            Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+            return Render(library, multiLevel, View{{0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, 60.0f});
+        };
+        const Image white = picture(-1);
+        ASSERT_GT(DifferingPixels(picture(0), white, 0.05f), kWidth * kHeight / 10) << "id 0 must show red";
+        for (const int id : {8, 9, 100000})
+        {
+            SCOPED_TRACE("texture id " + std::to_string(id));
+            EXPECT_EQ(DifferingPixels(picture(id), white, 0.0f), 0);
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Compiles every kernel source in strict OpenCL C 1.2 for an AMD GCN and an
+# NVIDIA PTX target with clang-14, with the build options the library uses, so
+# that a trick for the CPU device (a clang builtin, a vector width) can never
+# break a GPU user: such code must sit behind __has_builtin or a device check.
+# Usage: CheckPortableKernels.sh KERNEL_DIR [CLANG]
+set -euo pipefail
+kernels="$1"
+clang="${2:-clang-14}"
+if ! command -v "$clang" >/dev/null; then
+  echo "$clang is missing (tools/install-deps.sh installs it)" >&2
+  exit 1
+fi
+
+options=(-x cl -cl-std=CL1.2 -Xclang -finclude-default-header -nogpulib -Werror
+         -cl-mad-enable -cl-unsafe-math-optimizations -cl-finite-math-only -cl-fast-relaxed-math)
+targets=("amdgcn-amd-amdhsa -mcpu=gfx900" "nvptx64-nvidia-nvcl")
+
+failures=0
+count=0
+# The trace kernels pick their lane width by the device; both widths are checked.
+for source in "$kernels"/*.cl; do
+  for target in "${targets[@]}"; do
+    for lanes in 16 8; do
+      count=$((count + 1))
+      # -S: the device assembly is enough, and PTX has no assembler in Debian
+      # shellcheck disable=SC2086
+      if ! "$clang" "${options[@]}" -DPACKET_LANES=$lanes -target $target -S -o /dev/null "$source"; then
+        echo "FAILED: $(basename "$source") for $target with $lanes lanes" >&2
+        failures=$((failures + 1))
+      fi
+    done
+  done
+done
+if [ "$count" -eq 0 ]; then
+  echo "no kernel sources in $kernels" >&2
+  exit 1
+fi
+echo "$count compilations, $failures failed"
+[ "$failures" -eq 0 ]
