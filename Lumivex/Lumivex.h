@@ -4,7 +4,13 @@
 //
 // This header is the library's whole public surface: nine thin handle classes.
 // Each handle owns one internal object (two for TextureManager) and forwards to
-// it. Call order the library relies on:
+// it. A caller describes geometry as nodes (ranges of triangles in a scene) and
+// instances (a node placed by a 4 x 4 matrix), builds an acceleration structure
+// (an Aggregate) over the scene, generates one primary ray per pixel from a
+// pinhole camera, and traces the rays into a render target of four floats per
+// pixel, which it reads back into host memory.
+//
+// Call order the library relies on:
 //   1. Context::Initialize, before any other object is constructed.
 //   2. Scene, its nodes (CreateNode + SetData) and instances, SetTextureManager;
 //      geometry must be in place before an Aggregate over the scene is built.
@@ -13,9 +19,43 @@
 //      RayGenerator::GeneratePrimary with the target's size, Renderer::Render,
 //      RenderTarget::GetData.
 //   5. Context::Release after the last use of every other object.
-// OpenCL failures leave every call as cl::Error; limits the caller exceeds
-// (capacities, counts, ids, indices) leave as std::out_of_range before anything
-// is written.
+// All calls come from one thread (the one that called Initialize); nothing is
+// locked.
+//
+// Conventions:
+//   - Geometry is counted in vertex slots of 80 bytes (20 floats). Three
+//     consecutive slots form one 240-byte triangle record: 15 groups of four
+//     floats, namely the three corner positions (x, y, z, 1), the three
+//     normals, the three tangents, the three bitangents, then per corner
+//     (u, v, texture id, 0) with the texture id stored as the bits of an int.
+//   - Matrices are 16 floats in four groups of four. Points are row vectors
+//     multiplied from the left: p' = p.x * group 0 + p.y * group 1 +
+//     p.z * group 2 + p.w * group 3, so groups 0 to 2 are the images of the x,
+//     y and z axes and the translation sits in floats 12 to 14 (a
+//     column-major OpenGL matrix has the same memory layout).
+//   - Angles are in degrees; the field of view is vertical.
+//   - Images are rows of pixels with row 0 at the bottom of the view; pixel
+//     (x, y) is at index y * width + x.
+//
+// Errors: OpenCL failures leave every call as cl::Error (the Khronos C++
+// wrapper, <CL/opencl.hpp>, with CL_HPP_ENABLE_EXCEPTIONS; the CMake package
+// and lumivex.pc set it), carrying the status and the name of the failing call.
+// Limits the caller exceeds (capacities, counts, ids, indices) leave as
+// std::out_of_range before anything is written; calls out of order (no
+// context yet) as std::logic_error. The library never exits the process.
+//
+// Kernel sources: the library compiles its three OpenCL programs at run time,
+// each the first time an object needs it. It reads "Lumivex/RayBuffer.cl",
+// "Lumivex/Renderer.cl" and "Lumivex/Texture.cl" from the working directory
+// when they are there, else from the installed share/Lumivex/ beside the
+// library, else the copies built into the library; the console says which.
+// The first Renderer writes the trace program's binary to "renderer.cl_asm" in
+// the working directory when it can. Build configuration files (Aggregate) are
+// read from the path given, relative to the working directory; examples are
+// installed in share/Lumivex/.
+//
+// Diagnostics (device names, build logs, build statistics) go to standard
+// output.
 
 #if defined(LUMIVEX_BUILDING)
 #define LUMIVEX_API __attribute__((visibility("default")))
@@ -45,8 +85,10 @@ namespace Lumivex
     class Aggregate;
     class Renderer;
 
-    // The library-wide compute context. Context objects hold nothing: every one
-    // addresses the same process-wide context.
+    // The library-wide compute context: one OpenCL context and one in-order
+    // command queue on the first platform. Context objects hold nothing: every
+    // one addresses the same process-wide context, so the class is used through
+    // its static functions.
     class LUMIVEX_API Context
     {
     public:
@@ -58,16 +100,23 @@ namespace Lumivex
             GPU = 1 // any non-zero value selects GPU devices
         };
 
-        // Creates the context over the first platform's devices of that type and
-        // prints each device's name, versions and extensions. Throws
-        // std::logic_error while a context already exists (release it first).
+        // Creates the context over the first OpenCL platform's devices of that
+        // type and prints each device's name, versions and extensions. When an
+        // OpenGL (GLX) context is current on this thread and the platform
+        // offers cl_khr_gl_sharing, the OpenCL context shares with it. Throws std::logic_error while a context
+        // already exists (release it first), cl::Error when there is no platform
+        // or no device of the type. The kernel programs are built once per
+        // process, for the first context: one Initialize/Release cycle per
+        // process is supported.
         static void Initialize(const ContextType& type);
-        // Deletes the context; does nothing when there is none.
+        // Waits for work still queued, then deletes the context; does nothing
+        // when there is none. Call it after the last use of every other object.
         static void Release();
     };
 
     // A triangle range of a scene. Created by Scene::CreateNode, owned by the
-    // caller; deleting it keeps its triangles in the scene.
+    // caller (delete it); deleting it keeps its triangles in the scene. The
+    // scene must outlive the node.
     class LUMIVEX_API Node
     {
     public:
@@ -79,9 +128,14 @@ namespace Lumivex
 
         ~Node();
 
-        // Copies count vertex slots (80 bytes each, three per triangle record)
-        // into the node and uploads the node's whole range, blocking. Throws
-        // std::out_of_range when count exceeds the node's vertex count.
+        // Copies count vertex slots (80 bytes = 20 floats each, three per
+        // triangle record; layout at the top of this header) from data into the
+        // node, starting at its first slot, and uploads the node's whole range,
+        // blocking: data may be reused as soon as the call returns. Aggregates
+        // built afterwards see the new triangles; a MultiLevel aggregate re-reads
+        // Dynamic nodes on Refresh. Throws std::out_of_range when count exceeds
+        // the node's vertex count (nothing is copied), cl::Error when the upload
+        // fails.
         void SetData(float* data, int count);
 
         Node(const Node&) = delete;
@@ -95,17 +149,28 @@ namespace Lumivex
         LumivexCore::Node* mNode;
     };
 
-    // Store of all triangles (fixed capacity in vertex slots) and instances.
+    // Store of all triangles (fixed capacity in vertex slots, on the host and on
+    // the device) and of the instances. Its node and instance tables only grow.
+    // Keep it alive while any node, instance, aggregate or render uses it.
     class LUMIVEX_API Scene
     {
     public:
+        // Room for vertexCapacity vertex slots (vertexCapacity / 3 triangles).
+        // Throws std::logic_error without a context, cl::Error when the device
+        // buffer cannot be created.
         explicit Scene(int vertexCapacity);
+        // Frees the triangles and instances; node and instance handles and the
+        // texture manager are not touched (they must not be used afterwards).
         ~Scene();
 
-        // Reserves vertexCount vertex slots; the caller owns the returned node.
-        // Throws std::out_of_range when the scene's capacity would be exceeded.
+        // Reserves the next vertexCount vertex slots for a node of the given
+        // type; the caller owns (and deletes) the returned node. Its contents
+        // are undefined until Node::SetData. Throws std::out_of_range when the
+        // scene's capacity would be exceeded (nothing is reserved).
         Node* CreateNode(int vertexCount, Node::Type type);
-        // Not owned; the two-level trace reads the atlas through it.
+        // The atlas that MultiLevel renders read textures from; required before
+        // rendering a MultiLevel aggregate. Not owned: keep the manager alive
+        // while the scene is rendered.
         void SetTextureManager(TextureManager* manager);
 
         Scene(const Scene&) = delete;
@@ -119,16 +184,24 @@ namespace Lumivex
         LumivexCore::Scene* mScene;
     };
 
-    // A node placed in the scene by a transformation (identity at first). The
-    // scene keeps the instance when the handle is deleted.
+    // A node placed in the scene by a transformation (identity at first). Only
+    // MultiLevel aggregates trace instances; the others trace the scene's
+    // triangles as stored. The scene keeps the instance when the handle is
+    // deleted; scene and node must outlive the handle's use.
     class LUMIVEX_API Instance
     {
     public:
+        // Appends an instance of node (a node of this scene) to scene.
         Instance(Scene* scene, Node* node);
+        // Does nothing: the instance stays in the scene.
         ~Instance();
 
-        // 16 floats: images of the x, y, z axes, then the translation.
+        // Copies 16 floats (layout at the top of this header: images of the x,
+        // y and z axes, then the translation in floats 12 to 14) as the
+        // instance's placement. A MultiLevel aggregate picks it up at its next
+        // Refresh.
         void SetTransformation(float* matrix);
+        // The node given at construction.
         Node* GetNode();
 
         Instance(const Instance&) = delete;
@@ -140,16 +213,25 @@ namespace Lumivex
         Node* mNode;
     };
 
-    // One texture atlas with a rectangle packer over it.
+    // One texture atlas (an RGBA8 OpenCL image, initially white) with a
+    // rectangle packer over it. Textures are addressed by id from the texture
+    // id of each triangle corner. Keep it alive while a scene uses it.
     class LUMIVEX_API TextureManager
     {
     public:
+        // An atlas of atlasWidth x atlasHeight pixels and room for texture ids
+        // 0 .. maxTextures - 1. Throws std::logic_error without a context,
+        // cl::Error when the device image or buffer cannot be created.
         TextureManager(unsigned atlasWidth, unsigned atlasHeight, unsigned maxTextures);
         ~TextureManager();
 
-        // RGBA8 pixels, rows packed, first row first. textureId −1 picks the
-        // lowest free id; a texture that does not fit is dropped. Throws
-        // std::out_of_range for an id outside 0 .. maxTextures − 1.
+        // Copies width x height pixels of 4 bytes (R, G, B, A, 8 bits each) into
+        // the atlas under textureId; rows are packed without padding, the first
+        // row in memory first. pixels may be reused when the call returns.
+        // textureId -1 picks the lowest free id (not passed back); an id already
+        // loaded changes nothing; a texture that does not fit is dropped.
+        // Throws std::out_of_range for an id outside 0 .. maxTextures - 1,
+        // cl::Error when the upload fails (the id stays free).
         void LoadTexture(unsigned width, unsigned height, unsigned char* pixels, int textureId);
 
         TextureManager(const TextureManager&) = delete;
@@ -162,7 +244,8 @@ namespace Lumivex
         LumivexCore::TexturePacker* mPacker;
     };
 
-    // Acceleration structure over a scene's triangles, built at construction.
+    // Acceleration structure over a scene's triangles, built on the host at
+    // construction and uploaded. The scene must outlive it.
     class LUMIVEX_API Aggregate
     {
     public:
@@ -174,11 +257,23 @@ namespace Lumivex
             MultiLevel = 3  // BVH per node under a BVH over the instances
         };
 
-        // configPath names the build configuration file (ignored by Naive). A
-        // type outside 0 .. 3 creates nothing and is never traced.
+        // Builds the structure over the scene's current triangles (and, for
+        // MultiLevel, instances). configPath names the build configuration file,
+        // relative to the working directory (ignored by Naive, may be null
+        // there); MultiLevel also reads "MultiBVH.conf" and
+        // "MultiBVH_Toplevel.conf" from the working directory. A type outside
+        // 0 .. 3 creates nothing and is never traced. Throws std::logic_error
+        // without a context, std::runtime_error for a missing or invalid
+        // configuration, std::invalid_argument for a MultiLevel scene without
+        // instances, std::length_error when the structure exceeds the trace
+        // kernels' limits, cl::Error for OpenCL failures.
         Aggregate(Type type, Scene* scene, const char* configPath);
         ~Aggregate();
 
+        // MultiLevel: re-reads the triangles of Dynamic nodes and every
+        // instance's transformation, rebuilds what changed and uploads it; a
+        // refusal (std::length_error) leaves the last good structure on the
+        // device. Other types: does nothing.
         void Refresh();
 
         Aggregate(const Aggregate&) = delete;
@@ -191,15 +286,23 @@ namespace Lumivex
         LumivexCore::Aggregate* mAggregate;
     };
 
-    // One primary ray per pixel from a pinhole camera.
+    // One primary ray per pixel from a pinhole camera, kept on the device.
     class LUMIVEX_API RayGenerator
     {
     public:
+        // The first one in the process builds the ray program. Throws
+        // std::logic_error without a context, cl::Error when the program does
+        // not build.
         RayGenerator();
         ~RayGenerator();
 
-        // fieldOfView is vertical, in degrees; width and height are the render
-        // target's. A zero width or height generates no rays.
+        // A camera at eye looking at target, up giving the vertical (world
+        // units). fieldOfView, vertical and in degrees, spans height pixels;
+        // pixels are square, so the horizontal extent follows from width
+        // (aspect is passed to the kernel but changes nothing). Hits nearer
+        // than nearDistance or farther than farDistance along a ray are
+        // ignored. width and height are the render target's. Enqueues the ray
+        // kernel without waiting; a zero width or height generates no rays.
         void GeneratePrimary(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ,
                              float upX, float upY, float upZ, float aspect, float fieldOfView, int width, int height,
                              float nearDistance, float farDistance);
@@ -213,18 +316,27 @@ namespace Lumivex
         LumivexCore::RayGenerator* mGenerator;
     };
 
-    // Four floats (RGBA) per pixel; row 0 is the bottom of the view.
+    // Four 32-bit floats (R, G, B, A) per pixel, on the device with a host copy;
+    // row 0 is the bottom of the view, pixel (x, y) at index y * width + x.
     class LUMIVEX_API RenderTarget
     {
     public:
+        // width x height pixels, contents undefined until cleared or rendered.
+        // The first one in the process builds the clear program. Throws
+        // std::logic_error without a context, cl::Error for OpenCL failures.
         RenderTarget(unsigned width, unsigned height);
         ~RenderTarget();
 
+        // Sets every pixel to (r, g, b, a); enqueued, not waited for.
         void Clear(float r, float g, float b, float a);
-        // Always reallocates; pointers from GetData become invalid.
+        // Always reallocates (contents undefined); pointers from GetData become
+        // invalid. Generate rays for the new size before the next Render.
         void Resize(unsigned width, unsigned height);
-        // Blocking read-back; the memory belongs to the render target.
+        // Waits for queued work, reads the pixels into the host copy and returns
+        // it: width x height x 4 floats. The memory belongs to the render
+        // target and stays valid until the next Resize or its destruction.
         void* GetData();
+        // The current size in pixels.
         unsigned GetWidth();
         unsigned GetHeight();
 
@@ -237,15 +349,25 @@ namespace Lumivex
         LumivexCore::RenderTarget* mTarget;
     };
 
-    // Traces rays through an aggregate into a render target.
+    // Traces rays through an aggregate into a render target: one colour per
+    // pixel, shaded at the closest hit, a background colour where nothing is hit.
     class LUMIVEX_API Renderer
     {
     public:
+        // The first one in the process builds the trace program and writes its
+        // binary to "renderer.cl_asm" in the working directory (skipped when it
+        // cannot be written). Throws std::logic_error without a context,
+        // cl::Error when the program does not build.
         Renderer();
         ~Renderer();
 
-        // Picks the trace kernel by the aggregate's type; an unknown type renders
-        // nothing. The rays must have been generated for the target's size.
+        // Picks the trace kernel by the aggregate's type and enqueues it; call
+        // RenderTarget::GetData for the image. aggregate must have been built
+        // over scene; an unknown type renders nothing. Throws std::logic_error
+        // when the rays were not generated for the target's size, or for a
+        // MultiLevel aggregate when the scene has no texture manager; cl::Error
+        // for OpenCL failures. All four objects must stay alive until the
+        // image has been read.
         void Render(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
 
         Renderer(const Renderer&) = delete;

@@ -19,6 +19,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libembree-dev
   # window tests without a display
   xvfb xauth xdotool
+  # Debian packages of the library (tools/package-deb.sh): CPack finds the binaries to pass to
+  # dpkg-shlibdeps (from build-essential's dpkg-dev) with file(1)
+  file
   # fuzzing (tools/fuzz/run.sh): clang and its libFuzzer runtime; clang also compiles the kernel
   # sources for GPU targets in a test (PoCL only covers the CPU)
   clang-14 libclang-rt-14-dev

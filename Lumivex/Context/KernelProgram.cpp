@@ -1,28 +1,23 @@
 #include "Lumivex/Context/KernelProgram.h"
 
+#include "Lumivex/Context/KernelSource.h"
+
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace LumivexCore
 {
     namespace
     {
-        // An unreadable file yields an empty source: the build or the first
+        // A source found nowhere yields an empty program: the build or the first
         // kernel lookup then fails with cl::Error. The note on stderr says why.
-        std::string ReadSource(const char* path)
+        KernelSource ReadSource(const char* path)
         {
-            std::ifstream file(path);
-            if (!file)
-            {
-                std::cerr << "Lumivex: cannot read kernel source \"" << path
-                          << "\"; run from a directory that holds Lumivex/*.cl" << std::endl;
-                return std::string();
-            }
-            std::ostringstream text;
-            text << file.rdbuf();
-            return text.str();
+            KernelSource source = FindKernelSource(path, InstalledKernelDirectory());
+            if (source.origin.empty())
+                std::cerr << "Lumivex: cannot find kernel source \"" << path
+                          << "\" in the working directory, the installed share/Lumivex/ or the library" << std::endl;
+            return source;
         }
 
         // The source length counts the terminating zero, as the driver sees it.
@@ -39,7 +34,7 @@ namespace LumivexCore
 
         // A failed build raises "clBuildProgram" (its log goes nowhere on stdout);
         // the log is shown on stderr so the kernel author can see the error.
-        void Build(cl::Program& program, Context& context, const char* sourcePath)
+        void Build(cl::Program& program, Context& context, const char* sourcePath, const std::string& origin)
         {
             try
             {
@@ -47,7 +42,8 @@ namespace LumivexCore
             }
             catch (const cl::Error&)
             {
-                std::cerr << "Lumivex: building \"" << sourcePath << "\" failed:\n"
+                std::cerr << "Lumivex: building \"" << sourcePath << "\""
+                          << (origin.empty() ? std::string() : " (from " + origin + ")") << " failed:\n"
                           << program.getBuildInfo<CL_PROGRAM_BUILD_LOG>(context.GetDevices().front()) << std::endl;
                 throw;
             }
@@ -57,8 +53,10 @@ namespace LumivexCore
     KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames)
     {
         KernelProgram result;
-        result.program = CreateProgram(context, ReadSource(sourcePath));
-        Build(result.program, context, sourcePath);
+        const KernelSource source = ReadSource(sourcePath);
+        result.program = CreateProgram(context, source.text);
+        Build(result.program, context, sourcePath, source.origin);
+        std::cout << "Lumivex: kernel source \"" << sourcePath << "\" from " << source.origin << std::endl;
         std::cout << result.program.getBuildInfo<CL_PROGRAM_BUILD_LOG>(context.GetDevices().front()) << std::endl;
         for (const char* name : kernelNames)
             result.kernels.emplace_back(result.program, name);
@@ -80,9 +78,14 @@ namespace LumivexCore
         if (status != CL_SUCCESS)
             throw cl::Error(status, "clGetProgramInfo");
 
+        // The dump is a by-product: a working directory that cannot take it
+        // (read-only, say) costs the dump only.
         std::FILE* file = std::fopen(path, "wb");
         if (file == nullptr)
+        {
+            std::cerr << "Lumivex: cannot write \"" << path << "\"; the program binary is not dumped" << std::endl;
             return;
+        }
         if (!binaries.empty())
             std::fwrite(binaries.front().data(), 1, binaries.front().size(), file);
         std::fclose(file);

@@ -1,7 +1,8 @@
 #pragma once
 
-// Kernel programs: each is read from a source file relative to the working
-// directory, built once per process by the first object that needs it, and kept
+// Kernel programs: each is read from a source file named relative to the
+// working directory (or its installed or compiled-in copy, see KernelSource.h),
+// built once per process by the first object that needs it, and kept
 // (with its kernels) until the process ends. Kernel objects are shared by all
 // objects of the owning class, so every launch sets all arguments first.
 
@@ -22,10 +23,11 @@ namespace LumivexCore
         std::vector<cl::Kernel> kernels; // in the order of the names given to LoadProgram
     };
 
-    // Reads and builds sourcePath for all devices of the context, prints the
-    // first device's build log (stdout), and creates the named kernels. Any
-    // OpenCL failure raises cl::Error; a missing source file builds an empty
-    // program, so the failure surfaces at the first kernel it should contain.
+    // Reads sourcePath (FindKernelSource), builds it for all devices of the
+    // context, prints where the source came from and the first device's build
+    // log (stdout), and creates the named kernels. Any OpenCL failure raises
+    // cl::Error; a source found nowhere builds an empty program, so the failure
+    // surfaces at the first kernel it should contain.
     KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames);
 
     // Writes the program binary of the context's first device to path

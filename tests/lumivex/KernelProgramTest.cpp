@@ -67,21 +67,62 @@ TEST(KernelProgram, RendererWritesTheProgramBinaryOnce)
     EXPECT_FALSE(std::filesystem::exists("renderer.cl_asm"));
 }
 
-// A missing source raises cl::Error and publishes nothing, so a later
-// constructor, run where the source exists, builds the program.
-TEST(KernelProgram, MissingSourceRaisesAndALaterConstructorRetries)
+// A source that does not build raises cl::Error and publishes nothing, so a
+// later constructor, run where the source is sound, builds the program. The
+// console names the source each build read.
+TEST(KernelProgram, FailedBuildRaisesAndALaterConstructorRetries)
 {
     if (RayGenerator::ProgramBuilt())
         GTEST_SKIP() << "the ray program was built earlier in this process";
     {
-        LumivexTest::ScopedWorkingDirectory empty(false);
+        LumivexTest::ScopedWorkingDirectory broken(false);
+        std::filesystem::create_directory("Lumivex");
+        std::ofstream("Lumivex/RayBuffer.cl") << "__kernel void Primary() { undefined_name; }\n";
+        testing::internal::CaptureStderr();
         EXPECT_THROW(RayGenerator rays(&LumivexTest::TheContext()), cl::Error);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                      "building \"Lumivex/RayBuffer.cl\" (from the working directory) failed"),
+                  std::string::npos);
         EXPECT_FALSE(RayGenerator::ProgramBuilt());
     }
     testing::internal::CaptureStdout();
     RayGenerator rays(&LumivexTest::TheContext());
-    testing::internal::GetCapturedStdout();
+    const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(RayGenerator::ProgramBuilt());
+    EXPECT_NE(output.find("Lumivex: kernel source \"Lumivex/RayBuffer.cl\" from the working directory\n"),
+              std::string::npos)
+        << output;
+}
+
+// Run from a directory without Lumivex/, the library still has its kernels.
+// The tests link the library statically, so no installed directory lies next
+// to it and the built-in copy serves.
+TEST(KernelProgram, RendererBuildsOutsideARunTimeDirectory)
+{
+    if (Renderer::ProgramBuilt())
+        GTEST_SKIP() << "the trace program was built earlier in this process";
+    LumivexTest::ScopedWorkingDirectory empty(false);
+    testing::internal::CaptureStdout();
+    Renderer renderer(&LumivexTest::TheContext());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(Renderer::ProgramBuilt());
+    EXPECT_NE(output.find("Lumivex: kernel source \"Lumivex/Renderer.cl\" from the copy built into the library\n"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(std::filesystem::exists("renderer.cl_asm")) << "the dump still goes to the working directory";
+}
+
+// Writing the dump is a by-product: where it cannot be written, nothing fails.
+TEST(KernelProgram, UnwritableDumpIsSkipped)
+{
+    testing::internal::CaptureStdout();
+    KernelProgram program = LoadProgram(LumivexTest::TheContext(), "Lumivex/Texture.cl", {"ClearColor"});
+    testing::internal::GetCapturedStdout();
+    LumivexTest::ScopedWorkingDirectory empty(false);
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(DumpProgramBinary(program.program, "no-such-directory/renderer.cl_asm"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("no-such-directory"));
 }
 
 TEST(KernelProgram, BuildFailureRaisesClBuildProgram)
