@@ -31,7 +31,8 @@ namespace LumivexCore
         if (count < 0 || count > mVertexCount)
             throw std::out_of_range("Node::SetData: " + std::to_string(count) + " vertex slots given, the node holds " +
                                     std::to_string(mVertexCount));
-        std::memcpy(mScene->GetNodeTriangles(mIndex), data, size_t(count) * kVertexSlotBytes);
+        if (count > 0) // no slots: data may be null, which memcpy must not see
+            std::memcpy(mScene->GetNodeTriangles(mIndex), data, size_t(count) * kVertexSlotBytes);
         mScene->UploadNode(mIndex);
     }
 }

@@ -137,6 +137,52 @@ TEST_F(PublicInterface, InstancesKeepTheirNodeAndRefuseForeignIndices)
     EXPECT_THROW(Lumivex::Instance(scene.get(), second.get()), std::out_of_range);
 }
 
+// Through the two-level kind, the stored transformation moves the node and
+// the texture manager set on the scene colours it: the fixture's triangles
+// carry texture id 0 (zero bits), loaded here as pure red.
+TEST_F(PublicInterface, TransformationAndTextureManagerShowInTheImage)
+{
+    testing::internal::CaptureStdout();
+    Lumivex::Instance instance(scene.get(), node.get());
+    Lumivex::TextureManager textures(16, 16, 2);
+    std::vector<unsigned char> red(4 * 4 * 4, 0);
+    for (std::size_t i = 0; i < red.size(); i += 4)
+        red[i] = red[i + 3] = 255;
+    textures.LoadTexture(4, 4, red.data(), 0);
+    scene->SetTextureManager(&textures);
+    Lumivex::Aggregate aggregate(Lumivex::Aggregate::MultiLevel, scene.get(), "MultiBVH.conf");
+    Lumivex::RenderTarget target(9, 9);
+    Lumivex::RayGenerator rays;
+    Lumivex::Renderer renderer;
+    testing::internal::GetCapturedStdout();
+    auto centre = [&] {
+        rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, 9, 9, 0.1f, 100);
+        renderer.Render(scene.get(), &aggregate, &rays, &target);
+        return Read(target)[4 * 9 + 4];
+    };
+
+    const Pixel front = centre();
+    EXPECT_GT(front.r, 0.3f) << "the red texture through the atlas";
+    EXPECT_EQ(front.g, 0.0f);
+    EXPECT_EQ(front.b, 0.0f);
+
+    // Moved 5 to the side, the triangle in front leaves the centre ray.
+    float aside[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 0, 0, 1};
+    instance.SetTransformation(aside);
+    aggregate.Refresh();
+    const Pixel moved = centre();
+    EXPECT_FALSE(moved.r == front.r && moved.g == front.g && moved.b == front.b);
+    EXPECT_GT(moved.b, 0.0f) << "the background, not a red surface";
+
+    // Turned half a circle about y, the triangle behind the eye comes in front.
+    float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1};
+    instance.SetTransformation(turned);
+    aggregate.Refresh();
+    const Pixel back = centre();
+    EXPECT_NEAR(back.r, front.r, 1e-5f);
+    EXPECT_EQ(back.g, 0.0f);
+}
+
 TEST_F(PublicInterface, LimitsRaiseOutOfRange)
 {
     testing::internal::CaptureStdout();

@@ -128,6 +128,23 @@ TEST(Scene, NodesAfterAPartialRecordStartOnARecordBoundary)
     EXPECT_EQ(std::memcmp(&device[2], secondData.data(), 240), 0) << "the device copy is shifted";
 }
 
+// No slots and no data (an empty caller array) still uploads the node's range
+// and reads nothing (found by fuzzing: null was passed on to memcpy).
+TEST(Scene, SetDataOfNoSlotsTakesANullPointer)
+{
+    auto scene = QuietScene(6);
+    testing::internal::CaptureStdout();
+    Node node(scene.get(), 6, 0);
+    testing::internal::GetCapturedStdout();
+    const std::vector<TriangleRecord> data = NumberedTriangles(2, 5);
+    node.SetData(LumivexTest::Floats(data), 6);
+    node.SetData(nullptr, 0);
+    std::vector<TriangleRecord> device(2);
+    LumivexTest::TheContext().GetQueue().enqueueReadBuffer(scene->GetTriangleBuffer(), CL_TRUE, 0, 2 * 240,
+                                                           device.data());
+    EXPECT_EQ(std::memcmp(device.data(), data.data(), 2 * 240), 0);
+}
+
 TEST(Scene, TablesDoubleWhenFullAndKeepTheirEntries)
 {
     auto scene = QuietScene(3);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "Loaders/LoaderLog.h"
@@ -32,6 +34,31 @@ namespace Loaders
         private:
             ILuint name = 0;
         };
+
+        // DevIL's PNG reader does not stop at the end of the file: a chunk
+        // whose length runs past it keeps the reader busy for minutes. A PNG
+        // is handed over only when every chunk up to IEND lies inside the file.
+        bool PngChunksFitTheFile(const std::string& path)
+        {
+            std::ifstream file(path, std::ios::binary);
+            const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
+                                                   std::istreambuf_iterator<char>());
+            static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+            if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin()))
+                return true; // not a PNG: DevIL decides
+            // Chunk: 4-byte big-endian length, 4-byte type, data, 4-byte CRC.
+            for (std::size_t at = 8; at + 8 <= bytes.size();)
+            {
+                const std::size_t length = std::size_t(bytes[at]) << 24 | std::size_t(bytes[at + 1]) << 16 |
+                                           std::size_t(bytes[at + 2]) << 8 | std::size_t(bytes[at + 3]);
+                if (length > bytes.size() - at - 8 || bytes.size() - at - 8 - length < 4)
+                    return false;
+                if (std::equal(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 8, "IEND"))
+                    return true;
+                at += 12 + length;
+            }
+            return true; // no IEND: DevIL decides
+        }
 
         void LogLibraryErrors(Engine::Log& log)
         {
@@ -106,6 +133,11 @@ namespace Loaders
         }
         log.Write(kTextureLogTag, "Importing file: " + path);
 
+        if (!PngChunksFitTheFile(path))
+        {
+            log.Write(kTextureLogTag, "Error: Could not decode " + path);
+            return nullptr;
+        }
         BoundImage image;
         const bool decoded = ilLoadImage(path.c_str()) == IL_TRUE;
         LogLibraryErrors(log);
