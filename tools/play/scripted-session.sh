@@ -78,9 +78,11 @@ turn=1
 titles="$output/titles.txt"
 : >"$titles"
 while [ $SECONDS -lt $end ] && kill -0 $game 2>/dev/null; do
-  xdotool mousemove --window "$window" $(( 320 + turn * 60 )) 240
+  # Look about, fire, and keep moving (forward, then sideways the other way each time).
+  xdotool mousemove --window "$window" $(( 320 + turn * 90 )) 240
   xdotool click --window "$window" 1
-  hold d 0.7
+  hold w 0.4
+  if [ $turn -gt 0 ]; then hold d 0.4; else hold a 0.4; fi
   turn=$(( -turn ))
   xdotool getwindowname "$window" >>"$titles"
 done

@@ -123,7 +123,7 @@ namespace Game
                     presentation->DrawFrame(controls.state, CameraOf(*world).aspect, clock.iTime);
                     SaveScreenshot(settings.screenshot);
                 }
-                if (settings.profile)
+                if (settings.profile && profile.PeriodFrames() > 0)
                     std::cout << profile.Report() << std::endl;
                 std::printf("Played %lld frames; %u shots fired; player health %.0f; state %d\n",
                             static_cast<long long>(profile.TotalFrames()), world->cast.player.shotsFired,

@@ -36,6 +36,8 @@ namespace Game
         // "Profile: F frames/s, N frames | input a ms, ..." for the period, then starts a new one.
         std::string Report();
         int64_t TotalFrames() const { return totalFrames; }
+        // Frames counted since the last report.
+        int64_t PeriodFrames() const { return frames; }
 
     private:
         std::array<int64_t, static_cast<int>(Phase::Count)> sums{};
