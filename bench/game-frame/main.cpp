@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <fcntl.h>
-#include <unistd.h>
+#include <memory>
 
 #include "Game/Actors/Rules.h"
 #include "Game/Bridge/RenderNodes.h"
 #include "Game/Startup/Device.h"
 #include "Game/World/Tracer.h"
 #include "Game/World/World.h"
+#include "lumivex-bench/QuietStdout.h"
 #include "lumivex-bench/Timing.h"
 
 using LumivexBench::Median;
@@ -53,16 +53,8 @@ int main(int argc, char** argv)
     }
 
     // The library and the loader talk on standard output at every build and
-    // refresh: send that to /dev/null and keep the real output for the figures.
-    std::fflush(stdout);
-    const int console = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    auto restoreConsole = [&] {
-        std::cout.flush();
-        std::fflush(stdout);
-        dup2(console, STDOUT_FILENO);
-    };
+    // refresh: that goes to /dev/null until the figures are printed.
+    auto quiet = std::make_unique<LumivexBench::QuietStdout>();
 
     Game::SoundBank sounds;
     auto world = std::make_unique<Game::World>();
@@ -76,7 +68,7 @@ int main(int argc, char** argv)
     }
     if (!ready)
     {
-        restoreConsole();
+        quiet.reset();
         std::cerr << "game-frame: " << (failed.empty() ? error : "cannot load " + failed)
                   << " (run from the build directory)\n";
         return 1;
@@ -137,7 +129,8 @@ int main(int argc, char** argv)
         }
     }
 
-    restoreConsole();
+    std::cout.flush();
+    quiet.reset();
     std::printf("game-frame: the game's world, 640 x 480, medians of %d frames after %d warm-up\n", frames,
                  warmUp);
     std::vector<double> total;
@@ -156,8 +149,7 @@ int main(int argc, char** argv)
     print("sum (a frame without presentation)", total);
     std::printf("  the title would read                   FPS %.2f, MRays/s %.2f\n", 1000.0 / Median(times.trace),
                 640.0 * 480.0 / 1000.0 / Median(times.trace));
-    std::fflush(stdout);
-    dup2(null, STDOUT_FILENO); // the teardown talks too
+    quiet = std::make_unique<LumivexBench::QuietStdout>(); // the teardown talks too
 
     world->scene->StopPhysics();
     Lumivex::Context::Release();
