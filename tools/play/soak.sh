@@ -5,6 +5,8 @@
 # fires now and then.
 #
 # Usage: soak.sh RUNTIME_DIR OUTPUT_DIR [MINUTES]   (default 30)
+# With SOAK_FIRE=0 the player never fires: the demons, never alerted, never
+# throw, so the game is still being played (not on its lose screen) at the end.
 set -euo pipefail
 runtime=$(cd "$1" && pwd)
 mkdir -p "$2"
@@ -29,7 +31,7 @@ next_sample=60
 while [ $(( SECONDS - start )) -lt $(( minutes * 60 )) ]; do
   kill -0 $game 2>/dev/null || { echo "soak: the viewer died after $(( SECONDS - start )) s" >&2; tail -20 "$log" >&2; exit 1; }
   xdotool mousemove --window "$window" 360 240
-  if [ $(( RANDOM % 4 )) -eq 0 ]; then xdotool click --window "$window" 1; fi
+  if [ "${SOAK_FIRE:-1}" != 0 ] && [ $(( RANDOM % 4 )) -eq 0 ]; then xdotool click --window "$window" 1; fi
   sleep 1
   if [ $(( SECONDS - start )) -ge $next_sample ]; then
     echo "$(( next_sample / 60 )) $(rss)" | tee -a "$samples"
@@ -42,4 +44,5 @@ wait $game
 trap - EXIT
 echo "soak: $minutes minutes, exit status 0"
 grep -E "^(Every demon|You died|Played)" "$log" || true
+echo "memory samples (minute, resident kB): $samples"
 grep "^Profile" "$log" | tail -1
