@@ -227,6 +227,27 @@ namespace
         EXPECT_EQ(captured.Messages(kTextureLogTag).back(), "Error: Could not decode " + path);
     }
 
+    // An 81-byte Targa whose header claims 65,535 x 1,023 pixels of 32 bits:
+    // DevIL takes it, and converting it took over a minute under the
+    // sanitizers. Found by the texture fuzz target.
+    TEST_F(TextureLoaderTest, TargaClaimingAHugeSizeGivesNull)
+    {
+        const unsigned char file[] = {
+            0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+            0xff, 0xff, 0xff, 0x03, 0x20, 0x08, 0x80, 0xff, 0x00, 0xff, 0x80, 0xff,
+            0x55, 0xff, 0x80, 0xff, 0xaa, 0x00, 0x80, 0xff, 0xff, 0x00, 0x80, 0xaa,
+            0x00, 0xff, 0x80, 0xaa, 0x55, 0x55, 0xaa, 0x4e, 0x47, 0x0d, 0x0a, 0x1a,
+            0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+            0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0xf3, 0x02, 0x00, 0x00, 0x31,
+            0xad, 0x30, 0x00, 0x80, 0x55, 0xff, 0x00, 0x00, 0x00,
+        };
+        const std::string path = scratch.Path("huge.tga");
+        ImportTest::WriteBytes(path, std::string(reinterpret_cast<const char*>(file), sizeof file));
+        EXPECT_EQ(Loaders::LoadTextureFile(path, captured.log), nullptr);
+        const std::string last = captured.Messages(kTextureLogTag).back();
+        EXPECT_NE(last.find("at most 16384 per side are loaded"), std::string::npos) << last;
+    }
+
     // --- Mipmaps --------------------------------------------------------------
 
     std::unique_ptr<Engine::Texture> MakeTexture(std::size_t width, std::size_t height, bool hasAlpha, Bytes pixels)
