@@ -248,6 +248,28 @@ namespace
         EXPECT_NE(last.find("at most 16384 per side are loaded"), std::string::npos) << last;
     }
 
+    // A damaged 16-bit Targa that DevIL "converts" and still reports with a
+    // layout of neither 1, 3 nor 4 bytes per pixel: refused with a log line,
+    // not an exception out of the loader. Found by the texture fuzz target.
+    TEST_F(TextureLoaderTest, TargaDevILCannotConvertGivesNull)
+    {
+        const unsigned char file[] = {
+            0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+            0x00, 0x04, 0x00, 0x02, 0x10, 0x20, 0x08, 0x80, 0xff, 0x4e, 0x47, 0x0d,
+            0x0a, 0x1a, 0xff, 0x01, 0x80, 0xaa, 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a,
+            0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+            0x00, 0x08, 0x00, 0x00, 0x00, 0x08, 0x08, 0x02, 0x00, 0x00, 0x00, 0x4b,
+            0x6d, 0x29, 0xdc, 0x00, 0x00, 0x00, 0x09, 0x70, 0x48, 0x59, 0x73, 0x00,
+            0x00, 0x0b, 0x13, 0x00, 0x00, 0x0b, 0x01, 0x00,
+        };
+        const std::string path = scratch.Path("damaged16.tga");
+        ImportTest::WriteBytes(path, std::string(reinterpret_cast<const char*>(file), sizeof file));
+        std::unique_ptr<Engine::Texture> texture;
+        EXPECT_NO_THROW(texture = Loaders::LoadTextureFile(path, captured.log));
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(captured.Messages(kTextureLogTag).back(), "Error: Could not convert " + path + " to 8 bits per channel");
+    }
+
     // --- Mipmaps --------------------------------------------------------------
 
     std::unique_ptr<Engine::Texture> MakeTexture(std::size_t width, std::size_t height, bool hasAlpha, Bytes pixels)

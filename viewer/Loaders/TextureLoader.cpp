@@ -84,15 +84,19 @@ namespace Loaders
         // DevIL to the nearest such layout rather than read past a pixel. Targa
         // files keep their B, G, R order so the later swap stays right.
         // Returns false when DevIL refuses the conversion.
+        bool BoundImageIsUsual()
+        {
+            const ILint channels = ilGetInteger(IL_IMAGE_CHANNELS);
+            return ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE && ilGetInteger(IL_IMAGE_FORMAT) != IL_COLOUR_INDEX &&
+                   (channels == 1 || channels == 3 || channels == 4) &&
+                   ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) == channels;
+        }
+
         bool ConvertUnusualLayout(Engine::Log& log, bool targa)
         {
-            const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-            const ILint channels = ilGetInteger(IL_IMAGE_CHANNELS);
-            const bool usual = ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE && format != IL_COLOUR_INDEX &&
-                               (channels == 1 || channels == 3 || channels == 4) &&
-                               ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) == channels;
-            if (usual)
+            if (BoundImageIsUsual())
                 return true;
+            const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
 
             ILenum target;
             const char* description;
@@ -111,7 +115,9 @@ namespace Loaders
                 target = targa ? IL_BGR : IL_RGB;
                 description = "RGB";
             }
-            if (!ilConvertImage(target, IL_UNSIGNED_BYTE))
+            // DevIL can report success and still hold a layout the conversion
+            // cannot read (a damaged 16-bit Targa kept two channels).
+            if (!ilConvertImage(target, IL_UNSIGNED_BYTE) || !BoundImageIsUsual())
             {
                 LogLibraryErrors(log);
                 return false;
