@@ -6,7 +6,7 @@
 # Targets: config texture model scene (all by default). Corpora grow in
 # build-fuzz/corpus/<target> across runs, seeded from the fixtures in tests/
 # and the shipped configuration files; crashing inputs land in
-# build-fuzz/artifacts/<target>/. Exits non-zero when a target found one.
+# build-fuzz/artifacts/<target>/. Exits non-zero when a target saved a new one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -55,13 +55,16 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/artifacts/$t"
   echo "== fuzz_$t for ${seconds}s"
   # Run from the build directory: the scene target reads the shipped .conf files there.
-  rc=0
+  # One worker process in fork mode: a crash inside Assimp or DevIL themselves
+  # is saved as an artifact and the run goes on instead of ending there.
+  before=$(ls "$build/artifacts/$t" | wc -l)
   (cd "$build" && nice -n 15 "./tools/fuzz/fuzz_$t" "corpus/$t" -max_total_time="$seconds" -timeout=60 \
-      -rss_limit_mb=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="artifacts/$t/") \
-    >"$build/fuzz_$t.log" 2>&1 || rc=$?
-  grep -E "^(#[0-9]+ +DONE|Done [0-9]+ runs|stat::number_of_executed_units|stat::average_exec_per_sec|SUMMARY)|ERROR: |runtime error" \
-    "$build/fuzz_$t.log" || true
-  [ "$rc" -eq 0 ] || { status=1; echo "fuzz_$t failed (exit $rc): see $build/fuzz_$t.log and $build/artifacts/$t/"; }
+      -rss_limit_mb=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="artifacts/$t/" \
+      -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1) \
+    >"$build/fuzz_$t.log" 2>&1 || true
+  grep -E "^#[0-9]+: cov|^INFO: fuzzed for|SUMMARY|ERROR: |runtime error|ai_assert" "$build/fuzz_$t.log" | tail -n 12 || true
+  found=$(( $(ls "$build/artifacts/$t" | wc -l) - before ))
+  [ "$found" -eq 0 ] || { status=1; echo "fuzz_$t saved $found new input(s) in $build/artifacts/$t/: see $build/fuzz_$t.log"; }
   echo "corpus: $(ls "$build/corpus/$t" | wc -l) inputs"
 done
 exit $status

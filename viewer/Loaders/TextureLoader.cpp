@@ -35,6 +35,9 @@ namespace Loaders
             ILuint name = 0;
         };
 
+        // The game's atlas is 8192 pixels wide; nothing larger than twice that is a texture.
+        constexpr ILint kLargestTextureSide = 16384;
+
         // DevIL's PNG reader does not stop at the end of the file: a chunk
         // whose length runs past it keeps the reader busy for minutes. A PNG
         // is handed over only when every chunk up to IEND lies inside the file.
@@ -81,15 +84,19 @@ namespace Loaders
         // DevIL to the nearest such layout rather than read past a pixel. Targa
         // files keep their B, G, R order so the later swap stays right.
         // Returns false when DevIL refuses the conversion.
+        bool BoundImageIsUsual()
+        {
+            const ILint channels = ilGetInteger(IL_IMAGE_CHANNELS);
+            return ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE && ilGetInteger(IL_IMAGE_FORMAT) != IL_COLOUR_INDEX &&
+                   (channels == 1 || channels == 3 || channels == 4) &&
+                   ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) == channels;
+        }
+
         bool ConvertUnusualLayout(Engine::Log& log, bool targa)
         {
-            const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-            const ILint channels = ilGetInteger(IL_IMAGE_CHANNELS);
-            const bool usual = ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE && format != IL_COLOUR_INDEX &&
-                               (channels == 1 || channels == 3 || channels == 4) &&
-                               ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) == channels;
-            if (usual)
+            if (BoundImageIsUsual())
                 return true;
+            const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
 
             ILenum target;
             const char* description;
@@ -108,7 +115,9 @@ namespace Loaders
                 target = targa ? IL_BGR : IL_RGB;
                 description = "RGB";
             }
-            if (!ilConvertImage(target, IL_UNSIGNED_BYTE))
+            // DevIL can report success and still hold a layout the conversion
+            // cannot read (a damaged 16-bit Targa kept two channels).
+            if (!ilConvertImage(target, IL_UNSIGNED_BYTE) || !BoundImageIsUsual())
             {
                 LogLibraryErrors(log);
                 return false;
@@ -153,6 +162,19 @@ namespace Loaders
                                       " Height = " + std::to_string(ilGetInteger(IL_IMAGE_HEIGHT)) +
                                       " Channels = " + std::to_string(ilGetInteger(IL_IMAGE_CHANNELS)) +
                                       " Bytes Per Pixel = " + std::to_string(ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL)));
+
+        // A damaged header can claim any size and DevIL believes it; a side
+        // beyond what any texture of the game can use is refused before
+        // hundreds of megabytes are converted and reduced.
+        const ILint claimedWidth = ilGetInteger(IL_IMAGE_WIDTH), claimedHeight = ilGetInteger(IL_IMAGE_HEIGHT);
+        if (claimedWidth <= 0 || claimedHeight <= 0 || claimedWidth > kLargestTextureSide ||
+            claimedHeight > kLargestTextureSide)
+        {
+            log.Write(kTextureLogTag, "Error: " + path + " claims " + std::to_string(claimedWidth) + " x " +
+                                          std::to_string(claimedHeight) + " pixels; at most " +
+                                          std::to_string(kLargestTextureSide) + " per side are loaded");
+            return nullptr;
+        }
 
         const bool targa = path.find(".tga") != std::string::npos;
         if (!ConvertUnusualLayout(log, targa))
