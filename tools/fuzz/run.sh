@@ -57,13 +57,15 @@ for t in "${targets[@]}"; do
   # Run from the build directory: the scene target reads the shipped .conf files there.
   # One worker process in fork mode: a crash inside Assimp or DevIL themselves
   # is saved as an artifact and the run goes on instead of ending there.
-  before=$(ls "$build/artifacts/$t" | wc -l)
+  # Slow units are kept for a look but are no findings.
+  findings() { ls "$build/artifacts/$t" | grep -cv "^slow-unit-" || true; }
+  before=$(findings)
   (cd "$build" && nice -n 15 "./tools/fuzz/fuzz_$t" "corpus/$t" -max_total_time="$seconds" -timeout=60 \
       -rss_limit_mb=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="artifacts/$t/" \
       -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1) \
     >"$build/fuzz_$t.log" 2>&1 || true
   grep -E "^#[0-9]+: cov|^INFO: fuzzed for|SUMMARY|ERROR: |runtime error|ai_assert" "$build/fuzz_$t.log" | tail -n 12 || true
-  found=$(( $(ls "$build/artifacts/$t" | wc -l) - before ))
+  found=$(( $(findings) - before ))
   [ "$found" -eq 0 ] || { status=1; echo "fuzz_$t saved $found new input(s) in $build/artifacts/$t/: see $build/fuzz_$t.log"; }
   echo "corpus: $(ls "$build/corpus/$t" | wc -l) inputs"
 done
