@@ -87,24 +87,24 @@ namespace Game
                 return false;
             }
             contextCreated = true;
-            tracer = CreateTracerObjects();
+            tracer = &CreateTracerObjects();
         }
-        CreateCamera(*world, static_cast<float>(tracer.target->GetWidth()) / tracer.target->GetHeight());
+        CreateCamera(*world, static_cast<float>(tracer->target->GetWidth()) / tracer->target->GetHeight());
         std::printf("Scene num entities %d\n", static_cast<int>(world->scene->EntityCount()));
         std::fflush(stdout);
         {
             StartupPhase phase("Creating render nodes and textures");
-            CreateRenderNodes(*world, tracer, startupList);
+            CreateRenderNodes(*world, *tracer, startupList);
         }
         {
             StartupPhase phase("Building the aggregate");
-            CreateAggregate(tracer);
+            CreateAggregate(*tracer);
         }
         world->scene->StartPhysics();
         physicsStarted = true;
 
         presentation = std::make_unique<Presentation>(gl);
-        presentation->Create(*tracer.target);
+        presentation->Create(*tracer->target);
         return true;
     }
 

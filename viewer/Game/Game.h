@@ -48,7 +48,7 @@ namespace Game
         SoundBank sounds;
         GLBufferFunctions gl;
         std::unique_ptr<World> world;
-        Tracer tracer; // a copy of the process-wide record's pointers
+        Tracer* tracer = nullptr; // the process-wide record
         std::unique_ptr<Presentation> presentation;
         RenderList startupList;
         RenderList frameList;

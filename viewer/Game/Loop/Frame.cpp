@@ -39,8 +39,8 @@ namespace Game
 
             if (controls.state == Playing && window.hasFocus())
             {
-                const int width = static_cast<int>(tracer.target->GetWidth());
-                const int height = static_cast<int>(tracer.target->GetHeight());
+                const int width = static_cast<int>(tracer->target->GetWidth());
+                const int height = static_cast<int>(tracer->target->GetHeight());
                 LookDelta delta = MouseLookDelta(controls, width, height);
                 sf::Mouse::setPosition({width >> 1, height >> 1}, window);
                 ApplyMouseLook(controls, *camera, delta, width, height);
@@ -59,18 +59,18 @@ namespace Game
 
         {
             PhaseTimer refresh(profile, Phase::Refresh);
-            tracer.aggregate->Refresh();
+            tracer->aggregate->Refresh();
         }
         const int64_t t0 = Nanoseconds();
-        GeneratePrimaryRays(*camera, *tracer.rays, *tracer.target);
-        tracer.renderer->Render(tracer.scene, tracer.aggregate, tracer.rays, tracer.target);
+        GeneratePrimaryRays(*camera, *tracer->rays, *tracer->target);
+        tracer->renderer->Render(tracer->scene, tracer->aggregate, tracer->rays, tracer->target);
         const int64_t t1 = Nanoseconds();
         renderMicroseconds = (t1 - t0) / 1000;
         profile.Add(Phase::Trace, t1 - t0);
 
         {
             PhaseTimer upload(profile, Phase::Upload);
-            presentation->UploadFrame(*tracer.target);
+            presentation->UploadFrame(*tracer->target);
         }
         {
             PhaseTimer overlay(profile, Phase::Overlay);
@@ -78,7 +78,7 @@ namespace Game
 
             char title[255] = {};
             const double framesPerSecond = 1000000.0 / static_cast<double>(static_cast<float>(renderMicroseconds));
-            const uint32_t rays = tracer.target->GetWidth() * tracer.target->GetHeight();
+            const uint32_t rays = tracer->target->GetWidth() * tracer->target->GetHeight();
             const double megaRays = static_cast<double>(rays) / static_cast<double>(renderMicroseconds);
             std::snprintf(title, sizeof(title), "FPS %.02lf, MRays/s %.02lf", framesPerSecond, megaRays);
             window.setTitle(title);
@@ -168,7 +168,7 @@ namespace Game
             controls.running = false;
             break;
         case sf::Event::Resized:
-            ResizeView(*presentation, *tracer.target, CameraOf(*world), event.size.width, event.size.height);
+            ResizeView(*presentation, *tracer->target, CameraOf(*world), event.size.width, event.size.height);
             break;
         case sf::Event::KeyPressed:
             if (event.key.code == sf::Keyboard::F12)
@@ -183,8 +183,8 @@ namespace Game
                 if (before != Playing && controls.state == Playing)
                 {
                     // Look from the centre, not from wherever the pointer was in the menu.
-                    RecentreStoredMouse(controls, static_cast<int>(tracer.target->GetWidth()),
-                                        static_cast<int>(tracer.target->GetHeight()));
+                    RecentreStoredMouse(controls, static_cast<int>(tracer->target->GetWidth()),
+                                        static_cast<int>(tracer->target->GetHeight()));
                     sf::Mouse::setPosition({controls.mouseX, controls.mouseY}, window);
                 }
             }
