@@ -25,14 +25,6 @@ namespace
         return game.Cast().player.Character()->Position() + Engine::Vector4{0, 25, 0, 0};
     }
 
-    // Height of the floor under (x, z).
-    float FloorBelow(GameWorld& game, float x, float z)
-    {
-        float distance = -1.0f;
-        EXPECT_TRUE(game.Physics().RayTest({x, 200, z, 1}, {0, -1, 0, 0}, distance));
-        return 200.0f - distance;
-    }
-
     void Fire(GameWorld& game, const Engine::Vector4& eye, const Engine::Vector4& forward)
     {
         game.Cast().player.fireRequest = true;
@@ -108,7 +100,7 @@ TEST(ActorRules, AShotDamagesEveryLivingEnemyNearTheHitPoint)
 {
     GameWorld game;
     const Engine::Vector4 eye = Eye(game);
-    const float floor = FloorBelow(game, 0, 0);
+    const float floor = GameTest::FloorBelow(game, 0, 0);
     // Straight down at the floor below the eye; enemies set around that point.
     PlaceCharacter(*game.Enemy(0).Character(), {30, floor, 0, 1});  // 30 away
     PlaceCharacter(*game.Enemy(1).Character(), {0, floor, -30, 1}); // 30 away

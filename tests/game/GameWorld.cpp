@@ -23,6 +23,13 @@ namespace GameTest
             world.scene->StopPhysics();
     }
 
+    float FloorBelow(GameWorld& game, float x, float z)
+    {
+        float distance = -1.0f;
+        EXPECT_TRUE(game.Physics().RayTest({x, 200, z, 1}, {0, -1, 0, 0}, distance)) << "no floor under " << x << ", " << z;
+        return 200.0f - distance;
+    }
+
     Engine::Vector4 Towards(const Engine::Vector4& from, const Engine::Vector4& to)
     {
         return Engine::Normalize3(to - from);

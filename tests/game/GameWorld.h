@@ -24,6 +24,9 @@ namespace GameTest
         Game::World world;
     };
 
+    // Height of the collision floor under (x, z).
+    float FloorBelow(GameWorld& game, float x, float z);
+
     // A unit vector from `from` towards `to`.
     Engine::Vector4 Towards(const Engine::Vector4& from, const Engine::Vector4& to);
 }

@@ -29,13 +29,6 @@ namespace
 
     // Every probe straight down, so a wall test sees exactly the floor.
     void ProbeDown(GameWorld& game) { game.Cast().probes->fill({0, -1, 0, 0}); }
-
-    float FloorBelow(GameWorld& game, float x, float z)
-    {
-        float distance = -1.0f;
-        EXPECT_TRUE(game.Physics().RayTest({x, 200, z, 1}, {0, -1, 0, 0}, distance));
-        return 200.0f - distance;
-    }
 }
 
 TEST(Projectile, ProbeDirectionsAreUnitVectors)
@@ -52,8 +45,8 @@ TEST(Projectile, FliesAt1000UnitsPerSecondAndProbesWallsFromItsSecondStep)
     GameWorld game;
     ProbeDown(game);
     const float step = 1000.0f / 60.0f;
-    const float floor = FloorBelow(game, 2 * step, 100);
-    ASSERT_EQ(floor, FloorBelow(game, step, 100)) << "a flat stretch of floor";
+    const float floor = GameTest::FloorBelow(game, 2 * step, 100);
+    ASSERT_EQ(floor, GameTest::FloorBelow(game, step, 100)) << "a flat stretch of floor";
     // Skimming 3 units above the floor: near enough for the probes once they run.
     Projectile& p = Launch(game, {0, floor + 3, 100, 1}, {1, 0, 0, 0}, 1000.0f);
     UpdateProjectile(p, dt, game.Physics(), *game.Cast().probes);
