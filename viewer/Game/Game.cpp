@@ -116,6 +116,7 @@ namespace Game
             if (Start())
             {
                 std::cout << "Ready: Enter starts, Up/Down choose, Escape quits." << std::endl;
+                profile.StartPeriod();
                 while (controls.running)
                     Frame();
                 if (!settings.screenshot.empty())

@@ -113,10 +113,9 @@ namespace Game
         frameMicroseconds = (t2 - t0) / 1000;
         CarryFrameTime(clock, owed, frameMicroseconds);
 
-        if (settings.profile && profile.EndFrame())
+        const bool reportDue = profile.EndFrame();
+        if (settings.profile && reportDue)
             std::cout << profile.Report() << std::endl;
-        else if (!settings.profile)
-            profile.EndFrame(1e30);
         if (settings.frames > 0 && profile.TotalFrames() >= settings.frames)
             controls.running = false;
     }

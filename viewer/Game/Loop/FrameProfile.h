@@ -30,6 +30,8 @@ namespace Game
     public:
         using Clock = std::chrono::steady_clock;
 
+        // Starts a period now (the frame loop begins; start-up is not a frame).
+        void StartPeriod() { periodStart = Clock::now(); }
         void Add(Phase phase, int64_t nanoseconds) { sums[static_cast<int>(phase)] += nanoseconds; }
         // Counts a frame; true when the period is over and a report is due.
         bool EndFrame(double periodSeconds = 5.0);
