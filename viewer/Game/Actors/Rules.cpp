@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Game/Actors/Sounds.h"
+#include "Game/Loop/FixedStep.h"
 #include "Physics/PhysicsWorld.h"
 
 namespace Game
@@ -127,7 +128,7 @@ namespace Game
     StepOutcome SimulationStep(Engine::Scene& scene, Cast& cast, const Engine::Vector4& eye,
                                const Engine::Vector4& forward)
     {
-        constexpr float dt = 1.0f / 60.0f;
+        const float dt = StepSeconds;
         Engine::PhysicsWorld& physics = *scene.Physics();
         const ProbeDirections& probes = *cast.probes;
         StepOutcome outcome;
