@@ -5,6 +5,8 @@
 // Records read here (host declarations, checked there):
 //   Ray                64 bytes, written by "Primary" in Lumivex/RayBuffer.cl
 //   TriangleTransform  3 float4 per triangle, Lumivex/Aggregates/TriangleTransform.h
+//   TriangleCorners    3 float4 per triangle, after all TriangleTransforms in
+//                      the same buffer, Lumivex/Aggregates/TriangleCorners.h
 //   TriangleRecord     15 float4 per triangle, Lumivex/Scene/TriangleRecord.h
 // Pixels are float4 RGBA at y * width + x.
 //
@@ -89,14 +91,17 @@ typedef int8 LaneInt;
 #define LANE_MAX(a, b) select((b), (a), (a) > (b))
 
 // Rays of a packet in vector form, one ray per lane, with the reciprocals of
-// the direction for the slab tests. Lanes without a pixel (past a ragged image
-// edge) have near = FAR_AWAY: no box and no triangle accepts them.
+// the direction for the slab tests and two axes across each ray for the edge
+// test. Lanes without a pixel (past a ragged image edge) have near = FAR_AWAY:
+// no box and no triangle accepts them.
 typedef struct
 {
     LaneFloat ox, oy, oz;
     LaneFloat dx, dy, dz;
     LaneFloat ix, iy, iz;
     LaneFloat near;
+    LaneFloat ux, uy, uz; // across the ray: orthogonal to the direction
+    LaneFloat vx, vy, vz; // direction x across
 } Packet;
 
 // Closest hits found so far, one per lane.
@@ -115,11 +120,22 @@ LaneFloat SafeReciprocal(LaneFloat d)
     return select(huge, 1.0f / d, fabs(d) > 1e-20f);
 }
 
-void SetReciprocals(Packet* packet)
+// What a packet derives from its directions: the reciprocals, and the axes
+// the edge test projects corners onto. The first axis is the direction turned
+// a quarter about z or x, whichever keeps it furthest from zero; neither needs
+// a unit direction, so the two-level kernel's carried rays use them as well.
+void PrepareDirections(Packet* packet)
 {
     packet->ix = SafeReciprocal(packet->dx);
     packet->iy = SafeReciprocal(packet->dy);
     packet->iz = SafeReciprocal(packet->dz);
+    const LaneInt aboutZ = fabs(packet->dx) > fabs(packet->dz);
+    packet->ux = select((LaneFloat)(0.0f), -packet->dy, aboutZ);
+    packet->uy = select(-packet->dz, packet->dx, aboutZ);
+    packet->uz = select(packet->dy, (LaneFloat)(0.0f), aboutZ);
+    packet->vx = packet->dy * packet->uz - packet->dz * packet->uy;
+    packet->vy = packet->dz * packet->ux - packet->dx * packet->uz;
+    packet->vz = packet->dx * packet->uy - packet->dy * packet->ux;
 }
 
 // The rays of the given pixels; lanes whose pixel is -1 take the ray of
@@ -142,7 +158,7 @@ void LoadPacket(__global const Ray* rays, LaneInt pixels, int fallbackPixel, Pac
     }
     packet->ox = LOAD_LANES(ox), packet->oy = LOAD_LANES(oy), packet->oz = LOAD_LANES(oz);
     packet->dx = LOAD_LANES(dx), packet->dy = LOAD_LANES(dy), packet->dz = LOAD_LANES(dz);
-    SetReciprocals(packet);
+    PrepareDirections(packet);
     const LaneFloat nearDistance = LOAD_LANES(near);
     const LaneFloat farDistance = LOAD_LANES(far);
     packet->near = select(nearDistance, (LaneFloat)(FAR_AWAY), pixels < 0);
@@ -184,11 +200,18 @@ int AxisComponent(int3 values, int axis)
 }
 
 // ---------------------------------------------------------------------------
-// Triangle test through the TriangleTransform W = M^-1 of the triangle (M maps
-// the unit triangle (1,0,0), (0,1,0), (0,0,0) onto p0, p1, p2 and z onto the
-// normal). Its three float4 are row 2 with the last element negated, then rows
-// 0 and 1. The ray meets the triangle where its image in unit space crosses
-// z = 0 inside the unit triangle.
+// Triangle test, in two steps. First the plane, through the TriangleTransform
+// W = M^-1 of the triangle (M maps the unit triangle (1,0,0), (0,1,0), (0,0,0)
+// onto p0, p1, p2 and z onto the normal; its first float4 is row 2 of W with
+// the last element negated): the distance t where the ray crosses it, which
+// rejects most triangles before their corners are read. Then the edges,
+// from the corners (TriangleCorners): each corner relative to the ray's origin
+// is projected onto the two axes across the ray, and the ray passes inside
+// when the origin lies on the same side of all three projected edges. The
+// corners come in one order shared by every triangle, so neighbours compute a
+// shared edge from the same values and see the same side of it: a ray through
+// an edge or a corner hits at least one of the triangles that meet there (a
+// ray exactly on an edge counts as inside both).
 //
 // A caller may pass a packet carried into another space by an affine map
 // (origins and directions transformed, directions not renormalised): t then
@@ -207,60 +230,60 @@ bool AnyNotFinite4(float4 values)
     return any(exponent == 0x7f800000);
 }
 
-// Rounding error allowed to a barycentric weight: 2^-19 (16 float steps)
-// of the sum of the magnitudes it was computed from, at most 2^-14. The cap
-// keeps slivers, whose huge transforms make every weight noise, as unlikely
-// to be hit as without slack, and keeps every hit well inside the boxes the
-// hierarchies put around their triangles.
-#define WATERTIGHT_SLACK 1.90734863e-6f
-#define WATERTIGHT_SLACK_CAP 6.10351562e-5f
-
 LaneInt LanesFinite(LaneFloat values)
 {
     return (AS_LANE_INT(values) & 0x7f800000) != 0x7f800000;
 }
 
+// The weight that the triangle's corner `number` (0, 1, 2) has in the hit,
+// from the weights of the corners in their shared order.
+LaneFloat CornerWeight(float number, float4 a, float4 b, LaneFloat wa, LaneFloat wb, LaneFloat wc)
+{
+    return a.w == number ? wa : (b.w == number ? wb : wc);
+}
+
 // Records, per lane of mask, the triangle if the ray hits it closer than the
 // lane's hit so far and beyond its near distance; on a tie the earlier
 // triangle stays. A triangle of zero area has a non-finite transform and is
-// never hit; a sliver whose arithmetic overflows for a ray misses that ray.
+// never hit; one seen edge-on is missed.
 // Inlined: as a call it spilled the traversal's state.
-__attribute__((always_inline)) void IntersectTriangle(__global const float4* transforms, int triangle,
+__attribute__((always_inline)) void IntersectTriangle(__global const float4* transforms,
+                                                      __global const float4* corners, int triangle,
                                                       const Packet* p, PacketHit* hit, LaneInt mask)
 {
     const float4 row2 = transforms[3 * triangle];
 
-    // The z-crossing: t = (w2 - row2 . o) / (row2 . d)
+    // The plane crossing: t = (w2 - row2 . o) / (row2 . d)
     const LaneFloat denominator = row2.x * p->dx + row2.y * p->dy + row2.z * p->dz;
     const LaneFloat t = (row2.w - (row2.x * p->ox + row2.y * p->oy + row2.z * p->oz)) / denominator;
-    LaneInt accept = mask & (denominator != 0.0f) & (t > p->near) & (t < hit->t);
+    LaneInt accept = mask & (denominator != 0.0f) & (t > p->near) & (t < hit->t) & LanesFinite(t);
     if (!ANY_LANE(accept))
-        return; // the common case: the rows 0 and 1 are not even read
-    const float4 row0 = transforms[3 * triangle + 1];
-    const float4 row1 = transforms[3 * triangle + 2];
-    if (AnyNotFinite4(row2) || AnyNotFinite4(row0) || AnyNotFinite4(row1))
+        return; // the common case: the corners are not even read
+    if (AnyNotFinite4(row2))
         return; // zero area: no plane, no hit
 
-    // Where the image of the ray crosses z = 0: inside the unit triangle?
-    const LaneFloat uAlong = t * (row0.x * p->dx + row0.y * p->dy + row0.z * p->dz);
-    const LaneFloat vAlong = t * (row1.x * p->dx + row1.y * p->dy + row1.z * p->dz);
-    const LaneFloat u = (row0.x * p->ox + row0.y * p->oy + row0.z * p->oz + row0.w) + uAlong;
-    const LaneFloat v = (row1.x * p->ox + row1.y * p->oy + row1.z * p->oz + row1.w) + vAlong;
-    // Watertight edges: neighbours compute a shared edge or corner each through
-    // their own transform, so a ray through it could fall just outside both.
-    // Each weight may therefore miss its bound by a few float steps of the
-    // terms it was summed from (its rounding error), and no ray slips between
-    // two triangles; a silhouette grows by as little, far below a pixel.
-    const LaneFloat uSlack = LANE_MIN(WATERTIGHT_SLACK * (fabs(row0.x * p->ox) + fabs(row0.y * p->oy) +
-                                                          fabs(row0.z * p->oz) + fabs(row0.w) + fabs(uAlong)),
-                                      (LaneFloat)(WATERTIGHT_SLACK_CAP));
-    const LaneFloat vSlack = LANE_MIN(WATERTIGHT_SLACK * (fabs(row1.x * p->ox) + fabs(row1.y * p->oy) +
-                                                          fabs(row1.z * p->oz) + fabs(row1.w) + fabs(vAlong)),
-                                      (LaneFloat)(WATERTIGHT_SLACK_CAP));
-    accept &= (u >= -uSlack) & (v >= -vSlack) & (u + v <= 1.0f + (uSlack + vSlack));
-    accept &= LanesFinite(t) & LanesFinite(u) & LanesFinite(v);
+    // Corners a, b, c (in the shared order) across each ray
+    const float4 a = corners[3 * triangle], b = corners[3 * triangle + 1], c = corners[3 * triangle + 2];
+    const LaneFloat ax = a.x - p->ox, ay = a.y - p->oy, az = a.z - p->oz;
+    const LaneFloat bx = b.x - p->ox, by = b.y - p->oy, bz = b.z - p->oz;
+    const LaneFloat cx = c.x - p->ox, cy = c.y - p->oy, cz = c.z - p->oz;
+    const LaneFloat au = p->ux * ax + p->uy * ay + p->uz * az, av = p->vx * ax + p->vy * ay + p->vz * az;
+    const LaneFloat bu = p->ux * bx + p->uy * by + p->uz * bz, bv = p->vx * bx + p->vy * by + p->vz * bz;
+    const LaneFloat cu = p->ux * cx + p->uy * cy + p->uz * cz, cv = p->vx * cx + p->vy * cy + p->vz * cz;
+    // Each edge from its earlier corner to its later one: the ray's side of it
+    const LaneFloat edgeAB = au * bv - av * bu;
+    const LaneFloat edgeBC = bu * cv - bv * cu;
+    const LaneFloat edgeAC = au * cv - av * cu;
+    // Weights of a, b, c: the edges opposite each, turned the triangle's way
+    const LaneFloat wa = edgeBC, wb = -edgeAC, wc = edgeAB;
+    const LaneFloat area = wa + wb + wc;
+    accept &= ((wa >= 0.0f) & (wb >= 0.0f) & (wc >= 0.0f)) | ((wa <= 0.0f) & (wb <= 0.0f) & (wc <= 0.0f));
+    accept &= (area != 0.0f) & LanesFinite(area);
     if (!ANY_LANE(accept))
         return;
+    const LaneFloat inverseArea = 1.0f / area;
+    const LaneFloat u = CornerWeight(0.0f, a, b, wa, wb, wc) * inverseArea;
+    const LaneFloat v = CornerWeight(1.0f, a, b, wa, wb, wc) * inverseArea;
     hit->t = select(hit->t, t, accept);
     hit->triangle = select(hit->triangle, (LaneInt)(triangle), accept);
     hit->u = select(hit->u, u, accept);
@@ -269,13 +292,17 @@ __attribute__((always_inline)) void IntersectTriangle(__global const float4* tra
 
 // The triangles of index entries [first, end), one after the other. Inlined
 // into the traversal loops: faster traces than as a call.
-__attribute__((always_inline)) void IntersectEntries(__global const float4* transforms, __global const int* indices,
+__attribute__((always_inline)) void IntersectEntries(__global const float4* transforms,
+                                                     __global const float4* corners, __global const int* indices,
                                                      int first, int end, const Packet* p, PacketHit* hit,
                                                      LaneInt mask)
 {
     for (int entry = first; entry < end; ++entry)
-        IntersectTriangle(transforms, indices[entry], p, hit, mask);
+        IntersectTriangle(transforms, corners, indices[entry], p, hit, mask);
 }
+
+// Where the corners start in the triangle buffer: after every transform.
+#define TRIANGLE_CORNERS(transforms, trisCount) ((transforms) + 3 * (trisCount))
 
 // Unit normal of the triangle's plane (row 2 of W is orthogonal to it), on the
 // side of (p0 - p2) x (p1 - p2); w = 0. In the space the transforms live in.
@@ -340,6 +367,7 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
     const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
     if (first >= raysCount)
         return;
+    __global const float4* corners = TRIANGLE_CORNERS(transforms, trisCount);
     for (int part = 0; part < PACKETS_PER_TILE; ++part)
     {
         const LaneInt pixelIds = first + part * PACKET_LANES + LANE_INDICES;
@@ -349,7 +377,7 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
         LoadPacket(rays, pixelLanes, first, &packet, &hit);
         const LaneInt all = (LaneInt)(-1);
         for (int triangle = 0; triangle < trisCount; ++triangle)
-            IntersectTriangle(transforms, triangle, &packet, &hit, all);
+            IntersectTriangle(transforms, corners, triangle, &packet, &hit, all);
         ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
     }
 }
@@ -386,18 +414,25 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
 // slot offset, its first child at the next slot.
 #define BVH_NODE_FLOAT4S 4
 
+// Slab distances are computed as (bound - origin) / direction, each rounded
+// only relative to itself, and a box's exit is pushed out by more than their
+// rounding (and that of a reciprocal computed under relaxed math): a ray that
+// touches a box, along a face or through a corner where the triangles inside
+// meet their neighbours, always enters it.
+#define SLAB_GROWTH 1.0000038f // 1 + 2^-18
+
 // Slab test of one child box for every lane: the entry distance, and in *reached
 // the lanes of mask whose span inside the box is not empty and starts before
-// their closest hit. The origin terms o * (1 / d) are the same for every node.
+// their closest hit.
 LaneFloat ChildEntry(float minX, float maxX, float minY, float maxY, float minZ, float maxZ, const Packet* p,
-                     LaneFloat oix, LaneFloat oiy, LaneFloat oiz, LaneFloat closest, LaneInt mask, LaneInt* reached)
+                     LaneFloat closest, LaneInt mask, LaneInt* reached)
 {
-    const LaneFloat x0 = minX * p->ix - oix, x1 = maxX * p->ix - oix;
-    const LaneFloat y0 = minY * p->iy - oiy, y1 = maxY * p->iy - oiy;
-    const LaneFloat z0 = minZ * p->iz - oiz, z1 = maxZ * p->iz - oiz;
+    const LaneFloat x0 = (minX - p->ox) * p->ix, x1 = (maxX - p->ox) * p->ix;
+    const LaneFloat y0 = (minY - p->oy) * p->iy, y1 = (maxY - p->oy) * p->iy;
+    const LaneFloat z0 = (minZ - p->oz) * p->iz, z1 = (maxZ - p->oz) * p->iz;
     const LaneFloat enter = LANE_MAX(LANE_MAX(LANE_MIN(x0, x1), LANE_MIN(y0, y1)), LANE_MAX(LANE_MIN(z0, z1), p->near));
     const LaneFloat exit = LANE_MIN(LANE_MIN(LANE_MAX(x0, x1), LANE_MAX(y0, y1)), LANE_MIN(LANE_MAX(z0, z1), closest));
-    *reached = mask & (enter <= exit);
+    *reached = mask & (enter <= exit * SLAB_GROWTH);
     return enter;
 }
 
@@ -407,16 +442,16 @@ LaneFloat ChildEntry(float minX, float maxX, float minY, float maxY, float minZ,
 // distances; -1 when no lane reaches either child. The first child lies below
 // the split, so the packet's first lane's sign along the split axis orders them.
 __attribute__((always_inline)) int EnterChildren(__global const float4* node, int slot, int4 link, const Packet* p,
-                                                 LaneFloat oix, LaneFloat oiy, LaneFloat oiz, LaneFloat closest,
+                                                 LaneFloat closest,
                                                  int3 leadNegative, LaneInt* mask, int* stackNodes,
                                                  LaneFloat* stackEnter, int* depth)
 {
     const float4 first = node[0], second = node[1], z = node[2];
     LaneInt reachFirst, reachSecond;
     const LaneFloat enterFirst =
-        ChildEntry(first.x, first.y, first.z, first.w, z.x, z.y, p, oix, oiy, oiz, closest, *mask, &reachFirst);
+        ChildEntry(first.x, first.y, first.z, first.w, z.x, z.y, p, closest, *mask, &reachFirst);
     const LaneFloat enterSecond =
-        ChildEntry(second.x, second.y, second.z, second.w, z.z, z.w, p, oix, oiy, oiz, closest, *mask, &reachSecond);
+        ChildEntry(second.x, second.y, second.z, second.w, z.z, z.w, p, closest, *mask, &reachSecond);
     const bool anyFirst = ANY_LANE(reachFirst);
     const bool anySecond = ANY_LANE(reachSecond);
     if (anyFirst && anySecond)
@@ -462,10 +497,10 @@ __attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneF
 
 // Closest hits of the packet's lanes in mask among the triangles of a BVH
 // whose root is at slot root. Entries of the index list are triangle numbers.
-KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* indices, __global const float4* transforms,
-                 int root, const Packet* p, PacketHit* hit, LaneInt mask)
+KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* indices,
+                            __global const float4* transforms, __global const float4* corners, int root,
+                            const Packet* p, PacketHit* hit, LaneInt mask)
 {
-    const LaneFloat oix = p->ox * p->ix, oiy = p->oy * p->iy, oiz = p->oz * p->iz;
     const int3 leadNegative = LeadDirectionNegative(p);
 
     int stackNodes[TRAVERSAL_STACK_SIZE];
@@ -480,10 +515,10 @@ KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* in
         if (link.y != 0)
         {
             // Leaf: the one place where triangles are tested
-            IntersectEntries(transforms, indices, link.x, link.x + abs(link.y), p, hit, mask);
+            IntersectEntries(transforms, corners, indices, link.x, link.x + abs(link.y), p, hit, mask);
         }
         else
-            next = EnterChildren(node, slot, link, p, oix, oiy, oiz, hit->t, leadNegative, &mask, stackNodes,
+            next = EnterChildren(node, slot, link, p, hit->t, leadNegative, &mask, stackNodes,
                                  stackEnter, &depth);
         // Nothing below this node: the nearest pending node still in reach of a lane
         if (next < 0)
@@ -506,8 +541,9 @@ KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* in
 // lane's order, and a pending cell is dropped for the lanes whose closest hit
 // lies before it, so a lane's search still ends at the first cell holding its
 // closest hit.
-KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* indices, __global const float4* transforms,
-                    float4 boxMin, float4 boxMax, const Packet* p, PacketHit* hit, LaneInt mask)
+KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* indices,
+                               __global const float4* transforms, __global const float4* corners, float4 boxMin,
+                               float4 boxMax, const Packet* p, PacketHit* hit, LaneInt mask)
 {
     // Span of each ray inside the tree's box
     const LaneFloat x0 = (boxMin.x - p->ox) * p->ix, x1 = (boxMax.x - p->ox) * p->ix;
@@ -515,7 +551,7 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
     const LaneFloat z0 = (boxMin.z - p->oz) * p->iz, z1 = (boxMax.z - p->oz) * p->iz;
     LaneFloat tMin = LANE_MAX(LANE_MAX(LANE_MIN(x0, x1), LANE_MIN(y0, y1)), LANE_MAX(LANE_MIN(z0, z1), p->near));
     LaneFloat tMax = LANE_MIN(LANE_MIN(LANE_MAX(x0, x1), LANE_MAX(y0, y1)), LANE_MIN(LANE_MAX(z0, z1), hit->t));
-    mask &= tMin <= tMax;
+    mask &= tMin <= tMax * SLAB_GROWTH;
     if (!ANY_LANE(mask))
         return;
 
@@ -533,7 +569,7 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
         {
             // Leaf: the one place where triangles are tested
             const int first = (int)node.x;
-            IntersectEntries(transforms, indices, first, first + (int)(node.y >> 2), p, hit, mask);
+            IntersectEntries(transforms, corners, indices, first, first + (int)(node.y >> 2), p, hit, mask);
         }
         else
         {
@@ -549,8 +585,9 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
             const LaneFloat crossing = select((LaneFloat)(FAR_AWAY), tPlane, tPlane > 0.0f);
             const LaneFloat nearEnd = LANE_MIN(tMax, crossing);
             const LaneFloat farStart = LANE_MAX(tMin, crossing);
-            const LaneInt nearLanes = mask & (tMin <= nearEnd);
-            const LaneInt farLanes = mask & (farStart <= tMax);
+            // (a cell a ray only touches is still entered, as with boxes)
+            const LaneInt nearLanes = mask & (tMin <= nearEnd * SLAB_GROWTH);
+            const LaneInt farLanes = mask & (farStart <= tMax * SLAB_GROWTH);
             const LaneInt belowLanes = select(farLanes, nearLanes, belowNear);
             const LaneInt aboveLanes = select(nearLanes, farLanes, belowNear);
             const bool anyBelow = ANY_LANE(belowLanes);
@@ -588,7 +625,7 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
             --depth;
             tMin = stackMin[depth];
             tMax = LANE_MIN(stackMax[depth], hit->t);
-            mask = tMin <= tMax;
+            mask = tMin <= tMax * SLAB_GROWTH;
             found = ANY_LANE(mask);
             slot = (uint)stackNodes[depth];
         }
@@ -612,7 +649,8 @@ __kernel void TraceSpatial(__global const float4* transforms, __global const Ray
         Packet packet;
         PacketHit hit;
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
-        TraverseKDTree(nodes, indices, transforms, pmin, pmax, &packet, &hit, pixelLanes >= 0);
+        TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax, &packet,
+                       &hit, pixelLanes >= 0);
         ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
     }
 }
@@ -632,7 +670,8 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
         Packet packet;
         PacketHit hit;
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
-        TraverseBVH(nodes, indices, transforms, 0, &packet, &hit, pixelLanes >= 0);
+        TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), 0, &packet, &hit,
+                    pixelLanes >= 0);
         ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
     }
 }
@@ -665,7 +704,7 @@ void IntoInstance(__global const float4* instance, const Packet* world, Packet* 
     carried->dy = world->dx * g0.y + world->dy * g1.y + world->dz * g2.y;
     carried->dz = world->dx * g0.z + world->dy * g1.z + world->dz * g2.z;
     carried->near = world->near;
-    SetReciprocals(carried);
+    PrepareDirections(carried);
 }
 
 // Atlas texel of texture textureId at (u, v): the coordinates wrap inside the
@@ -790,8 +829,9 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
 // each instance's node tree is traversed with the packet carried into node
 // space. Records in *hitInstance the instance of every lane's closer hit.
 void TraceLeafInstances(__global const float4* nodes, __global const int* indices,
-                        __global const float4* transforms, __global const float4* instances, int first, int count,
-                        const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask)
+                        __global const float4* transforms, __global const float4* corners,
+                        __global const float4* instances, int first, int count, const Packet* world,
+                        PacketHit* hit, LaneInt* hitInstance, LaneInt mask)
 {
     for (int entry = first; entry < first + count; ++entry)
     {
@@ -803,7 +843,7 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
         Packet carried;
         IntoInstance(record, world, &carried);
         const LaneFloat before = hit->t;
-        TraverseBVH(nodes, indices, transforms, root, &carried, hit, mask);
+        TraverseBVH(nodes, indices, transforms, corners, root, &carried, hit, mask);
         *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
     }
 }
@@ -813,10 +853,10 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
 // instance of every lane's hit. The top-level tree is walked like TraceBVH's,
 // with its leaves as the one place where instances are entered.
 KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const int* indices,
-                                  __global const float4* transforms, __global const float4* instances,
-                                  const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask)
+                                  __global const float4* transforms, __global const float4* corners,
+                                  __global const float4* instances, const Packet* world, PacketHit* hit,
+                                  LaneInt* hitInstance, LaneInt mask)
 {
-    const LaneFloat oix = world->ox * world->ix, oiy = world->oy * world->iy, oiz = world->oz * world->iz;
     const int3 leadNegative = LeadDirectionNegative(world);
     int stackNodes[TRAVERSAL_STACK_SIZE];
     LaneFloat stackEnter[TRAVERSAL_STACK_SIZE];
@@ -830,11 +870,11 @@ KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const i
         if (link.y != 0)
         {
             // Leaf (count negated at the top level): enter its instances
-            TraceLeafInstances(nodes, indices, transforms, instances, link.x, -link.y, world, hit,
+            TraceLeafInstances(nodes, indices, transforms, corners, instances, link.x, -link.y, world, hit,
                                hitInstance, mask);
         }
         else
-            next = EnterChildren(node, slot, link, world, oix, oiy, oiz, hit->t, leadNegative, &mask, stackNodes,
+            next = EnterChildren(node, slot, link, world, hit->t, leadNegative, &mask, stackNodes,
                                  stackEnter, &depth);
         if (next < 0)
             next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
@@ -863,7 +903,8 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &world, &hit);
         LaneInt hitInstance = (LaneInt)(-1);
 
-        TraverseTwoLevels(nodes, indices, transforms, instances, &world, &hit, &hitInstance, pixelLanes >= 0);
+        TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances, &world,
+                          &hit, &hitInstance, pixelLanes >= 0);
 
         ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, rays, pixels,
                           pixelLanes, &hit, hitInstance);

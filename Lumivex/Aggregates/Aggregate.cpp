@@ -1,6 +1,5 @@
 #include "Lumivex/Aggregates/Aggregate.h"
 
-#include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Scene/Scene.h"
 
 #include <cstdio>
@@ -8,18 +7,42 @@
 
 namespace LumivexCore
 {
+    TriangleTestRecords ComputeTriangleTestRecords(const TriangleRecord* triangles, size_t count)
+    {
+        TriangleTestRecords records;
+        records.transforms.resize(count);
+        records.corners.resize(count);
+        ComputeTriangleTransforms(triangles, count, records.transforms.data());
+        ComputeTriangleCorners(triangles, count, records.corners.data());
+        return records;
+    }
+
     Aggregate::Aggregate(Context* context, Scene* scene)
     {
         const int triangleCount = scene->GetNodeTriangleCount(-1);
         std::printf("%d %d\n", triangleCount, scene->GetNodeVertexCount(-1));
 
-        const size_t bytes = size_t(triangleCount) * sizeof(TriangleTransform);
+        const size_t bytes = size_t(triangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
         mTriangleTransforms = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, bytes);
-
-        std::vector<TriangleTransform> transforms(static_cast<size_t>(triangleCount));
-        ComputeTriangleTransforms(scene->GetNodeTriangles(-1), transforms.size(), transforms.data());
         mTriangleCount = triangleCount;
-        context->GetQueue().enqueueWriteBuffer(*mTriangleTransforms, CL_TRUE, 0, bytes, transforms.data());
+
+        const TriangleTestRecords records =
+            ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), static_cast<size_t>(triangleCount));
+        WriteTriangleTestRecords(context->GetQueue(), 0, records, true);
+    }
+
+    void Aggregate::WriteTriangleTestRecords(cl::CommandQueue& queue, int64_t firstTriangle,
+                                             const TriangleTestRecords& records, bool blocking)
+    {
+        const size_t first = size_t(firstTriangle);
+        const size_t count = records.transforms.size();
+        if (count == 0)
+            return; // OpenCL refuses empty writes
+        const size_t cornersStart = size_t(mTriangleCount) * sizeof(TriangleTransform);
+        queue.enqueueWriteBuffer(*mTriangleTransforms, blocking ? CL_TRUE : CL_FALSE, first * sizeof(TriangleTransform),
+                                 count * sizeof(TriangleTransform), records.transforms.data());
+        queue.enqueueWriteBuffer(*mTriangleTransforms, blocking ? CL_TRUE : CL_FALSE, cornersStart + first * sizeof(TriangleCorners),
+                                 count * sizeof(TriangleCorners), records.corners.data());
     }
 
     Aggregate::~Aggregate() = default;

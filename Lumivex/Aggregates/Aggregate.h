@@ -1,19 +1,31 @@
 #pragma once
 
 // Base of every acceleration structure: the TriangleTransform of each triangle
-// of the scene, in the scene's triangle order, uploaded once at construction.
+// of the scene, in the scene's triangle order, followed in the same buffer by
+// each triangle's TriangleCorners, uploaded once at construction.
 // The Naive kind is this class itself (every ray against every triangle); the
 // hierarchy kinds derive from it and add their node and index buffers.
 // An aggregate owns neither the scene nor the context.
 
+#include "Lumivex/Aggregates/TriangleCorners.h"
+#include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Context/Context.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace LumivexCore
 {
     class Scene;
+
+    // What the kernels' triangle test reads of a run of triangles.
+    struct TriangleTestRecords
+    {
+        std::vector<TriangleTransform> transforms;
+        std::vector<TriangleCorners> corners;
+    };
+    TriangleTestRecords ComputeTriangleTestRecords(const TriangleRecord* triangles, size_t count);
 
     class Aggregate
     {
@@ -27,10 +39,17 @@ namespace LumivexCore
         // Per-frame update before tracing; nothing to do for a fixed hierarchy.
         virtual void Refresh();
 
+        // The transforms of all triangles, then their corners.
         cl::Buffer& GetTriangleTransforms() { return *mTriangleTransforms; }
         int64_t GetTriangleCount() const { return mTriangleCount; }
 
     protected:
+        // Writes the records of the triangles from firstTriangle on into both
+        // parts of the buffer. Without blocking, the records must stay
+        // unchanged until the queue is drained.
+        void WriteTriangleTestRecords(cl::CommandQueue& queue, int64_t firstTriangle,
+                                      const TriangleTestRecords& records, bool blocking);
+
         std::unique_ptr<cl::Buffer> mTriangleTransforms;
         int64_t mTriangleCount = 0;
     };

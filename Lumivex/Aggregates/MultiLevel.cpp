@@ -204,13 +204,6 @@ namespace LumivexCore
         RequireTraversable(tree, "the top-level tree");
     }
 
-    std::vector<TriangleTransform> MultiLevel::NodeTriangleTransforms(uint32_t node) const
-    {
-        std::vector<TriangleTransform> transforms(std::size_t(mScene->GetNodeTriangleCount(int(node))));
-        ComputeTriangleTransforms(mScene->GetNodeTriangles(int(node)), transforms.size(), transforms.data());
-        return transforms;
-    }
-
     MultiLevel::Rebuild MultiLevel::RebuildNode(uint32_t j) const
     {
         Rebuild rebuild;
@@ -221,7 +214,8 @@ namespace LumivexCore
             Refuse("the rebuilt tree of node " + std::to_string(j) + " needs " +
                    std::to_string(rebuild.tree->GetNodeCount()) + " nodes; its region holds " +
                    std::to_string(mNodeRegionSizes[j]));
-        rebuild.transforms = NodeTriangleTransforms(j);
+        rebuild.triangles = ComputeTriangleTestRecords(mScene->GetNodeTriangles(int(j)),
+                                                       std::size_t(mScene->GetNodeTriangleCount(int(j))));
         return rebuild;
     }
 
@@ -273,10 +267,7 @@ namespace LumivexCore
             for (Rebuild& rebuild : rebuilds)
             {
                 const uint32_t j = rebuild.node;
-                queue.enqueueWriteBuffer(GetTriangleTransforms(), CL_FALSE,
-                                         std::size_t(mScene->GetNodeFirstTriangle(int(j))) * sizeof(TriangleTransform),
-                                         rebuild.transforms.size() * sizeof(TriangleTransform),
-                                         rebuild.transforms.data());
+                WriteTriangleTestRecords(queue, mScene->GetNodeFirstTriangle(int(j)), rebuild.triangles, false);
                 // The replaced tree is no source of any queued write.
                 mBottomLevels[j] = std::move(rebuild.tree);
                 mPrimitiveCounts[j] = int32_t(mBottomLevels[j]->GetIndexCount() - mPrimitiveOffsets[j]);

@@ -72,12 +72,12 @@ namespace LumivexCore
         const int32_t* GetIndices() const { return mIndices.get(); }
 
     private:
-        // A Dynamic node's tree and triangle transforms, rebuilt on the host.
+        // A Dynamic node's tree and triangle test records, rebuilt on the host.
         struct Rebuild
         {
             uint32_t node = 0;
             std::unique_ptr<BVH> tree;
-            std::vector<TriangleTransform> transforms;
+            TriangleTestRecords triangles;
         };
 
         // MultiLevel Private Methods
@@ -90,7 +90,6 @@ namespace LumivexCore
         AABB UpdateInstance(uint32_t k, const std::vector<const BVH*>& nodeTrees, bool print);
         std::unique_ptr<BVH> BuildTopLevel(const std::vector<Rebuild>& rebuilds, bool verbose);
         void CheckTopLevel(const BVH& tree) const;
-        std::vector<TriangleTransform> NodeTriangleTransforms(uint32_t node) const;
         // Blocking unless told otherwise; a non-blocking write's source must
         // stay unchanged until the queue is drained.
         void WriteNodes(const BVH& tree, uint32_t firstSlot, bool blocking = true);

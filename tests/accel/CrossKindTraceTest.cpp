@@ -350,7 +350,7 @@ TEST(CrossKindTrace, DegenerateTrianglesChangeNothing)
 // on a seam).
 TEST(CrossKindTrace, ClosedMeshIsWatertightAlongSharedEdgesAndVertices)
 {
-    for (const int levels : {3, 4}) // 1,280 and 5,120 triangles
+    for (const int levels : {3, 4, 5, 6}) // 1,280 to 81,920 triangles
     {
         TraceScene sphere;
         sphere.triangles = AccelTest::Icosphere(10.0f, levels);
@@ -410,16 +410,20 @@ TEST(CrossKindTrace, BunnyMatchesNaive)
     ExpectEveryKindMatchesNaive(bunny);
 }
 
-// Small triangles at x = 3^i and at y = 3^j: every midpoint split peels off
-// one triangle, so the tree is about as deep as the triangles are many, far
-// deeper than the kernels' traversal stack. Both BVH kinds refuse it
-// (MultiLevel builds its node trees with the given configuration). The SAH
-// KD-tree stays about 30 levels deep on such chains, so Spatial has no row.
+// Chains of small triangles whose every split, by the midpoint or by the
+// SAH, peels off the farthest triangle (or some empty space), so that the
+// tree is deeper than the kernels' traversal stack. Every hierarchy kind
+// refuses such a tree (MultiLevel builds its node trees with the given
+// configuration; the KD-tree's automatic depth limit is lifted). The BVH
+// kinds get triangles at x = 3^i and at y = 3^j; the SAH KD-tree stays about
+// 30 levels deep there, and goes 73 deep on triangles at (s, s, s) for
+// s = 2^-50 .. 2^49.
 struct DeepTreeCase
 {
     const char* name;
     int type;
     std::string configText;
+    bool diagonal; // the chain along (1, 1, 1), else along x and y
 };
 
 void PrintTo(const DeepTreeCase& c, std::ostream* os) { *os << c.name; }
@@ -431,17 +435,32 @@ class TreeTooDeep : public testing::TestWithParam<DeepTreeCase>
 TEST_P(TreeTooDeep, IsRefused)
 {
     std::vector<TriangleRecord> triangles;
-    auto add = [&triangles](float x, float y) {
+    auto add = [&triangles](float4 p0, float4 p1, float4 p2) {
         TriangleRecord record{};
-        record.positions[0] = {x, y, 0, 1};
-        record.positions[1] = {x + 0.1f, y, 0, 1};
-        record.positions[2] = {x, y + 0.1f, 0, 1};
+        record.positions[0] = p0;
+        record.positions[1] = p1;
+        record.positions[2] = p2;
         triangles.push_back(record);
     };
-    for (int i = 0; i <= 62; ++i)
-        add(std::pow(3.0f, float(i)), 0);
-    for (int j = 0; j <= 60; ++j)
-        add(0, std::pow(3.0f, float(j)));
+    if (GetParam().diagonal)
+        for (int i = -50; i < 50; ++i)
+        {
+            const float s = std::ldexp(1.0f, i);
+            add({s, s, s, 1}, {s * 1.001f, s, s, 1}, {s, s * 1.001f, s * 1.001f, 1});
+        }
+    else
+    {
+        for (int i = 0; i <= 62; ++i)
+        {
+            const float x = std::pow(3.0f, float(i));
+            add({x, 0, 0, 1}, {x + 0.1f, 0, 0, 1}, {x, 0.1f, 0, 1});
+        }
+        for (int j = 0; j <= 60; ++j)
+        {
+            const float y = std::pow(3.0f, float(j));
+            add({0, y, 0, 1}, {0.1f, y, 0, 1}, {0, y + 0.1f, 0, 1});
+        }
+    }
     Context* context = &LumivexTest::TheContext();
     testing::internal::CaptureStdout();
     Scene scene(context, int(triangles.size()) * 3);
@@ -464,6 +483,11 @@ TEST_P(TreeTooDeep, IsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     CrossKindTrace, TreeTooDeep,
-    testing::Values(DeepTreeCase{"Bounding", 2, AccelTest::BVHConfigText("MIDDLE", 1)},
-                    DeepTreeCase{"MultiLevel", 3, AccelTest::BVHConfigText("MIDDLE", 1)}),
+    testing::Values(DeepTreeCase{"Bounding", 2, AccelTest::BVHConfigText("MIDDLE", 1), false},
+                    DeepTreeCase{"MultiLevel", 3, AccelTest::BVHConfigText("MIDDLE", 1), false},
+                    DeepTreeCase{"Spatial", 1,
+                                 "KDTree\n{\n    MaxPrimsInNode = 1\n    MaxRecursionDepth = 200\n    SAH\n    {\n"
+                                 "        TraversalCost = 1\n        IntersectCost = 20\n        EmptyBonus = 0.5\n"
+                                 "    }\n}\n",
+                                 true}),
     [](const testing::TestParamInfo<DeepTreeCase>& info) { return std::string(info.param.name); });

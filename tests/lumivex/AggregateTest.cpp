@@ -2,6 +2,7 @@
 #include "TestGeometry.h"
 
 #include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Aggregates/TriangleCorners.h"
 #include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Math/Matrix4.h"
 #include "Lumivex/Scene/Node.h"
@@ -122,7 +123,8 @@ namespace
     };
 }
 
-// Ten triangles: the counts line, then 480 bytes of records in triangle order.
+// Ten triangles: the counts line, then 480 bytes of transforms in triangle
+// order, followed by 480 bytes of their corners.
 TEST_F(AggregateTest, BaseConstructionPrintsCountsAndUploadsOneRecordPerTriangle)
 {
     MakeScene(10);
@@ -130,15 +132,50 @@ TEST_F(AggregateTest, BaseConstructionPrintsCountsAndUploadsOneRecordPerTriangle
     Aggregate aggregate(context, scene.get());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "10 30\n");
     EXPECT_EQ(aggregate.GetTriangleCount(), 10);
-    ASSERT_EQ(aggregate.GetTriangleTransforms().getInfo<CL_MEM_SIZE>(), 480u);
+    ASSERT_EQ(aggregate.GetTriangleTransforms().getInfo<CL_MEM_SIZE>(), 960u);
 
     std::vector<TriangleTransform> device(10);
+    std::vector<TriangleCorners> deviceCorners(10);
     context->GetQueue().enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE, 0, 480, device.data());
+    context->GetQueue().enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE, 480, 480, deviceCorners.data());
     std::vector<TriangleTransform> host(10);
     ComputeTriangleTransforms(scene->GetNodeTriangles(-1), 10, host.data());
+    std::vector<TriangleCorners> hostCorners(10);
+    ComputeTriangleCorners(scene->GetNodeTriangles(-1), 10, hostCorners.data());
     EXPECT_EQ(std::memcmp(device.data(), host.data(), 480), 0);
+    EXPECT_EQ(std::memcmp(deviceCorners.data(), hostCorners.data(), 480), 0);
     aggregate.Refresh(); // nothing to refresh without a hierarchy
     EXPECT_EQ(aggregate.GetTriangleCount(), 10);
+}
+
+// Corners in one order for every triangle, whatever order the triangle gives
+// them in, each with its place in the triangle; equal corners keep theirs.
+TEST(TriangleCorners, SortedLexicographicallyWithTheirCornerNumbers)
+{
+    const float4 low = {-1, 5, 5, 1}, middle = {0, -2, 0, 1}, middleHigherZ = {0, -2, 3, 1};
+    struct Case
+    {
+        float4 p0, p1, p2;
+        float expectedNumbers[3];
+    };
+    const Case cases[] = {
+        {low, middle, middleHigherZ, {0, 1, 2}},
+        {middleHigherZ, middle, low, {2, 1, 0}},
+        {middle, middleHigherZ, low, {2, 0, 1}},
+        {middle, low, middle, {1, 0, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        const TriangleCorners corners = ComputeTriangleCorners(c.p0, c.p1, c.p2);
+        const float4 given[3] = {c.p0, c.p1, c.p2};
+        for (int k = 0; k < 3; ++k)
+        {
+            const float4& corner = corners.corners[k];
+            EXPECT_EQ(corner.w, c.expectedNumbers[k]) << "place " << k;
+            const float4& original = given[int(corner.w)];
+            EXPECT_TRUE(corner.x == original.x && corner.y == original.y && corner.z == original.z);
+        }
+    }
 }
 
 TEST_F(AggregateTest, SceneWithoutTrianglesCannotBeAggregated)
