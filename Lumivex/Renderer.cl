@@ -313,47 +313,68 @@ float4 FaceNormal(__global const float4* transforms, int triangle)
 }
 
 // ---------------------------------------------------------------------------
-// Shading, shared by every kind: a two-sided surface of colour albedo under a
-// sky/ground ambient, one warm key light and a headlight along the ray.
-// normal is the world-space unit normal of the hit; alpha is 1.
-float4 Shade(float3 d, float4 normal, float4 albedo)
+// Shading, shared by every kind and done for all lanes of a packet at once: a
+// two-sided surface of colour albedo under a sky/ground ambient, one warm key
+// light and a headlight along the ray. (nx, ny, nz) is each lane's
+// world-space unit normal; the packet holds the world rays.
+typedef struct
 {
-    float3 n = normal.xyz;
-    if (dot(n, d) > 0.0f)
-        n = -n; // face the viewer
+    LaneFloat r, g, b;
+} LaneColour;
 
-    const float3 sky = (float3)(0.22f, 0.25f, 0.30f);
-    const float3 ground = (float3)(0.14f, 0.12f, 0.10f);
-    const float3 ambient = ground + (sky - ground) * (0.5f + 0.5f * n.y);
+LaneColour ShadeLanes(const Packet* p, LaneFloat nx, LaneFloat ny, LaneFloat nz, LaneColour albedo)
+{
+    // Face the viewer
+    const LaneInt away = nx * p->dx + ny * p->dy + nz * p->dz > 0.0f;
+    nx = select(nx, -nx, away);
+    ny = select(ny, -ny, away);
+    nz = select(nz, -nz, away);
 
-    const float3 keyDirection = (float3)(0.37139068f, 0.74278136f, 0.55708601f); // normalised (2, 4, 3)
-    const float key = dot(n, keyDirection);
-    const float3 keyLight = (float3)(0.45f, 0.41f, 0.34f) * (key > 0.0f ? key : 0.0f);
+    // Sky (0.22, 0.25, 0.30) above, ground (0.14, 0.12, 0.10) below
+    const LaneFloat up = 0.5f + 0.5f * ny;
+    // Key light along normalised (2, 4, 3)
+    const LaneFloat key = LANE_MAX(nx * 0.37139068f + ny * 0.74278136f + nz * 0.55708601f, (LaneFloat)(0.0f));
+    const LaneFloat headlight = -0.30f * (nx * p->dx + ny * p->dy + nz * p->dz);
 
-    const float headlight = 0.30f * -dot(n, d);
+    LaneColour colour;
+    colour.r = albedo.r * ((0.14f + 0.08f * up) + 0.45f * key + headlight);
+    colour.g = albedo.g * ((0.12f + 0.13f * up) + 0.41f * key + headlight);
+    colour.b = albedo.b * ((0.10f + 0.20f * up) + 0.34f * key + headlight);
+    return colour;
+}
 
-    const float3 colour = albedo.xyz * (ambient + keyLight + headlight);
-    return (float4)(colour, 1.0f);
+// Writes the lanes' colours to their pixels, the background for lanes
+// without a hit; lanes without a pixel write nothing.
+void WriteLanes(__global float4* pixels, LaneInt pixelLanes, LaneInt hitLanes, LaneColour colour)
+{
+    int pixel[PACKET_LANES];
+    float r[PACKET_LANES], g[PACKET_LANES], b[PACKET_LANES];
+    STORE_LANES(pixelLanes, pixel);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.x), colour.r, hitLanes), r);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.y), colour.g, hitLanes), g);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.z), colour.b, hitLanes), b);
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+        if (pixel[lane] >= 0)
+            pixels[pixel[lane]] = (float4)(r[lane], g[lane], b[lane], 1.0f);
 }
 
 // Writes the colour of every lane with a pixel for the untextured kinds: the
 // face normal of the hit triangle and a white texture, or the background on a
 // miss.
-void ShadeFaceWhite(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
+void ShadeFaceWhite(__global const float4* transforms, __global float4* pixels, const Packet* p,
                     LaneInt pixelLanes, const PacketHit* hit)
 {
-    int pixel[PACKET_LANES], triangle[PACKET_LANES];
-    STORE_LANES(pixelLanes, pixel);
+    int triangle[PACKET_LANES];
+    float nx[PACKET_LANES], ny[PACKET_LANES], nz[PACKET_LANES];
     STORE_LANES(hit->triangle, triangle);
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
-        if (pixel[lane] < 0)
-            continue;
-        float4 colour = BACKGROUND_COLOUR;
-        if (triangle[lane] >= 0)
-            colour = Shade(rays[pixel[lane]].direction.xyz, FaceNormal(transforms, triangle[lane]), WHITE);
-        pixels[pixel[lane]] = colour;
+        const float4 n = triangle[lane] >= 0 ? FaceNormal(transforms, triangle[lane]) : (float4)(0.0f, 1.0f, 0.0f, 0.0f);
+        nx[lane] = n.x, ny[lane] = n.y, nz[lane] = n.z;
     }
+    const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
+    const LaneColour colour = ShadeLanes(p, LOAD_LANES(nx), LOAD_LANES(ny), LOAD_LANES(nz), white);
+    WriteLanes(pixels, pixelLanes, hit->triangle >= 0, colour);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,7 +399,7 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
         const LaneInt all = (LaneInt)(-1);
         for (int triangle = 0; triangle < trisCount; ++triangle)
             IntersectTriangle(transforms, corners, triangle, &packet, &hit, all);
-        ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
+        ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
     }
 }
 
@@ -651,7 +672,7 @@ __kernel void TraceSpatial(__global const float4* transforms, __global const Ray
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
         TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax, &packet,
                        &hit, pixelLanes >= 0);
-        ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
+        ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
     }
 }
 
@@ -672,7 +693,7 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
         TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), 0, &packet, &hit,
                     pixelLanes >= 0);
-        ShadeFaceWhite(transforms, rays, pixels, pixelLanes, &hit);
+        ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
     }
 }
 
@@ -727,16 +748,13 @@ typedef struct
     float4 texcoords[3];
 } HitRecord;
 
-// Colour of one two-level hit: the triangle's interpolated normal carried to
-// world space by the transpose of the instance's world-to-node matrix (the
-// inverse transpose of its transformation), lit with the given albedo.
-__attribute__((always_inline)) float4 ShadeInstanceHit(__global const float4* transforms,
-                                                       __global const float4* instances, float3 direction,
-                                                       int triangle, float u, float v, int instance,
-                                                       const HitRecord* record, float4 albedo)
+// World-space unit normal of one two-level hit: the triangle's interpolated
+// normal carried to world space by the transpose of the instance's
+// world-to-node matrix (the inverse transpose of its transformation).
+__attribute__((always_inline)) float3 InstanceHitNormal(__global const float4* transforms,
+                                                        __global const float4* instances, int triangle, float u,
+                                                        float v, int instance, const HitRecord* record)
 {
-    if (triangle < 0)
-        return BACKGROUND_COLOUR;
     const float w = 1.0f - u - v;
     float3 normal = u * record->normals[0].xyz + v * record->normals[1].xyz + w * record->normals[2].xyz;
     if (!(dot(normal, normal) > 1e-20f))
@@ -748,7 +766,7 @@ __attribute__((always_inline)) float4 ShadeInstanceHit(__global const float4* tr
     const float length2 = dot(worldNormal, worldNormal);
     if (fabs(length2 - 1.0f) > 1e-6f)
         worldNormal *= rsqrt(length2);
-    return Shade(direction, (float4)(worldNormal, 0.0f), albedo);
+    return worldNormal;
 }
 
 // Writes the colour of every lane with a pixel, in passes over the lanes: the
@@ -762,13 +780,12 @@ __attribute__((always_inline)) float4 ShadeInstanceHit(__global const float4* tr
 // per work-item.
 KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global const float4* instances,
                                   __global const float4* triangles, __read_only image2d_t atlas,
-                                  __global const float4* rectangles, int textureCount, __global const Ray* rays,
-                                  __global float4* pixels, LaneInt pixelLanes, const PacketHit* hit,
+                                  __global const float4* rectangles, int textureCount, __global float4* pixels,
+                                  const Packet* world, LaneInt pixelLanes, const PacketHit* hit,
                                   LaneInt hitInstance)
 {
-    int pixel[PACKET_LANES], triangle[PACKET_LANES], instance[PACKET_LANES];
+    int triangle[PACKET_LANES], instance[PACKET_LANES];
     float u[PACKET_LANES], v[PACKET_LANES];
-    STORE_LANES(pixelLanes, pixel);
     STORE_LANES(hit->triangle, triangle);
     STORE_LANES(hitInstance, instance);
     STORE_LANES(hit->u, u);
@@ -804,25 +821,32 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
                           w * records[lane].texcoords[2].xy;
         texel[lane] = AtlasTexel(atlasSize, rectangles, textureId, uv);
     }
-    float4 albedo[PACKET_LANES];
+    float ar[PACKET_LANES], ag[PACKET_LANES], ab[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
+        float4 albedo = WHITE;
         if (texel[lane].x < 0)
-            albedo[lane] = WHITE;
+            albedo = WHITE;
         else if (lane > 0 && texel[lane].x == texel[lane - 1].x && texel[lane].y == texel[lane - 1].y)
-            albedo[lane] = albedo[lane - 1];
+            albedo = (float4)(ar[lane - 1], ag[lane - 1], ab[lane - 1], 1.0f);
         else
-            albedo[lane] = read_imagef(atlas, texel[lane]);
+            albedo = read_imagef(atlas, texel[lane]);
+        ar[lane] = albedo.x, ag[lane] = albedo.y, ab[lane] = albedo.z;
     }
 
-    // The lighting
+    // The normals, then the lighting of all lanes at once
+    float nx[PACKET_LANES], ny[PACKET_LANES], nz[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
-        if (pixel[lane] < 0)
-            continue;
-        pixels[pixel[lane]] = ShadeInstanceHit(transforms, instances, rays[pixel[lane]].direction.xyz, triangle[lane],
-                                               u[lane], v[lane], instance[lane], &records[lane], albedo[lane]);
+        float3 n = (float3)(0.0f, 1.0f, 0.0f);
+        if (triangle[lane] >= 0)
+            n = InstanceHitNormal(transforms, instances, triangle[lane], u[lane], v[lane], instance[lane],
+                                  &records[lane]);
+        nx[lane] = n.x, ny[lane] = n.y, nz[lane] = n.z;
     }
+    const LaneColour albedo = {LOAD_LANES(ar), LOAD_LANES(ag), LOAD_LANES(ab)};
+    const LaneColour colour = ShadeLanes(world, LOAD_LANES(nx), LOAD_LANES(ny), LOAD_LANES(nz), albedo);
+    WriteLanes(pixels, pixelLanes, hit->triangle >= 0, colour);
 }
 
 // Closest hits among the instances of a top-level leaf, for the lanes of mask:
@@ -906,7 +930,7 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
         TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances, &world,
                           &hit, &hitInstance, pixelLanes >= 0);
 
-        ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, rays, pixels,
+        ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, pixels, &world,
                           pixelLanes, &hit, hitInstance);
     }
 }
