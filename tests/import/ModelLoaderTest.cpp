@@ -398,6 +398,16 @@ namespace
         EXPECT_EQ(captured.Messages(kTextureLogTag).back(), "Error: Could not decode " + scratch.Path("crate.png"));
     }
 
+    // Found by fuzzing: a texture name that resolves to a directory threw out
+    // of the import and ended the program.
+    TEST_F(MissingTextureTest, DirectoryInPlaceOfTheImageFallsBackToDefault)
+    {
+        const std::string path = CopyModel();
+        std::filesystem::create_directory(scratch.Path("crate.png"));
+        ExpectDefaultTexture(Load(path));
+        EXPECT_EQ(captured.Messages(kTextureLogTag).back(), "Error: " + scratch.Path("crate.png") + " is not a file");
+    }
+
     TEST_F(ModelLoaderTest, TexturePathWithoutTheRootIsTakenAsItIs)
     {
         // Without the asset root the absolute path is appended to the model's directory and not found.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,18 @@ namespace
         EXPECT_EQ(Loaders::LoadTextureFile(path, captured.log), nullptr);
         EXPECT_EQ(captured.Lines(),
                   (std::vector<ImportTest::LogLine>{{kTextureLogTag, "File " + path + " does not exist!"}}));
+    }
+
+    // Found by fuzzing the model loader: a material naming a directory (an
+    // empty or "." texture name) made the loader throw out of the read.
+    TEST_F(TextureLoaderTest, DirectoryGivesNullAndOneLine)
+    {
+        const std::string path = scratch.Path("");
+        std::unique_ptr<Engine::Texture> texture;
+        ASSERT_NO_THROW(texture = Loaders::LoadTextureFile(path, captured.log));
+        EXPECT_EQ(texture, nullptr);
+        EXPECT_EQ(captured.Lines(),
+                  (std::vector<ImportTest::LogLine>{{kTextureLogTag, "Error: " + path + " is not a file"}}));
     }
 
     TEST_F(TextureLoaderTest, UndecodableFileGivesNullAfterTheLibraryErrors)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -138,6 +139,14 @@ namespace Loaders
         if (!std::ifstream(path).is_open())
         {
             log.Write(kTextureLogTag, "File " + path + " does not exist!");
+            return nullptr;
+        }
+        // A directory opens like a file and then fails on the first read (a
+        // material whose texture name is empty names the model's folder).
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+        {
+            log.Write(kTextureLogTag, "Error: " + path + " is not a file");
             return nullptr;
         }
         log.Write(kTextureLogTag, "Importing file: " + path);
