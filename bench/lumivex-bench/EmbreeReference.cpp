@@ -101,14 +101,16 @@ namespace LumivexBench
 
         // Rows of 4 x 4 tiles handed out one at a time, 16 rays per rtcIntersect16.
         std::size_t TraceTiles16(RTCScene scene, const std::vector<LumivexTools::HostRay>& rays, int width,
-                                 int height, int threads)
+                                 int height, bool coherent, int threads)
         {
             const int tilesX = (width + 3) / 4, tileRows = (height + 3) / 4;
             std::atomic<int> nextRow{0};
             std::atomic<std::size_t> hits{0};
             auto worker = [&]() {
                 RTCIntersectContext context;
-                rtcInitIntersectContext(&context);
+                rtcInitIntersectContext(&context); // incoherent by default
+                if (coherent)
+                    context.flags = RTC_INTERSECT_CONTEXT_FLAG_COHERENT;
                 std::size_t localHits = 0;
                 for (int row = nextRow.fetch_add(1); row < tileRows; row = nextRow.fetch_add(1))
                     for (int tile = 0; tile < tilesX; ++tile)
@@ -170,10 +172,10 @@ namespace LumivexBench
         return TraceRays(static_cast<RTCScene>(mScene), rays, mThreads);
     }
 
-    std::size_t EmbreeTracer::TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width,
-                                           int height) const
+    std::size_t EmbreeTracer::TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width, int height,
+                                           bool coherent) const
     {
-        return TraceTiles16(static_cast<RTCScene>(mScene), rays, width, height, mThreads);
+        return TraceTiles16(static_cast<RTCScene>(mScene), rays, width, height, coherent, mThreads);
     }
 
     EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,

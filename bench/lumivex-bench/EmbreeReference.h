@@ -34,7 +34,10 @@ namespace LumivexBench
         std::size_t TraceFrame(const std::vector<LumivexTools::HostRay>& rays) const;
         // The same with rtcIntersect16 over 4 x 4 pixel tiles of a width x height
         // image (rays in pixel order, y * width + x), Embree's packet path.
-        std::size_t TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width, int height) const;
+        // `coherent` tells Embree the rays of a tile travel together (camera
+        // rays); it then traverses them as a packet instead of one by one.
+        std::size_t TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width, int height,
+                                 bool coherent) const;
 
     private:
         void* mDevice = nullptr; // RTCDevice

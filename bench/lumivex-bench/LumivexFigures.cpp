@@ -181,7 +181,7 @@ namespace LumivexBench
                 reference->TraceFrame(rays);
                 theirs.push_back(watch.Milliseconds() / 1000.0);
                 Stopwatch packetWatch;
-                reference->TraceFrame16(rays, camera.width, camera.height);
+                reference->TraceFrame16(rays, camera.width, camera.height, true); // camera rays
                 theirPackets.push_back(packetWatch.Milliseconds() / 1000.0);
             }
             Stopwatch watch;

@@ -315,15 +315,15 @@ namespace
             generator.Generate();
             renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target); // waits for the trace
         };
-        auto embreeFrames = [&](const std::vector<LumivexTools::HostRay>& rays, std::vector<double>& one,
-                                std::vector<double>& sixteen) {
+        auto embreeFrames = [&](const std::vector<LumivexTools::HostRay>& rays, bool coherent,
+                                std::vector<double>& one, std::vector<double>& sixteen) {
             if (!embree)
                 return;
             Stopwatch single;
             embree->TraceFrame(rays);
             one.push_back(single.Milliseconds());
             Stopwatch packets;
-            embree->TraceFrame16(rays, camera.width, camera.height);
+            embree->TraceFrame16(rays, camera.width, camera.height, coherent);
             sixteen.push_back(packets.Milliseconds());
         };
         game->SkinDemons();
@@ -334,7 +334,7 @@ namespace
         std::vector<double> refresh, trace, embree1, embree16;
         for (int f = 0; f < options.frames; ++f)
         {
-            embreeFrames(primary, embree1, embree16);
+            embreeFrames(primary, true, embree1, embree16);
             Stopwatch refreshWatch;
             game->SkinDemons();
             aggregate->Refresh();
@@ -357,7 +357,7 @@ namespace
         std::vector<double> incoherent, incoherent1, incoherent16;
         for (int f = 0; f < options.frames; ++f)
         {
-            embreeFrames(scattered, incoherent1, incoherent16);
+            embreeFrames(scattered, false, incoherent1, incoherent16);
             Stopwatch watch;
             renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target);
             incoherent.push_back(watch.Milliseconds());
