@@ -261,6 +261,57 @@ namespace
         EXPECT_NE(last.find("at most 16384 per side are loaded"), std::string::npos) << last;
     }
 
+    // Short Targas whose headers claim hundreds of megabytes: DevIL would
+    // allocate and fill all of it (most of a minute under the sanitizers) before
+    // the size check after decoding could refuse them. They are refused from
+    // the header, so DevIL never reports an image. Found by the texture fuzz
+    // target.
+    struct ShortTargaCase
+    {
+        const char* name;
+        std::vector<unsigned char> file;
+        const char* refusal; // in the last log line
+    };
+
+    void PrintTo(const ShortTargaCase& c, std::ostream* os) { *os << c.name; }
+
+    class ShortTargaTest : public TextureLoaderTest, public testing::WithParamInterface<ShortTargaCase>
+    {
+    };
+
+    TEST_P(ShortTargaTest, IsRefusedFromItsHeader)
+    {
+        const std::string path = scratch.Path(std::string(GetParam().name) + ".tga");
+        ImportTest::WriteBytes(path, std::string(GetParam().file.begin(), GetParam().file.end()));
+        EXPECT_EQ(Loaders::LoadTextureFile(path, captured.log), nullptr);
+        const std::vector<std::string> messages = captured.Messages(kTextureLogTag);
+        for (const std::string& message : messages)
+            EXPECT_EQ(message.find("Info: Width"), std::string::npos) << "decoded: " << message;
+        ASSERT_FALSE(messages.empty());
+        EXPECT_NE(messages.back().find(GetParam().refusal), std::string::npos) << messages.back();
+    }
+
+    INSTANTIATE_TEST_SUITE_P(
+        TextureLoaderTest, ShortTargaTest,
+        testing::Values(
+            // Raw 32-bit, 12036 x 11780 pixels (567 MB) in 59 bytes
+            ShortTargaCase{"raw",
+                           {0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x2f, 0x04,
+                            0x2e, 0x20, 0x08, 0x80, 0xff, 0xff, 0xff, 0xff, 0x00, 0xff, 0x80, 0x02, 0xe8, 0x00, 0x00,
+                            0x80, 0x00, 0x00, 0xff, 0x7f, 0x55, 0x00, 0x55, 0xaa, 0x00, 0x80, 0x00, 0xff, 0x80, 0x00,
+                            0x00, 0xff, 0x80, 0x80, 0x55, 0xff, 0x80, 0x00, 0xaa, 0x00, 0xfe, 0xff, 0xff, 0xff},
+                           "Could not decode"},
+            // Run-length 8-bit, 26117 x 26880 pixels (702 MB) in 90 bytes
+            ShortTargaCase{"runlength",
+                           {0x00, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x6a, 0x00, 0xe0, 0x05, 0x66, 0x00,
+                            0x69, 0x08, 0x20, 0x00, 0x00, 0x00, 0x00, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0,
+                            0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe2, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0x00, 0xe0, 0xe0, 0xe0,
+                            0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0, 0xe0,
+                            0xe0, 0x16, 0x08, 0xff, 0x00, 0x00, 0x45, 0x68, 0xfd, 0x00, 0x0a, 0x14, 0x1e, 0x96, 0x08,
+                            0x32, 0x3c, 0xfa, 0x00, 0x7f, 0x16, 0x00, 0xff, 0xff, 0x02, 0xfd, 0x80, 0x00, 0xff, 0x00},
+                           "at most 16384 per side are loaded"}),
+        [](const testing::TestParamInfo<ShortTargaCase>& info) { return std::string(info.param.name); });
+
     // A damaged 16-bit Targa that DevIL "converts" and still reports with a
     // layout of neither 1, 3 nor 4 bytes per pixel: refused with a log line,
     // not an exception out of the loader. Found by the texture fuzz target.

@@ -4,6 +4,7 @@
 #include <IL/ilu.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,60 @@ namespace Loaders
                 at += 12 + length;
             }
             return true; // no IEND: DevIL decides
+        }
+
+        // DevIL allocates and fills whatever a Targa header claims before it
+        // reads a pixel: a 60-byte file claiming 12036 x 11780 pixels of 32
+        // bits cost half a gigabyte and most of a minute. The header's sides
+        // are checked here first, and a file whose pixels could not possibly
+        // be in it (raw: every pixel stored; run-length: at most 128 pixels
+        // per packet of 1 + pixel bytes) is refused when the missing part is
+        // more than kTargaShortfallBytes; a little short is left to DevIL.
+        constexpr std::size_t kTargaShortfallBytes = std::size_t(16) << 20;
+
+        struct TargaHeader
+        {
+            bool present = false; // a Targa with a whole header
+            int width = 0, height = 0;
+            bool fitsTheFile = true;
+        };
+
+        TargaHeader ReadTargaHeader(const std::string& path)
+        {
+            TargaHeader header;
+            std::string extension = std::filesystem::path(path).extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            if (extension != ".tga")
+                return header;
+            std::ifstream file(path, std::ios::binary);
+            unsigned char b[18];
+            if (!file.read(reinterpret_cast<char*>(b), sizeof b))
+                return header; // too short for a header: DevIL decides
+            file.seekg(0, std::ios::end);
+            const std::size_t size = std::size_t(file.tellg());
+            header.present = true;
+            header.width = b[12] | b[13] << 8;
+            header.height = b[14] | b[15] << 8;
+            const std::size_t pixelBytes = (std::size_t(b[16]) + 7) / 8;
+            const std::size_t colourMapBytes = std::size_t(b[5] | b[6] << 8) * ((std::size_t(b[7]) + 7) / 8);
+            const std::size_t dataStart = 18 + std::size_t(b[0]) + colourMapBytes;
+            const std::size_t available = size > dataStart ? size - dataStart : 0;
+            const std::size_t pixels = std::size_t(header.width) * std::size_t(header.height);
+            const int type = b[2] & ~8; // 1 colour-mapped, 2 true colour, 3 grey; +8 run-length
+            if (pixelBytes == 0 || type < 1 || type > 3)
+                return header; // DevIL decides
+            const bool runLength = (b[2] & 8) != 0;
+            const std::size_t neededBytes = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
+            header.fitsTheFile = neededBytes <= available + kTargaShortfallBytes;
+            return header;
+        }
+
+        void LogTooLarge(Engine::Log& log, const std::string& path, int width, int height)
+        {
+            log.Write(kTextureLogTag, "Error: " + path + " claims " + std::to_string(width) + " x " +
+                                          std::to_string(height) + " pixels; at most " +
+                                          std::to_string(kLargestTextureSide) + " per side are loaded");
         }
 
         void LogLibraryErrors(Engine::Log& log)
@@ -156,6 +211,17 @@ namespace Loaders
             log.Write(kTextureLogTag, "Error: Could not decode " + path);
             return nullptr;
         }
+        const TargaHeader targaHeader = ReadTargaHeader(path);
+        if (targaHeader.present && (targaHeader.width > kLargestTextureSide || targaHeader.height > kLargestTextureSide))
+        {
+            LogTooLarge(log, path, targaHeader.width, targaHeader.height);
+            return nullptr;
+        }
+        if (!targaHeader.fitsTheFile)
+        {
+            log.Write(kTextureLogTag, "Error: Could not decode " + path);
+            return nullptr;
+        }
         BoundImage image;
         const bool decoded = ilLoadImage(path.c_str()) == IL_TRUE;
         LogLibraryErrors(log);
@@ -179,9 +245,7 @@ namespace Loaders
         if (claimedWidth <= 0 || claimedHeight <= 0 || claimedWidth > kLargestTextureSide ||
             claimedHeight > kLargestTextureSide)
         {
-            log.Write(kTextureLogTag, "Error: " + path + " claims " + std::to_string(claimedWidth) + " x " +
-                                          std::to_string(claimedHeight) + " pixels; at most " +
-                                          std::to_string(kLargestTextureSide) + " per side are loaded");
+            LogTooLarge(log, path, claimedWidth, claimedHeight);
             return nullptr;
         }
 
