@@ -8,6 +8,7 @@
 #include <assimp/scene.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,36 @@ namespace
         Bake("Still", 0.0, 25.0, {Channel("Arm", {{{0, aiVector3D()}}, {{0, identity}}, {{0, aiVector3D(1, 1, 1)}}})});
         EXPECT_TRUE(model.samples[0].empty());
         EXPECT_TRUE(Loaders::SampleTimes(0.0f).empty());
+    }
+
+    // Found by fuzzing the model loader: a short glTF whose animation claimed
+    // an enormous length kept the baking loop busy for seconds; a length past
+    // 2^53 ticks never ends, since t += 1 stops changing t.
+    TEST_F(BakeAnimationTest, LengthsNoAnimationHasAreBakedAsNoLength)
+    {
+        for (const double duration : {200000.0, 1e20, -1.0, std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::quiet_NaN()})
+        {
+            SCOPED_TRACE(duration);
+            Engine::SkinnedModel broken;
+            broken.boneIndex = {{"Arm", 0}};
+            broken.boneCount = 1;
+            broken.ResizeBones(1);
+            aiAnimation claimed;
+            claimed.mName = aiString("Broken");
+            claimed.mDuration = duration;
+            claimed.mTicksPerSecond = 25.0;
+            claimed.mNumChannels = 1;
+            claimed.mChannels = new aiNodeAnim*[1]{
+                Channel("Arm", {{{0, aiVector3D()}}, {{0, identity}}, {{0, aiVector3D(1, 1, 1)}}})};
+            CapturedLog log;
+            Loaders::BakeAnimation(claimed, broken, log.log);
+            EXPECT_TRUE(broken.samples[0].empty());
+            EXPECT_EQ(broken.duration, 0.0f);
+            const std::vector<std::string> messages = log.Messages(Loaders::kModelLogTag);
+            ASSERT_EQ(messages.size(), 2u);
+            EXPECT_EQ(messages[1].rfind("Error: animation 'Broken' lasts ", 0), 0u) << messages[1];
+        }
     }
 
     TEST_F(BakeAnimationTest, SingleKeysHoldAndSeveralKeysInterpolate)

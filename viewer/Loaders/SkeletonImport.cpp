@@ -97,6 +97,17 @@ namespace Loaders
         log.Write(kModelLogTag, "Debug: found animation '" + std::string(animation.mName.C_Str()) +
                                     "' with duration and ticks per second of: (" + FormatLogFloat(model.duration) +
                                     ", " + FormatLogFloat(model.ticksPerSecond) + ")");
+        // One sample is baked per tick: a damaged file claiming a length no
+        // animation of the game comes near (or none that is finite) would take
+        // minutes and gigabytes, or never end. It is baked as one of no length.
+        if (!(animation.mDuration >= 0.0 && animation.mDuration <= kLongestAnimationTicks))
+        {
+            log.Write(kModelLogTag, "Error: animation '" + std::string(animation.mName.C_Str()) + "' lasts " +
+                                        FormatLogFloat(model.duration) + " ticks; at most " +
+                                        std::to_string(int(kLongestAnimationTicks)) + " are baked");
+            model.duration = 0.0f;
+            return;
+        }
 
         const std::vector<double> times = SampleTimes(model.duration);
         for (unsigned c = 0; c < animation.mNumChannels; ++c)

@@ -39,5 +39,7 @@ namespace Loaders
     // them, and appends one sample per sample time to the track of every bone
     // that a channel animates. Channels of other nodes are ignored. Needs the
     // per-bone arrays that ReadBoneHierarchy sizes.
+    // Longest animation baked, in ticks (the game's demon has 122).
+    constexpr double kLongestAnimationTicks = 100000.0;
     void BakeAnimation(const aiAnimation& animation, Engine::SkinnedModel& model, Engine::Log& log);
 }
