@@ -68,11 +68,11 @@ namespace Loaders
         // DevIL allocates and fills whatever a Targa header claims before it
         // reads a pixel: a 60-byte file claiming 12036 x 11780 pixels of 32
         // bits cost half a gigabyte and most of a minute. The header's sides
-        // are checked here first, and a file whose pixels could not possibly
-        // be in it (raw: every pixel stored; run-length: at most 128 pixels
-        // per packet of 1 + pixel bytes) is refused when the missing part is
-        // more than kTargaShortfallBytes; a little short is left to DevIL.
-        constexpr std::size_t kTargaShortfallBytes = std::size_t(16) << 20;
+        // are checked here first. A file whose pixels could not possibly be in
+        // it (raw: every pixel stored; run-length: at most 128 pixels per
+        // packet of 1 + pixel bytes) is left to DevIL, which pads it, only
+        // while the image it claims stays within kShortTargaImageBytes.
+        constexpr std::size_t kShortTargaImageBytes = std::size_t(16) << 20;
 
         struct TargaHeader
         {
@@ -108,7 +108,7 @@ namespace Loaders
                 return header; // DevIL decides
             const bool runLength = (b[2] & 8) != 0;
             const std::size_t neededBytes = runLength ? (pixels + 127) / 128 * (1 + pixelBytes) : pixels * pixelBytes;
-            header.fitsTheFile = neededBytes <= available + kTargaShortfallBytes;
+            header.fitsTheFile = neededBytes <= available || pixels * pixelBytes <= kShortTargaImageBytes;
             return header;
         }
 
