@@ -825,11 +825,9 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
         float4 albedo = WHITE;
-        if (texel[lane].x < 0)
-            albedo = WHITE;
-        else if (lane > 0 && texel[lane].x == texel[lane - 1].x && texel[lane].y == texel[lane - 1].y)
+        if (lane > 0 && texel[lane].x == texel[lane - 1].x && texel[lane].y == texel[lane - 1].y)
             albedo = (float4)(ar[lane - 1], ag[lane - 1], ab[lane - 1], 1.0f);
-        else
+        else if (texel[lane].x >= 0)
             albedo = read_imagef(atlas, texel[lane]);
         ar[lane] = albedo.x, ag[lane] = albedo.y, ab[lane] = albedo.z;
     }

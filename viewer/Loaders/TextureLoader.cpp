@@ -40,14 +40,26 @@ namespace Loaders
         // The game's atlas is 8192 pixels wide; nothing larger than twice that is a texture.
         constexpr ILint kLargestTextureSide = 16384;
 
+        std::vector<unsigned char> ReadWholeFile(const std::string& path)
+        {
+            std::ifstream file(path, std::ios::binary);
+            return std::vector<unsigned char>((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        }
+
+        // DevIL picks its decoder by the extension, whatever its case.
+        bool IsTargaPath(const std::string& path)
+        {
+            std::string extension = std::filesystem::path(path).extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            return extension == ".tga";
+        }
+
         // DevIL's PNG reader does not stop at the end of the file: a chunk
         // whose length runs past it keeps the reader busy for minutes. A PNG
         // is handed over only when every chunk up to IEND lies inside the file.
-        bool PngChunksFitTheFile(const std::string& path)
+        bool PngChunksFitTheFile(const std::vector<unsigned char>& bytes)
         {
-            std::ifstream file(path, std::ios::binary);
-            const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                                   std::istreambuf_iterator<char>());
             static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
             if (bytes.size() < 8 || !std::equal(kSignature, kSignature + 8, bytes.begin()))
                 return true; // not a PNG: DevIL decides
@@ -76,32 +88,21 @@ namespace Loaders
 
         struct TargaHeader
         {
-            bool present = false; // a Targa with a whole header
-            int width = 0, height = 0;
+            int width = 0, height = 0; // 0 when the file is too short for a header
             bool fitsTheFile = true;
         };
 
-        TargaHeader ReadTargaHeader(const std::string& path)
+        TargaHeader ReadTargaHeader(const std::vector<unsigned char>& b)
         {
             TargaHeader header;
-            std::string extension = std::filesystem::path(path).extension().string();
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return char(std::tolower(c)); });
-            if (extension != ".tga")
-                return header;
-            std::ifstream file(path, std::ios::binary);
-            unsigned char b[18];
-            if (!file.read(reinterpret_cast<char*>(b), sizeof b))
-                return header; // too short for a header: DevIL decides
-            file.seekg(0, std::ios::end);
-            const std::size_t size = std::size_t(file.tellg());
-            header.present = true;
+            if (b.size() < 18)
+                return header; // DevIL decides
             header.width = b[12] | b[13] << 8;
             header.height = b[14] | b[15] << 8;
             const std::size_t pixelBytes = (std::size_t(b[16]) + 7) / 8;
             const std::size_t colourMapBytes = std::size_t(b[5] | b[6] << 8) * ((std::size_t(b[7]) + 7) / 8);
             const std::size_t dataStart = 18 + std::size_t(b[0]) + colourMapBytes;
-            const std::size_t available = size > dataStart ? size - dataStart : 0;
+            const std::size_t available = b.size() > dataStart ? b.size() - dataStart : 0;
             const std::size_t pixels = std::size_t(header.width) * std::size_t(header.height);
             const int type = b[2] & ~8; // 1 colour-mapped, 2 true colour, 3 grey; +8 run-length
             if (pixelBytes == 0 || type < 1 || type > 3)
@@ -206,18 +207,15 @@ namespace Loaders
         }
         log.Write(kTextureLogTag, "Importing file: " + path);
 
-        if (!PngChunksFitTheFile(path))
-        {
-            log.Write(kTextureLogTag, "Error: Could not decode " + path);
-            return nullptr;
-        }
-        const TargaHeader targaHeader = ReadTargaHeader(path);
-        if (targaHeader.present && (targaHeader.width > kLargestTextureSide || targaHeader.height > kLargestTextureSide))
+        const std::vector<unsigned char> bytes = ReadWholeFile(path);
+        const bool targa = IsTargaPath(path);
+        const TargaHeader targaHeader = targa ? ReadTargaHeader(bytes) : TargaHeader{};
+        if (targaHeader.width > kLargestTextureSide || targaHeader.height > kLargestTextureSide)
         {
             LogTooLarge(log, path, targaHeader.width, targaHeader.height);
             return nullptr;
         }
-        if (!targaHeader.fitsTheFile)
+        if (!PngChunksFitTheFile(bytes) || !targaHeader.fitsTheFile)
         {
             log.Write(kTextureLogTag, "Error: Could not decode " + path);
             return nullptr;
@@ -249,7 +247,6 @@ namespace Loaders
             return nullptr;
         }
 
-        const bool targa = path.find(".tga") != std::string::npos;
         if (!ConvertUnusualLayout(log, targa))
         {
             log.Write(kTextureLogTag, "Error: Could not convert " + path + " to 8 bits per channel");
