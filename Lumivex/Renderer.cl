@@ -58,6 +58,7 @@ typedef int16 LaneInt;
 #define LOAD_LANES(pointer) vload16(0, pointer)
 #define STORE_LANES(value, pointer) vstore16(value, 0, pointer)
 #define AS_LANE_INT(value) as_int16(value)
+#define CONVERT_LANE_INT(value) convert_int16(value)
 #elif PACKET_LANES == 8
 typedef float8 LaneFloat;
 typedef int8 LaneInt;
@@ -65,6 +66,7 @@ typedef int8 LaneInt;
 #define LOAD_LANES(pointer) vload8(0, pointer)
 #define STORE_LANES(value, pointer) vstore8(value, 0, pointer)
 #define AS_LANE_INT(value) as_int8(value)
+#define CONVERT_LANE_INT(value) convert_int8(value)
 #else
 #error PACKET_LANES must be 16 or 8
 #endif
@@ -728,123 +730,130 @@ void IntoInstance(__global const float4* instance, const Packet* world, Packet* 
     PrepareDirections(carried);
 }
 
-// Atlas texel of texture textureId at (u, v): the coordinates wrap inside the
-// texture's atlas rectangle (u offset, v offset, u scale, v scale); the
-// nearest texel, clamped to the atlas (filtered reads cost several times more
-// on the CPU device).
-int2 AtlasTexel(int2 atlasSize, __global const float4* rectangles, int textureId, float2 uv)
-{
-    const float4 rectangle = rectangles[textureId];
-    const float2 wrapped = uv - floor(uv);
-    const float2 texel = floor((rectangle.xy + wrapped * rectangle.zw) * convert_float2(atlasSize));
-    return clamp(convert_int2(texel), (int2)(0, 0), atlasSize - 1);
-}
-
-// What shading reads of a hit's TriangleRecord: the corners' normals and
-// their (u, v, texture id bits).
-typedef struct
-{
-    float4 normals[3];
-    float4 texcoords[3];
-} HitRecord;
-
-// World-space unit normal of one two-level hit: the triangle's interpolated
-// normal carried to world space by the transpose of the instance's
-// world-to-node matrix (the inverse transpose of its transformation).
-__attribute__((always_inline)) float3 InstanceHitNormal(__global const float4* transforms,
-                                                        __global const float4* instances, int triangle, float u,
-                                                        float v, int instance, const HitRecord* record)
-{
-    const float w = 1.0f - u - v;
-    float3 normal = u * record->normals[0].xyz + v * record->normals[1].xyz + w * record->normals[2].xyz;
-    if (!(dot(normal, normal) > 1e-20f))
-        normal = FaceNormal(transforms, triangle).xyz; // the record carries no normals
-    __global const float4* toNode = instances + INSTANCE_FLOAT4S * instance + 1;
-    float3 worldNormal = (float3)(dot(toNode[0].xyz, normal), dot(toNode[1].xyz, normal), dot(toNode[2].xyz, normal));
-    // Renormalise only what needs it: a unit normal under a rigid placement
-    // then shades exactly as the single-level kinds shade it.
-    const float length2 = dot(worldNormal, worldNormal);
-    if (fabs(length2 - 1.0f) > 1e-6f)
-        worldNormal *= rsqrt(length2);
-    return worldNormal;
-}
-
-// Writes the colour of every lane with a pixel, in passes over the lanes: the
-// hits' records, then their atlas texels, then the lighting. Records and
-// texels are rarely in the cache (the triangle test reads only the transforms;
-// the atlas is large and read without mipmaps), and fetched in a pass of their
-// own the lanes' misses overlap instead of stalling the shading lane after
-// lane. The texture of a hit is white for a texture id outside the table
-// (negative, or at or past textureCount: triangle data is not checked on the
-// host). Out of line, like the traversals, so that its arrays are not copied
-// per work-item.
+// Writes the colour of every lane with a pixel, in passes over the lanes:
+// gathering what the hits' records and instances hold, then their atlas
+// texels, then the interpolation, the normals' carriage to world space and the
+// lighting, for all lanes at once. Records and texels are rarely in the cache
+// (the triangle test reads only the transforms; the atlas is large and read
+// without mipmaps), and fetched in a pass of their own the lanes' misses
+// overlap instead of stalling the shading lane after lane. The texture of a
+// hit is white for a texture id outside the table (negative, or at or past
+// textureCount: triangle data is not checked on the host). Out of line, like
+// the traversals, so that its arrays are not copied per work-item.
 KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global const float4* instances,
                                   __global const float4* triangles, __read_only image2d_t atlas,
                                   __global const float4* rectangles, int textureCount, __global float4* pixels,
                                   const Packet* world, LaneInt pixelLanes, const PacketHit* hit,
                                   LaneInt hitInstance)
 {
+    const LaneInt hitLanes = hit->triangle >= 0;
+    if (!ANY_LANE(hitLanes))
+    {
+        const LaneColour none = {(LaneFloat)(0.0f), (LaneFloat)(0.0f), (LaneFloat)(0.0f)};
+        WriteLanes(pixels, pixelLanes, hitLanes, none);
+        return;
+    }
     int triangle[PACKET_LANES], instance[PACKET_LANES];
-    float u[PACKET_LANES], v[PACKET_LANES];
     STORE_LANES(hit->triangle, triangle);
     STORE_LANES(hitInstance, instance);
-    STORE_LANES(hit->u, u);
-    STORE_LANES(hit->v, v);
 
-    // The hits' records
-    HitRecord records[PACKET_LANES];
+    // Gathered per lane: the corners' normals (n0..n2) and texture coordinates
+    // (t0..t2), the rows of the instance's world-to-node matrix (m0..m2) and
+    // the texture's atlas rectangle (r: u offset, v offset, u scale, v scale)
+    // where the lane has a texture
+    float n0x[PACKET_LANES], n0y[PACKET_LANES], n0z[PACKET_LANES];
+    float n1x[PACKET_LANES], n1y[PACKET_LANES], n1z[PACKET_LANES];
+    float n2x[PACKET_LANES], n2y[PACKET_LANES], n2z[PACKET_LANES];
+    float t0u[PACKET_LANES], t0v[PACKET_LANES], t1u[PACKET_LANES], t1v[PACKET_LANES];
+    float t2u[PACKET_LANES], t2v[PACKET_LANES];
+    float m0x[PACKET_LANES], m0y[PACKET_LANES], m0z[PACKET_LANES];
+    float m1x[PACKET_LANES], m1y[PACKET_LANES], m1z[PACKET_LANES];
+    float m2x[PACKET_LANES], m2y[PACKET_LANES], m2z[PACKET_LANES];
+    float rx[PACKET_LANES], ry[PACKET_LANES], rz[PACKET_LANES], rw[PACKET_LANES];
+    int textured[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
-        if (triangle[lane] < 0)
-            continue;
-        __global const float4* record = triangles + TRIANGLE_RECORD_FLOAT4S * triangle[lane];
-        for (int corner = 0; corner < 3; ++corner)
-        {
-            records[lane].normals[corner] = record[3 + corner];
-            records[lane].texcoords[corner] = record[12 + corner];
-        }
+        // A lane without a hit reads the records of triangle 0 and instance 0
+        // (both exist, since another lane hit) and writes the background
+        const int t = max(triangle[lane], 0);
+        __global const float4* record = triangles + TRIANGLE_RECORD_FLOAT4S * t;
+        const float4 n0 = record[3], n1 = record[4], n2 = record[5];
+        const float4 c0 = record[12], c1 = record[13], c2 = record[14];
+        n0x[lane] = n0.x, n0y[lane] = n0.y, n0z[lane] = n0.z;
+        n1x[lane] = n1.x, n1y[lane] = n1.y, n1z[lane] = n1.z;
+        n2x[lane] = n2.x, n2y[lane] = n2.y, n2z[lane] = n2.z;
+        t0u[lane] = c0.x, t0v[lane] = c0.y, t1u[lane] = c1.x, t1v[lane] = c1.y, t2u[lane] = c2.x, t2v[lane] = c2.y;
+        __global const float4* toNode = instances + INSTANCE_FLOAT4S * max(instance[lane], 0) + 1;
+        const float4 m0 = toNode[0], m1 = toNode[1], m2 = toNode[2];
+        m0x[lane] = m0.x, m0y[lane] = m0.y, m0z[lane] = m0.z;
+        m1x[lane] = m1.x, m1y[lane] = m1.y, m1z[lane] = m1.z;
+        m2x[lane] = m2.x, m2y[lane] = m2.y, m2z[lane] = m2.z;
+        const int textureId = as_int(c0.z);
+        textured[lane] = triangle[lane] >= 0 && textureId >= 0 && textureId < textureCount ? -1 : 0;
+        const float4 rectangle = textured[lane] ? rectangles[textureId] : (float4)(0.0f);
+        rx[lane] = rectangle.x, ry[lane] = rectangle.y, rz[lane] = rectangle.z, rw[lane] = rectangle.w;
     }
+    const LaneFloat u = hit->u, v = hit->v, w = 1.0f - hit->u - hit->v;
 
-    // Their texels (-1 for white), read once per run of equal texels
+    // Atlas texels: the coordinates wrap inside the texture's rectangle; the
+    // nearest texel, clamped to the atlas (filtered reads cost several times
+    // more on the CPU device)
     const int2 atlasSize = get_image_dim(atlas);
-    int2 texel[PACKET_LANES];
-    for (int lane = 0; lane < PACKET_LANES; ++lane)
-    {
-        texel[lane] = (int2)(-1, -1);
-        if (triangle[lane] < 0)
-            continue;
-        const int textureId = as_int(records[lane].texcoords[0].z);
-        if (textureId < 0 || textureId >= textureCount)
-            continue;
-        const float w = 1.0f - u[lane] - v[lane];
-        const float2 uv = u[lane] * records[lane].texcoords[0].xy + v[lane] * records[lane].texcoords[1].xy +
-                          w * records[lane].texcoords[2].xy;
-        texel[lane] = AtlasTexel(atlasSize, rectangles, textureId, uv);
-    }
+    const LaneInt texturedLanes = LOAD_LANES(textured) != 0;
+    const LaneFloat texU = u * LOAD_LANES(t0u) + v * LOAD_LANES(t1u) + w * LOAD_LANES(t2u);
+    const LaneFloat texV = u * LOAD_LANES(t0v) + v * LOAD_LANES(t1v) + w * LOAD_LANES(t2v);
+    const LaneFloat atlasU = (LOAD_LANES(rx) + (texU - floor(texU)) * LOAD_LANES(rz)) * (float)atlasSize.x;
+    const LaneFloat atlasV = (LOAD_LANES(ry) + (texV - floor(texV)) * LOAD_LANES(rw)) * (float)atlasSize.y;
+    int texelX[PACKET_LANES], texelY[PACKET_LANES];
+    STORE_LANES(select((LaneInt)(-1), clamp(CONVERT_LANE_INT(floor(atlasU)), 0, atlasSize.x - 1), texturedLanes),
+                texelX);
+    STORE_LANES(clamp(CONVERT_LANE_INT(floor(atlasV)), 0, atlasSize.y - 1), texelY);
+    // read once per run of equal texels; white for lanes without a texture
     float ar[PACKET_LANES], ag[PACKET_LANES], ab[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
         float4 albedo = WHITE;
-        if (lane > 0 && texel[lane].x == texel[lane - 1].x && texel[lane].y == texel[lane - 1].y)
+        if (lane > 0 && texelX[lane] == texelX[lane - 1] && texelY[lane] == texelY[lane - 1])
             albedo = (float4)(ar[lane - 1], ag[lane - 1], ab[lane - 1], 1.0f);
-        else if (texel[lane].x >= 0)
-            albedo = read_imagef(atlas, texel[lane]);
+        else if (texelX[lane] >= 0)
+            albedo = read_imagef(atlas, (int2)(texelX[lane], texelY[lane]));
         ar[lane] = albedo.x, ag[lane] = albedo.y, ab[lane] = albedo.z;
     }
 
-    // The normals, then the lighting of all lanes at once
-    float nx[PACKET_LANES], ny[PACKET_LANES], nz[PACKET_LANES];
-    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    // The interpolated normal; the face normal where the record carries none
+    LaneFloat nx = u * LOAD_LANES(n0x) + v * LOAD_LANES(n1x) + w * LOAD_LANES(n2x);
+    LaneFloat ny = u * LOAD_LANES(n0y) + v * LOAD_LANES(n1y) + w * LOAD_LANES(n2y);
+    LaneFloat nz = u * LOAD_LANES(n0z) + v * LOAD_LANES(n1z) + w * LOAD_LANES(n2z);
+    const LaneInt withoutNormal = hitLanes & !(nx * nx + ny * ny + nz * nz > 1e-20f);
+    if (ANY_LANE(withoutNormal))
     {
-        float3 n = (float3)(0.0f, 1.0f, 0.0f);
-        if (triangle[lane] >= 0)
-            n = InstanceHitNormal(transforms, instances, triangle[lane], u[lane], v[lane], instance[lane],
-                                  &records[lane]);
-        nx[lane] = n.x, ny[lane] = n.y, nz[lane] = n.z;
+        int faceLanes[PACKET_LANES];
+        float fx[PACKET_LANES], fy[PACKET_LANES], fz[PACKET_LANES];
+        STORE_LANES(withoutNormal, faceLanes);
+        for (int lane = 0; lane < PACKET_LANES; ++lane)
+        {
+            const float4 face = faceLanes[lane] ? FaceNormal(transforms, triangle[lane]) : (float4)(0.0f);
+            fx[lane] = face.x, fy[lane] = face.y, fz[lane] = face.z;
+        }
+        nx = select(nx, LOAD_LANES(fx), withoutNormal);
+        ny = select(ny, LOAD_LANES(fy), withoutNormal);
+        nz = select(nz, LOAD_LANES(fz), withoutNormal);
     }
+    // carried to world space by the transpose of the instance's world-to-node
+    // matrix (the inverse transpose of its transformation); renormalised only
+    // where that changed its length, so that a unit normal under a rigid
+    // placement shades exactly as the single-level kinds shade it
+    LaneFloat wx = LOAD_LANES(m0x) * nx + LOAD_LANES(m0y) * ny + LOAD_LANES(m0z) * nz;
+    LaneFloat wy = LOAD_LANES(m1x) * nx + LOAD_LANES(m1y) * ny + LOAD_LANES(m1z) * nz;
+    LaneFloat wz = LOAD_LANES(m2x) * nx + LOAD_LANES(m2y) * ny + LOAD_LANES(m2z) * nz;
+    const LaneFloat length2 = wx * wx + wy * wy + wz * wz;
+    const LaneInt stretched = fabs(length2 - 1.0f) > 1e-6f;
+    const LaneFloat scale = select((LaneFloat)(1.0f), rsqrt(length2), stretched);
+    wx *= scale, wy *= scale, wz *= scale;
+
     const LaneColour albedo = {LOAD_LANES(ar), LOAD_LANES(ag), LOAD_LANES(ab)};
-    const LaneColour colour = ShadeLanes(world, LOAD_LANES(nx), LOAD_LANES(ny), LOAD_LANES(nz), albedo);
-    WriteLanes(pixels, pixelLanes, hit->triangle >= 0, colour);
+    const LaneColour colour = ShadeLanes(world, wx, wy, wz, albedo);
+    WriteLanes(pixels, pixelLanes, hitLanes, colour);
 }
 
 // Closest hits among the instances of a top-level leaf, for the lanes of mask:

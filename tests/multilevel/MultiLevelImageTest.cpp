@@ -282,12 +282,19 @@ namespace MultiLevelTests
         ExpectSimilar(actual, expected, 1e-4f, 0);
     }
 
-    // A quad with (u, v) from 0 to 2, or from -2 to 0, shows a 2 x 2 texture
+    // A quad with (u, v) from 0 to 2, or from -2 to 0, shows a 4 x 2 texture
     // twice in each direction (the coordinates wrap inside the texture's atlas
-    // rectangle, negative ones too). A second texture loaded first puts the
-    // checker away from the atlas origin.
+    // rectangle, negative ones too). The texture is wider than tall, so that
+    // each direction must be scaled by its own side. A second texture loaded
+    // first puts the checker away from the atlas origin.
     TEST(MultiLevelImage, TexturesWrapInsideTheirAtlasRectangle)
     {
+        struct Colour
+        {
+            bool red, green, blue;
+        };
+        const Colour R{true, false, false}, G{false, true, false}, B{false, false, true}, W{true, true, true};
+        const Colour texels[2][4] = {{R, G, B, W}, {W, B, G, R}}; // [row][column], first row first
         for (const float uvOffset : {1.0f, -1.0f})
         {
             SCOPED_TRACE("(u, v) = (x, y) + " + std::to_string(uvOffset));
@@ -304,9 +311,13 @@ namespace MultiLevelTests
             LibraryScene library(2);
             std::vector<unsigned char> black(16 * 16 * 4, 0);
             library.textures.LoadTexture(16, 16, black.data(), 0);
-            // Rows first row first: red, green / blue, white.
-            unsigned char checker[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-            library.textures.LoadTexture(2, 2, checker, checkerId);
+            std::vector<unsigned char> checker;
+            for (const auto& row : texels)
+                for (const Colour& texel : row)
+                    checker.insert(checker.end(), {static_cast<unsigned char>(texel.red ? 255 : 0),
+                                                   static_cast<unsigned char>(texel.green ? 255 : 0),
+                                                   static_cast<unsigned char>(texel.blue ? 255 : 0), 255});
+            library.textures.LoadTexture(4, 2, checker.data(), checkerId);
             library.AddInstance(library.AddNode({lower, upper}, Lumivex::Node::Static));
             Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
             const View straight{{0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 0.0f}, 60.0f};
@@ -319,25 +330,21 @@ namespace MultiLevelTests
                 const int py = int(kHeight * 0.5f + focal * y / 3.0f);
                 return image[py * kWidth + px];
             };
-            struct Sample
-            {
-                float x, y;
-                bool red, green, blue;
-            };
-            // u = x ± 1 and v = y ± 1 wrap to [0, 1): the texel column is u's half, the row v's half.
-            const Sample samples[] = {
-                {-0.75f, -0.75f, true, false, false}, {0.25f, -0.75f, true, false, false},
-                {-0.25f, -0.75f, false, true, false}, {0.75f, 0.25f, false, true, false},
-                {-0.75f, -0.25f, false, false, true}, {0.25f, 0.75f, false, false, true},
-                {-0.25f, -0.25f, true, true, true},   {0.75f, 0.75f, true, true, true},
-            };
-            for (const Sample& sample : samples)
-            {
-                const Pixel pixel = at(sample.x, sample.y);
-                EXPECT_EQ(pixel.r > 0.1f, sample.red) << "at " << sample.x << ", " << sample.y;
-                EXPECT_EQ(pixel.g > 0.1f, sample.green) << "at " << sample.x << ", " << sample.y;
-                EXPECT_EQ(pixel.b > 0.1f, sample.blue) << "at " << sample.x << ", " << sample.y;
-            }
+            // u = x ± 1 and v = y ± 1 wrap to [0, 1): the texel column is u's
+            // quarter, the row v's half. Sampled at texel centres, both copies.
+            for (int copyX = 0; copyX < 2; ++copyX)
+                for (int copyY = 0; copyY < 2; ++copyY)
+                    for (int row = 0; row < 2; ++row)
+                        for (int column = 0; column < 4; ++column)
+                        {
+                            const float x = -1.0f + copyX + (column + 0.5f) / 4.0f;
+                            const float y = -1.0f + copyY + (row + 0.5f) / 2.0f;
+                            const Pixel pixel = at(x, y);
+                            const Colour& expected = texels[row][column];
+                            EXPECT_EQ(pixel.r > 0.1f, expected.red) << "at " << x << ", " << y;
+                            EXPECT_EQ(pixel.g > 0.1f, expected.green) << "at " << x << ", " << y;
+                            EXPECT_EQ(pixel.b > 0.1f, expected.blue) << "at " << x << ", " << y;
+                        }
         }
     }
 }
