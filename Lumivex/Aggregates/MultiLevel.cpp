@@ -1,6 +1,7 @@
 #include "Lumivex/Aggregates/MultiLevel.h"
 
 #include "Lumivex/Aggregates/TriangleTransform.h"
+#include "Lumivex/Aggregates/WorkerThread.h"
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
@@ -10,7 +11,6 @@
 #include "Lumivex/Scene/Scene.h"
 
 #include <cstdio>
-#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -226,7 +226,8 @@ namespace LumivexCore
 
         // Rebuild the trees of Dynamic nodes in their own regions. The trees
         // write disjoint ranges of the index array, so every other node is
-        // built on a second thread when there is enough work to share.
+        // built on the aggregate's second thread when there is enough work to
+        // share.
         std::vector<uint32_t> dynamicNodes;
         uint64_t dynamicTriangles = 0;
         for (uint32_t j = 0; j < mBuiltNodeCount; ++j)
@@ -244,9 +245,28 @@ namespace LumivexCore
         std::vector<Rebuild> rebuilds;
         if (dynamicNodes.size() >= 2 && dynamicTriangles >= kParallelRebuildTriangles)
         {
-            std::future<std::vector<Rebuild>> odd = std::async(std::launch::async, rebuildEvery, 1, 2);
-            rebuilds = rebuildEvery(0, 2);
-            for (Rebuild& rebuild : odd.get())
+            if (!mWorker)
+                mWorker = std::make_unique<WorkerThread>();
+            std::vector<Rebuild> odd;
+            mWorker->Start([&] { odd = rebuildEvery(1, 2); });
+            try
+            {
+                rebuilds = rebuildEvery(0, 2);
+            }
+            catch (...)
+            {
+                try
+                {
+                    mWorker->Wait(); // the job writes odd, which is about to go
+                }
+                catch (...)
+                {
+                    // the first failure is the one reported
+                }
+                throw;
+            }
+            mWorker->Wait();
+            for (Rebuild& rebuild : odd)
                 rebuilds.push_back(std::move(rebuild));
         }
         else

@@ -35,6 +35,7 @@ namespace LumivexCore
     class BVH;
     class Context;
     class Scene;
+    class WorkerThread;
 
     class MultiLevel : public Aggregate
     {
@@ -114,5 +115,6 @@ namespace LumivexCore
         Context* mContext;                                    // not owned
         uint32_t mBuiltNodeCount = 0;                         // scene nodes that existed at construction
         uint32_t mBuiltInstanceCount = 0;                     // instances that existed at construction
+        std::unique_ptr<WorkerThread> mWorker;                // shares the rebuilds; started by the first that needs it
     };
 }

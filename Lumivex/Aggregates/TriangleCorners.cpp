@@ -1,6 +1,6 @@
 #include "Lumivex/Aggregates/TriangleCorners.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace LumivexCore
 {
@@ -19,8 +19,17 @@ namespace LumivexCore
     TriangleCorners ComputeTriangleCorners(const float4& p0, const float4& p1, const float4& p2)
     {
         TriangleCorners record = {{{p0.x, p0.y, p0.z, 0.0f}, {p1.x, p1.y, p1.z, 1.0f}, {p2.x, p2.y, p2.z, 2.0f}}};
-        // A stable order, so that equal corners (a degenerate triangle) keep theirs
-        std::stable_sort(record.corners, record.corners + 3, CornerBefore);
+        // Three passes of a bubble sort that swaps only a strictly later corner
+        // forward: a stable order, so that equal corners (a degenerate
+        // triangle) keep theirs, without std::stable_sort's buffer per triangle.
+        float4* c = record.corners;
+        auto order = [](float4& a, float4& b) {
+            if (CornerBefore(b, a))
+                std::swap(a, b);
+        };
+        order(c[0], c[1]);
+        order(c[1], c[2]);
+        order(c[0], c[1]);
         return record;
     }
 
