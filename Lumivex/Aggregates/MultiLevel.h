@@ -53,7 +53,9 @@ namespace LumivexCore
 
         // Per frame: re-reads the triangles of Dynamic nodes and every instance
         // transformation, rebuilds those trees and the top-level tree in their
-        // regions, and uploads them (blocking).
+        // regions, and uploads them (blocking). With enough Dynamic triangles
+        // the node trees are shared with a helper thread the aggregate starts
+        // on the first such refresh and keeps until it is destroyed.
         void Refresh() override;
 
         // For the trace dispatch.
