@@ -360,23 +360,34 @@ void WriteLanes(__global float4* pixels, LaneInt pixelLanes, LaneInt hitLanes, L
             pixels[pixel[lane]] = (float4)(r[lane], g[lane], b[lane], 1.0f);
 }
 
+// The face normals of the triangles of the lanes in `lanes`, (0, 1, 0) for
+// the other lanes, read lane by lane.
+void FaceNormalLanes(__global const float4* transforms, LaneInt triangles, LaneInt lanes, LaneFloat* nx,
+                     LaneFloat* ny, LaneFloat* nz)
+{
+    int triangle[PACKET_LANES], wanted[PACKET_LANES];
+    float x[PACKET_LANES], y[PACKET_LANES], z[PACKET_LANES];
+    STORE_LANES(triangles, triangle);
+    STORE_LANES(lanes, wanted);
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        const float4 n = wanted[lane] ? FaceNormal(transforms, triangle[lane]) : (float4)(0.0f, 1.0f, 0.0f, 0.0f);
+        x[lane] = n.x, y[lane] = n.y, z[lane] = n.z;
+    }
+    *nx = LOAD_LANES(x), *ny = LOAD_LANES(y), *nz = LOAD_LANES(z);
+}
+
 // Writes the colour of every lane with a pixel for the untextured kinds: the
 // face normal of the hit triangle and a white texture, or the background on a
 // miss.
 void ShadeFaceWhite(__global const float4* transforms, __global float4* pixels, const Packet* p,
                     LaneInt pixelLanes, const PacketHit* hit)
 {
-    int triangle[PACKET_LANES];
-    float nx[PACKET_LANES], ny[PACKET_LANES], nz[PACKET_LANES];
-    STORE_LANES(hit->triangle, triangle);
-    for (int lane = 0; lane < PACKET_LANES; ++lane)
-    {
-        const float4 n = triangle[lane] >= 0 ? FaceNormal(transforms, triangle[lane]) : (float4)(0.0f, 1.0f, 0.0f, 0.0f);
-        nx[lane] = n.x, ny[lane] = n.y, nz[lane] = n.z;
-    }
+    const LaneInt hitLanes = hit->triangle >= 0;
+    LaneFloat nx, ny, nz;
+    FaceNormalLanes(transforms, hit->triangle, hitLanes, &nx, &ny, &nz);
     const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
-    const LaneColour colour = ShadeLanes(p, LOAD_LANES(nx), LOAD_LANES(ny), LOAD_LANES(nz), white);
-    WriteLanes(pixels, pixelLanes, hit->triangle >= 0, colour);
+    WriteLanes(pixels, pixelLanes, hitLanes, ShadeLanes(p, nx, ny, nz, white));
 }
 
 // ---------------------------------------------------------------------------
@@ -444,17 +455,27 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
 // meet their neighbours, always enters it.
 #define SLAB_GROWTH 1.0000038f // 1 + 2^-18
 
+// Each lane's span inside a box, from its near distance to at most closest:
+// returns where the ray enters it and sets *exit; the span is empty unless
+// enter <= exit * SLAB_GROWTH.
+LaneFloat BoxSpan(float minX, float maxX, float minY, float maxY, float minZ, float maxZ, const Packet* p,
+                  LaneFloat closest, LaneFloat* exit)
+{
+    const LaneFloat x0 = (minX - p->ox) * p->ix, x1 = (maxX - p->ox) * p->ix;
+    const LaneFloat y0 = (minY - p->oy) * p->iy, y1 = (maxY - p->oy) * p->iy;
+    const LaneFloat z0 = (minZ - p->oz) * p->iz, z1 = (maxZ - p->oz) * p->iz;
+    *exit = LANE_MIN(LANE_MIN(LANE_MAX(x0, x1), LANE_MAX(y0, y1)), LANE_MIN(LANE_MAX(z0, z1), closest));
+    return LANE_MAX(LANE_MAX(LANE_MIN(x0, x1), LANE_MIN(y0, y1)), LANE_MAX(LANE_MIN(z0, z1), p->near));
+}
+
 // Slab test of one child box for every lane: the entry distance, and in *reached
 // the lanes of mask whose span inside the box is not empty and starts before
 // their closest hit.
 LaneFloat ChildEntry(float minX, float maxX, float minY, float maxY, float minZ, float maxZ, const Packet* p,
                      LaneFloat closest, LaneInt mask, LaneInt* reached)
 {
-    const LaneFloat x0 = (minX - p->ox) * p->ix, x1 = (maxX - p->ox) * p->ix;
-    const LaneFloat y0 = (minY - p->oy) * p->iy, y1 = (maxY - p->oy) * p->iy;
-    const LaneFloat z0 = (minZ - p->oz) * p->iz, z1 = (maxZ - p->oz) * p->iz;
-    const LaneFloat enter = LANE_MAX(LANE_MAX(LANE_MIN(x0, x1), LANE_MIN(y0, y1)), LANE_MAX(LANE_MIN(z0, z1), p->near));
-    const LaneFloat exit = LANE_MIN(LANE_MIN(LANE_MAX(x0, x1), LANE_MAX(y0, y1)), LANE_MIN(LANE_MAX(z0, z1), closest));
+    LaneFloat exit;
+    const LaneFloat enter = BoxSpan(minX, maxX, minY, maxY, minZ, maxZ, p, closest, &exit);
     *reached = mask & (enter <= exit * SLAB_GROWTH);
     return enter;
 }
@@ -569,11 +590,8 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
                                float4 boxMax, const Packet* p, PacketHit* hit, LaneInt mask)
 {
     // Span of each ray inside the tree's box
-    const LaneFloat x0 = (boxMin.x - p->ox) * p->ix, x1 = (boxMax.x - p->ox) * p->ix;
-    const LaneFloat y0 = (boxMin.y - p->oy) * p->iy, y1 = (boxMax.y - p->oy) * p->iy;
-    const LaneFloat z0 = (boxMin.z - p->oz) * p->iz, z1 = (boxMax.z - p->oz) * p->iz;
-    LaneFloat tMin = LANE_MAX(LANE_MAX(LANE_MIN(x0, x1), LANE_MIN(y0, y1)), LANE_MAX(LANE_MIN(z0, z1), p->near));
-    LaneFloat tMax = LANE_MIN(LANE_MIN(LANE_MAX(x0, x1), LANE_MAX(y0, y1)), LANE_MIN(LANE_MAX(z0, z1), hit->t));
+    LaneFloat tMax;
+    LaneFloat tMin = BoxSpan(boxMin.x, boxMax.x, boxMin.y, boxMax.y, boxMin.z, boxMax.z, p, hit->t, &tMax);
     mask &= tMin <= tMax * SLAB_GROWTH;
     if (!ANY_LANE(mask))
         return;
@@ -827,17 +845,11 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
     const LaneInt withoutNormal = hitLanes & !(nx * nx + ny * ny + nz * nz > 1e-20f);
     if (ANY_LANE(withoutNormal))
     {
-        int faceLanes[PACKET_LANES];
-        float fx[PACKET_LANES], fy[PACKET_LANES], fz[PACKET_LANES];
-        STORE_LANES(withoutNormal, faceLanes);
-        for (int lane = 0; lane < PACKET_LANES; ++lane)
-        {
-            const float4 face = faceLanes[lane] ? FaceNormal(transforms, triangle[lane]) : (float4)(0.0f);
-            fx[lane] = face.x, fy[lane] = face.y, fz[lane] = face.z;
-        }
-        nx = select(nx, LOAD_LANES(fx), withoutNormal);
-        ny = select(ny, LOAD_LANES(fy), withoutNormal);
-        nz = select(nz, LOAD_LANES(fz), withoutNormal);
+        LaneFloat fx, fy, fz;
+        FaceNormalLanes(transforms, hit->triangle, withoutNormal, &fx, &fy, &fz);
+        nx = select(nx, fx, withoutNormal);
+        ny = select(ny, fy, withoutNormal);
+        nz = select(nz, fz, withoutNormal);
     }
     // carried to world space by the transpose of the instance's world-to-node
     // matrix (the inverse transpose of its transformation); renormalised only
