@@ -132,8 +132,10 @@ namespace
                 mContext->GetQueue().enqueueWriteBuffer(rays.GetRayBuffer(), CL_TRUE, 0, rayBytes, image.rays.data());
             }
             RenderTarget target(mContext, width, height);
+            GuardPixelsPastTheImage(target);
             Renderer renderer(mContext);
             renderer.Render(type, mScene.get(), aggregate.get(), &rays, &target);
+            ExpectGuardUntouched(target);
             const float4* pixels = target.GetData();
             image.pixels.assign(pixels, pixels + size_t(width) * height);
             return image;
@@ -166,6 +168,32 @@ namespace
         }
 
     private:
+        // The target's pixels are followed by guard values that no kernel may
+        // write: a lane past the right edge of a ragged tile would land there
+        // on the last row.
+        static constexpr size_t kGuardPixels = 64;
+        static constexpr float4 kGuard{-7.0f, -7.0f, -7.0f, -7.0f};
+
+        void GuardPixelsPastTheImage(RenderTarget& target)
+        {
+            const size_t pixels = size_t(target.GetWidth()) * target.GetHeight();
+            const std::vector<float4> filled(pixels + kGuardPixels, kGuard);
+            target.GetPixelBuffer() = cl::Buffer(mContext->GetContext(), CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR,
+                                                 filled.size() * sizeof(float4), const_cast<float4*>(filled.data()));
+        }
+
+        void ExpectGuardUntouched(RenderTarget& target)
+        {
+            const size_t pixels = size_t(target.GetWidth()) * target.GetHeight();
+            std::vector<float4> guard(kGuardPixels);
+            mContext->GetQueue().enqueueReadBuffer(target.GetPixelBuffer(), CL_TRUE, pixels * sizeof(float4),
+                                                   kGuardPixels * sizeof(float4), guard.data());
+            int written = 0;
+            for (const float4& value : guard)
+                written += !(value.x == kGuard.x && value.y == kGuard.y && value.z == kGuard.z && value.w == kGuard.w);
+            EXPECT_EQ(written, 0) << "pixels written past the end of the image";
+        }
+
         // Möller-Trumbore in double, independent of the kernels' test: the
         // smallest barycentric weight and the distance along the ray.
         static bool Intersect(const RayRecord& ray, const TriangleRecord& t, double& margin, double& distance)

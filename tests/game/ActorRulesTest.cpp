@@ -66,6 +66,23 @@ TEST(ActorRules, GunFiresAtMostOncePer30Steps)
     EXPECT_EQ(3u, player.shotsFired);
 }
 
+// The cooldown runs down whether or not the trigger is held: a click after
+// half a second of waiting fires in its own step.
+TEST(ActorRules, AClickAfterTheCooldownFiresAtOnce)
+{
+    GameWorld game;
+    Player& player = game.Cast().player;
+    const Engine::Vector4 up{0, 1, 0, 0};
+    player.cooldown = 0.0f;
+    player.fireRequest = true;
+    ASSERT_TRUE(PlayerFireStep(game.Cast(), game.Physics(), Eye(game), up, dt).fired);
+    for (int step = 1; step <= 30; ++step)
+        ASSERT_FALSE(PlayerFireStep(game.Cast(), game.Physics(), Eye(game), up, dt).fired) << "step " << step;
+    player.fireRequest = true;
+    EXPECT_TRUE(PlayerFireStep(game.Cast(), game.Physics(), Eye(game), up, dt).fired);
+    EXPECT_EQ(2u, player.shotsFired);
+}
+
 TEST(ActorRules, AClickInTheMenuDoesNotFireWhenPlayStarts)
 {
     GameWorld game;
@@ -101,10 +118,11 @@ TEST(ActorRules, AShotDamagesEveryLivingEnemyNearTheHitPoint)
     GameWorld game;
     const Engine::Vector4 eye = Eye(game);
     const float floor = GameTest::FloorBelow(game, 0, 0);
-    // Straight down at the floor below the eye; enemies set around that point.
+    // Straight down at the floor below the eye; enemies set around that point,
+    // just inside and just outside the 50-unit damage radius.
     PlaceCharacter(*game.Enemy(0).Character(), {30, floor, 0, 1});  // 30 away
-    PlaceCharacter(*game.Enemy(1).Character(), {0, floor, -30, 1}); // 30 away
-    PlaceCharacter(*game.Enemy(2).Character(), {60, floor, 0, 1});  // 60 away
+    PlaceCharacter(*game.Enemy(1).Character(), {0, floor, -49, 1}); // 49 away
+    PlaceCharacter(*game.Enemy(2).Character(), {51, floor, 0, 1});  // 51 away
     PlaceCharacter(*game.Enemy(3).Character(), {0, floor, 40, 1});  // 40 away, but dead
     game.Enemy(3).health = 0.0f;
 
@@ -185,12 +203,17 @@ TEST(ActorRules, AThrowStartsAboveTheBodyTowardsTheEye)
     EXPECT_FLOAT_EQ(200.0f, fireball.position.x);
     EXPECT_FLOAT_EQ(35.0f, fireball.position.y);
     EXPECT_FLOAT_EQ(200.0f, fireball.position.z);
-    EXPECT_EQ(1000.0f, fireball.speed);
     EXPECT_EQ(0.0f, fireball.travelled);
     Engine::Vector4 towards = GameTest::Towards(fireball.position, eye);
     for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(towards[i], fireball.direction[i], 1e-6f);
     EXPECT_EQ(Attack, enemy.state);
+
+    // It flies at 1000 units a second: one step covers 1000 / 60 towards the eye.
+    const Engine::Vector4 start = fireball.position;
+    UpdateProjectile(fireball, dt, game.Physics(), *cast.probes);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(start[i] + towards[i] * (1000.0f / 60.0f), fireball.position[i], 1e-3f) << i;
 }
 
 TEST(ActorRules, AThrowFromTheEyeItselfHasNoDirectionButNoNaN)

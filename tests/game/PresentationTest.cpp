@@ -11,39 +11,57 @@
 
 using namespace Game;
 
-TEST(Sprites, PlacementByState)
+// What a player sees of each state's overlay, on the game's 640 x 480 view:
+// the menu's title and entries centred, the marker just left of the selected
+// entry, level with it; one message or the crosshair at the centre otherwise.
+TEST(Sprites, WhatEachStateShows)
 {
-    std::vector<Sprite> menu = SpritesFor(MenuNewGame);
-    ASSERT_EQ(4u, menu.size());
-    EXPECT_EQ(Title, menu[0].image);
-    EXPECT_EQ(SelectionMarker, menu[1].image);
-    EXPECT_EQ(NewGameEntry, menu[2].image);
-    EXPECT_EQ(ExitEntry, menu[3].image);
-    EXPECT_EQ(-0.4f, menu[1].cy) << "the marker stands beside the selected entry";
-    EXPECT_EQ(menu[2].cy, menu[1].cy);
+    const float aspect = 640.0f / 480.0f;
+    auto centred = [](const Sprite& s) { return s.cx == 0.0f; };
+    struct MenuCase
+    {
+        GameState state;
+        OverlayImage selected;
+    } menus[] = {{MenuNewGame, NewGameEntry}, {MenuExit, ExitEntry}};
+    for (const MenuCase& c : menus)
+    {
+        SCOPED_TRACE(c.state);
+        std::vector<Sprite> menu = SpritesFor(c.state);
+        ASSERT_EQ(4u, menu.size());
+        std::vector<OverlayImage> images;
+        for (const Sprite& s : menu)
+            images.push_back(s.image);
+        // The marker is drawn before the entries, the title first.
+        EXPECT_EQ((std::vector<OverlayImage>{Title, SelectionMarker, NewGameEntry, ExitEntry}), images);
+        EXPECT_TRUE(centred(menu[0]) && centred(menu[2]) && centred(menu[3])) << "title and entries centred";
+        EXPECT_GT(menu[0].cy, menu[2].cy) << "the title above the entries";
+        EXPECT_GT(menu[2].cy, menu[3].cy) << "NEW GAME above EXIT";
 
-    std::vector<Sprite> exitMenu = SpritesFor(MenuExit);
-    ASSERT_EQ(4u, exitMenu.size());
-    EXPECT_EQ(SelectionMarker, exitMenu[1].image);
-    EXPECT_EQ(-0.6f, exitMenu[1].cy);
-    EXPECT_EQ(-0.325f, exitMenu[1].cx);
+        const Sprite& entry = c.selected == NewGameEntry ? menu[2] : menu[3];
+        const SpriteQuad marker = PlaceSprite(menu[1], aspect);
+        const SpriteQuad item = PlaceSprite(entry, aspect);
+        EXPECT_FLOAT_EQ(entry.cy, menu[1].cy) << "the marker level with the selected entry";
+        EXPECT_LE(marker.right, item.left + 1e-6f) << "the marker does not cover the entry";
+        EXPECT_GT(marker.right, item.left - 0.05f) << "the marker right beside the entry";
+        EXPECT_GE(marker.left, -1.0f) << "the marker on screen";
+    }
 
     struct Case
     {
         GameState state;
         OverlayImage image;
-        float cy;
-    } single[] = {{Playing, Crosshair, 0.0f},
-                  {Won, WinMessage, 0.1f},
-                  {Lost, LoseMessage, 0.1f},
-                  {static_cast<GameState>(9), Crosshair, 0.0f}};
+    } single[] = {{Playing, Crosshair}, {Won, WinMessage}, {Lost, LoseMessage}, {static_cast<GameState>(9), Crosshair}};
     for (const Case& c : single)
     {
         std::vector<Sprite> sprites = SpritesFor(c.state);
         ASSERT_EQ(1u, sprites.size()) << c.state;
         EXPECT_EQ(c.image, sprites[0].image) << c.state;
-        EXPECT_EQ(c.cy, sprites[0].cy) << c.state;
+        EXPECT_TRUE(centred(sprites[0])) << c.state;
+        const SpriteQuad quad = PlaceSprite(sprites[0], aspect);
+        EXPECT_TRUE(quad.bottom > -1.0f && quad.top < 1.0f) << c.state;
     }
+    const SpriteQuad crosshair = PlaceSprite(SpritesFor(Playing)[0], aspect);
+    EXPECT_FLOAT_EQ(0.0f, crosshair.bottom + crosshair.top) << "the crosshair where the gun points";
 }
 
 TEST(Sprites, SquareSpritesStaySquareOnAnyWindow)

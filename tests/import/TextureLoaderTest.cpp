@@ -254,6 +254,30 @@ namespace
 
     void PrintTo(const ShortTargaCase& c, std::ostream* os) { *os << c.name; }
 
+    // The 18-byte header of a raw 8-bit grey Targa of width x height, and no pixels.
+    std::vector<unsigned char> GreyTargaHeader(int width, int height)
+    {
+        return {0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, (unsigned char)(width & 0xff), (unsigned char)(width >> 8),
+                (unsigned char)(height & 0xff), (unsigned char)(height >> 8), 8, 0};
+    }
+
+    // The side limit itself: a Targa of exactly 16384 pixels on a side is a
+    // texture (DevIL pads the pixels the file lacks).
+    TEST_F(TextureLoaderTest, TargaOfTheLargestSideIsLoaded)
+    {
+        for (auto [width, height] : {std::pair{16384, 1}, std::pair{1, 16384}})
+        {
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            const std::string path = scratch.Path("largest.tga");
+            const std::vector<unsigned char> header = GreyTargaHeader(width, height);
+            ImportTest::WriteBytes(path, std::string(header.begin(), header.end()));
+            const auto texture = Loaders::LoadTextureFile(path, captured.log);
+            ASSERT_NE(texture, nullptr) << captured.Messages(kTextureLogTag).back();
+            EXPECT_EQ(width, texture->width);
+            EXPECT_EQ(height, texture->height);
+        }
+    }
+
     class ShortTargaTest : public TextureLoaderTest, public testing::WithParamInterface<ShortTargaCase>
     {
     };
@@ -299,6 +323,9 @@ namespace
                             0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0xf3, 0x02, 0x00,
                             0x00, 0x31, 0xad, 0x30, 0x00, 0x80, 0x55, 0xff, 0x00, 0x00, 0x00},
                            "at most 16384 per side are loaded"},
+            // One pixel over the side limit, either way
+            ShortTargaCase{"widthoverthelimit", GreyTargaHeader(16385, 1), "at most 16384 per side are loaded"},
+            ShortTargaCase{"heightoverthelimit", GreyTargaHeader(1, 16385), "at most 16384 per side are loaded"},
             // Run-length 32-bit, 10598 x 6144 pixels (260 MB) in 67 bytes
             ShortTargaCase{"runlengthwithinsides",
                            {0x00, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x6a, 0x00, 0x05, 0x66, 0x29,

@@ -140,6 +140,33 @@ INSTANTIATE_TEST_SUITE_P(
         return "W" + std::to_string(info.param.w) + "H" + std::to_string(info.param.h);
     });
 
+// Rectangles are fractions of each side of the atlas: on one twice as wide as
+// tall, a placement below another has its v offset in units of the height.
+TEST(TexturePackerRectangles, AreFractionsOfEachSideOfAWideAtlas)
+{
+    LumivexCore::Context& context = LumivexTest::TheContext();
+    testing::internal::CaptureStdout();
+    AtlasImage atlas(&context, 100, 50);
+    TexturePacker packer(&context, 100, 50, 4, &atlas);
+    const std::vector<uint8_t> pixels(100 * 50 * 4, 1);
+    packer.LoadTexture(100, 20, pixels.data(), 0); // the top strip
+    packer.LoadTexture(30, 10, pixels.data(), 1);  // below it, at (0, 20)
+    packer.LoadTexture(40, 30, pixels.data(), 2);  // beside that, at (30, 20)
+    testing::internal::GetCapturedStdout();
+    std::vector<float4> rectangles(4);
+    context.GetQueue().enqueueReadBuffer(packer.GetRectangleBuffer(), CL_TRUE, 0, 4 * sizeof(float4),
+                                         rectangles.data());
+    const float4 expected[3] = {{0, 0, 1, 0.4f}, {0, 0.4f, 0.3f, 0.2f}, {0.3f, 0.4f, 0.4f, 0.6f}};
+    for (int id = 0; id < 3; ++id)
+    {
+        SCOPED_TRACE(id);
+        EXPECT_FLOAT_EQ(expected[id].x, rectangles[id].x);
+        EXPECT_FLOAT_EQ(expected[id].y, rectangles[id].y);
+        EXPECT_FLOAT_EQ(expected[id].z, rectangles[id].z);
+        EXPECT_FLOAT_EQ(expected[id].w, rectangles[id].w);
+    }
+}
+
 TEST_F(TexturePackerTest, LoadingAnIdTwicePlacesItOnce)
 {
     EXPECT_NE(Load(10, 10, 3), "");

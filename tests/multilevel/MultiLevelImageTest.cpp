@@ -225,7 +225,9 @@ namespace MultiLevelTests
     }
 
     // Moving an instance and rewriting Dynamic nodes take effect at Refresh.
-    // Two Dynamic nodes with enough triangles are rebuilt on two threads.
+    // Two Dynamic nodes with enough triangles are rebuilt on two threads. The
+    // moved instance is the last of three, so every instance's record must
+    // reach the device, not only the first.
     TEST(MultiLevelImage, RefreshShowsMovedInstancesAndRewrittenDynamicNodes)
     {
         const std::vector<TriangleRecord> ball = Sphere(0.5f, 16, 24);
@@ -234,14 +236,14 @@ namespace MultiLevelTests
             Transformed(ScatteredTriangles(1200, 5), Placement(0, 1, 0, 0.3f, 0.8f, 0.3f, 0.2f, 0.0f)),
             Transformed(ScatteredTriangles(1200, 6), Placement(1, 0, 0, 0.6f, 0.4f, -0.8f, -0.4f, 0.5f))};
         LibraryScene library(int(ball.size() + 2 * 1200));
-        const int ballNode = library.AddNode(ball, Lumivex::Node::Static);
-        const int mover = library.AddInstance(ballNode, Placement(0, 1, 0, 0.0f, 1.0f, -1.5f, 0.0f, 0.0f));
         int skinned[2];
         for (int k = 0; k < 2; ++k)
         {
             skinned[k] = library.AddNode(before[k], Lumivex::Node::Dynamic);
             library.AddInstance(skinned[k]);
         }
+        const int ballNode = library.AddNode(ball, Lumivex::Node::Static);
+        const int mover = library.AddInstance(ballNode, Placement(0, 1, 0, 0.0f, 1.0f, -1.5f, 0.0f, 0.0f));
         Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
         const Image first = Render(library, multiLevel);
 
