@@ -748,11 +748,28 @@ void IntoInstance(__global const float4* instance, const Packet* world, Packet* 
     PrepareDirections(carried);
 }
 
+// The atlas texel (x, y), from the tiled copy of the atlas's written area that
+// follows the rectangle table (TexelTilesHeader, then the texels; layout in
+// Lumivex/Textures/AtlasTiles.h). White outside that area, as the atlas is,
+// and for x < 0 (a lane without a texture). The same value as read_imagef
+// of the atlas gives: plain loads cost less than the device's generic image
+// read, and the tiles keep a surface's neighbouring texels in one cache line.
+float4 TexelFromTiles(__global const float4* tiles, int x, int y)
+{
+    const int4 header = as_int4(tiles[0]); // width, height, super-tiles per row
+    if (x < 0 || x >= header.x || y >= header.y)
+        return WHITE;
+    __global const uchar4* texels = (__global const uchar4*)(tiles + 1);
+    const int superTile = (y >> 5) * header.z + (x >> 5);
+    const int block = ((y >> 2) & 7) * 8 + ((x >> 2) & 7);
+    return convert_float4(texels[(superTile * 64 + block) * 16 + (y & 3) * 4 + (x & 3)]) * (1.0f / 255.0f);
+}
+
 // Writes the colour of every lane with a pixel, in passes over the lanes:
 // gathering what the hits' records and instances hold, then their atlas
 // texels, then the interpolation, the normals' carriage to world space and the
 // lighting, for all lanes at once. Records and texels are rarely in the cache
-// (the triangle test reads only the transforms; the atlas is large and read
+// (the triangle test reads only the transforms and corners; the atlas is read
 // without mipmaps), and fetched in a pass of their own the lanes' misses
 // overlap instead of stalling the shading lane after lane. The texture of a
 // hit is white for a texture id outside the table (negative, or at or past
@@ -826,15 +843,11 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
     STORE_LANES(select((LaneInt)(-1), clamp(CONVERT_LANE_INT(floor(atlasU)), 0, atlasSize.x - 1), texturedLanes),
                 texelX);
     STORE_LANES(clamp(CONVERT_LANE_INT(floor(atlasV)), 0, atlasSize.y - 1), texelY);
-    // read once per run of equal texels; white for lanes without a texture
+    // white for lanes without a texture
     float ar[PACKET_LANES], ag[PACKET_LANES], ab[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
-        float4 albedo = WHITE;
-        if (lane > 0 && texelX[lane] == texelX[lane - 1] && texelY[lane] == texelY[lane - 1])
-            albedo = (float4)(ar[lane - 1], ag[lane - 1], ab[lane - 1], 1.0f);
-        else if (texelX[lane] >= 0)
-            albedo = read_imagef(atlas, (int2)(texelX[lane], texelY[lane]));
+        const float4 albedo = TexelFromTiles(rectangles + textureCount, texelX[lane], texelY[lane]);
         ar[lane] = albedo.x, ag[lane] = albedo.y, ab[lane] = albedo.z;
     }
 

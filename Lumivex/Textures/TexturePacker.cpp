@@ -2,6 +2,7 @@
 
 #include "Lumivex/Textures/AtlasImage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
@@ -39,9 +40,28 @@ namespace LumivexCore
         : mContext(context), mRectangles(size_t(maxTextures), float4{0, 0, 1, 1}), mMaxTextures(maxTextures),
           mRoot(MakeLeaf(0, 0, atlasWidth, atlasHeight)), mAtlas(atlas)
     {
-        const size_t bytes = mRectangles.size() * sizeof(float4);
-        mRectangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_WRITE, bytes);
-        mContext->GetQueue().enqueueWriteBuffer(mRectangleBuffer, CL_TRUE, 0, bytes, mRectangles.data());
+        UploadTable();
+    }
+
+    void TexturePacker::UploadTable()
+    {
+        const size_t rectangleBytes = mRectangles.size() * sizeof(float4);
+        const TexelTilesHeader header = mTiles.Header();
+        const std::vector<uint32_t>& texels = mTiles.Texels();
+        const size_t bytes = rectangleBytes + sizeof(header) + texels.size() * sizeof(uint32_t);
+        cl::Buffer buffer = mRectangleBuffer;
+        if (bytes > mRectangleBufferBytes)
+            buffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_WRITE, bytes);
+        // The rectangles last: when an earlier write fails, the device's table
+        // still agrees with the one the caller restores.
+        cl::CommandQueue& queue = mContext->GetQueue();
+        if (!texels.empty())
+            queue.enqueueWriteBuffer(buffer, CL_TRUE, rectangleBytes + sizeof(header),
+                                     texels.size() * sizeof(uint32_t), texels.data());
+        queue.enqueueWriteBuffer(buffer, CL_TRUE, rectangleBytes, sizeof(header), &header);
+        queue.enqueueWriteBuffer(buffer, CL_TRUE, 0, rectangleBytes, mRectangles.data());
+        mRectangleBuffer = buffer;
+        mRectangleBufferBytes = std::max(mRectangleBufferBytes, bytes);
     }
 
     TexturePacker::Node* TexturePacker::Insert(Node* node, int w, int h)
@@ -138,12 +158,14 @@ namespace LumivexCore
         try
         {
             mAtlas->WriteRegion(node->x0, node->y0, node->x1, node->y1, pixels);
+            // The tiles hold whatever the atlas holds, also if the table's
+            // upload then fails.
+            mTiles.Write(node->x0, node->y0, node->x1, node->y1, pixels);
             const float atlasWidth = float(mRoot->x1 - mRoot->x0);
             const float atlasHeight = float(mRoot->y1 - mRoot->y0);
             rectangle = {node->x0 / atlasWidth, node->y0 / atlasHeight, (node->x1 - node->x0) / atlasWidth,
                          (node->y1 - node->y0) / atlasHeight};
-            mContext->GetQueue().enqueueWriteBuffer(mRectangleBuffer, CL_TRUE, 0,
-                                                    mRectangles.size() * sizeof(float4), mRectangles.data());
+            UploadTable();
         }
         catch (...)
         {

@@ -4,9 +4,14 @@
 // publishes each placement as a normalised rectangle (u offset, v offset,
 // u scale, v scale) in a device table indexed by texture id. Textures are never
 // removed; an id never loaded keeps the whole atlas (0, 0, 1, 1).
+//
+// The same device buffer holds, after the maxTextures rectangles, a
+// TexelTilesHeader and the texels of the atlas's written area in tiles
+// (AtlasTiles), which the two-level trace reads instead of the image.
 
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Math/Float4.h"
+#include "Lumivex/Textures/AtlasTiles.h"
 
 #include <map>
 #include <memory>
@@ -41,7 +46,9 @@ namespace LumivexCore
         Node* Insert(Node* node, int width, int height);
 
         AtlasImage* GetAtlas() const { return mAtlas; }
+        // The rectangle table, then the texel tiles; replaced when the tiles grow.
         cl::Buffer& GetRectangleBuffer() { return mRectangleBuffer; }
+        const AtlasTiles& GetTiles() const { return mTiles; }
         const Node& GetRoot() const { return *mRoot; }
         const float4& GetRectangle(int textureId) const { return mRectangles.at(size_t(textureId)); }
         int GetNextId() const { return mNextId; }
@@ -51,10 +58,15 @@ namespace LumivexCore
         // Insert, also naming the leaf it split (null when it split none).
         Node* InsertLeaf(Node* node, int width, int height, Node*& split);
         int LowestFreeId() const;
+        // Writes the rectangle table, the tiles' header and the tiles, into a
+        // larger buffer when they have outgrown the current one.
+        void UploadTable();
 
         Context* mContext;
         std::vector<float4> mRectangles;
         cl::Buffer mRectangleBuffer;
+        size_t mRectangleBufferBytes = 0;
+        AtlasTiles mTiles;
         int mMaxTextures;
         std::unique_ptr<Node> mRoot;
         int mNextId = 0;
