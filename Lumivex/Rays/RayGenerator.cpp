@@ -11,8 +11,6 @@ namespace LumivexCore
         KernelProgram* gRayProgram = nullptr; // built once, kept for the process
         enum RayKernels { kPrimary };
 
-        constexpr size_t kRayBytes = 64; // layout shared by RayBuffer.cl and Renderer.cl
-
         // Divides all four lanes by the length over all four (w is 0 here).
         float4 Normalise4(const float4& v)
         {
@@ -43,7 +41,7 @@ namespace LumivexCore
             mRayBuffer = cl::Buffer();
             if (width > 0 && height > 0)
                 mRayBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_WRITE,
-                                        size_t(width) * size_t(height) * kRayBytes);
+                                        size_t(width) * size_t(height) * sizeof(RayRecord));
         }
         mOrigin = eye;
         mForward = Normalise4(target - eye);

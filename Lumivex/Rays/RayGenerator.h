@@ -8,6 +8,7 @@
 
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Math/Float4.h"
+#include "Lumivex/Rays/RayRecord.h"
 
 namespace LumivexCore
 {

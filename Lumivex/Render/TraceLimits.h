@@ -2,7 +2,8 @@
 
 // Sizes fixed in the trace kernels (Lumivex/Renderer.cl) that the host must
 // respect when it hands them a hierarchy. Kernel build options are fixed, so
-// the kernels carry the same numbers as #defines; keep the two in step.
+// the kernels carry the same numbers as #defines (KernelConstantsTest checks
+// that the two agree).
 
 #include <cstddef>
 #include <cstdint>

@@ -47,10 +47,15 @@ namespace LumivexCore
         if (x1 <= x0 || y1 <= y0)
             return;
         Grow(std::max(mWidth, x1), std::max(mHeight, y1));
+        // A row's texels are contiguous within each block: copied a block's row at a time.
         const size_t rowTexels = size_t(x1 - x0);
         for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
+            for (int x = x0; x < x1;)
+            {
+                const int run = std::min(4 - (x & 3), x1 - x);
                 std::memcpy(&mTexels[IndexOf(x, y)], pixels + (size_t(y - y0) * rowTexels + size_t(x - x0)) * 4,
-                            sizeof(uint32_t));
+                            size_t(run) * sizeof(uint32_t));
+                x += run;
+            }
     }
 }

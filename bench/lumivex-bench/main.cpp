@@ -12,6 +12,7 @@
 #include "bench/lumivex-bench/SharedScenes.h"
 #include "bench/lumivex-bench/Timing.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
+#include "Lumivex/Rays/RayRecord.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
@@ -233,12 +234,7 @@ namespace
                 MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats), high.get());
     }
 
-    struct RayRecord // the kernels' 64-byte ray
-    {
-        LumivexCore::float4 origin;    // w: near distance
-        LumivexCore::float4 direction; // w: far distance
-        LumivexCore::float4 dDdx, dDdy;
-    };
+    using LumivexCore::RayRecord;
 
     // Random unit directions from the eye, one per pixel: every ray of a tile
     // goes its own way, the worst case for packets.

@@ -9,6 +9,7 @@
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
+#include "Lumivex/Rays/RayRecord.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
@@ -77,10 +78,7 @@ namespace
         return kinds;
     }
 
-    struct RayRecord
-    {
-        float4 origin, direction, dDdx, dDdy;
-    };
+    using LumivexCore::RayRecord;
 
     struct Image
     {

@@ -7,6 +7,7 @@
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
+#include "Lumivex/Rays/RayRecord.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
@@ -49,10 +50,7 @@ namespace
         float fieldOfView = 60.0f;
     };
 
-    struct RayRecord
-    {
-        float4 origin, direction, dDdx, dDdy;
-    };
+    using LumivexCore::RayRecord;
 
     struct Picture
     {

@@ -15,12 +15,7 @@ using LumivexTest::Point;
 
 namespace
 {
-    // The device ray: origin (w near), unit direction (w far), differentials.
-    struct DeviceRay
-    {
-        float4 origin, direction, dDdx, dDdy;
-    };
-    static_assert(sizeof(DeviceRay) == 64, "one ray is 64 bytes");
+    using DeviceRay = LumivexCore::RayRecord;
 
     void ExpectNear4(const float4& actual, const float4& expected, float tolerance, const char* what)
     {
