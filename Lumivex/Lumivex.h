@@ -2,13 +2,15 @@
 
 // Lumivex: ray traces triangle scenes with OpenCL.
 //
-// This header is the library's whole public surface: nine thin handle classes.
-// Each handle owns one internal object (two for TextureManager) and forwards to
-// it. A caller describes geometry as nodes (ranges of triangles in a scene) and
+// This header is the library's whole public surface: ten thin handle classes
+// and the two records of ray queries. Each handle owns one internal object (two
+// for TextureManager) and forwards to it. A caller describes geometry as nodes (ranges of triangles in a scene) and
 // instances (a node placed by a 4 x 4 matrix), builds an acceleration structure
 // (an Aggregate) over the scene, generates one primary ray per pixel from a
 // pinhole camera, and traces the rays into a render target of four floats per
-// pixel, which it reads back into host memory.
+// pixel, which it reads back into host memory. A RayQuery traces rays of the
+// caller's own (shadow, ambient occlusion, picking) and hands back one hit per
+// ray, or whether anything is hit.
 //
 // Call order the library relies on:
 //   1. Context::Initialize, before any other object is constructed.
@@ -75,6 +77,8 @@ namespace LumivexCore
     class RayGenerator;
     class RenderTarget;
     class Renderer;
+    class RayQuery;
+    struct QueryHitRecord;
 }
 
 namespace Lumivex
@@ -281,6 +285,7 @@ namespace Lumivex
 
     private:
         friend class Renderer;
+        friend class RayQuery;
 
         Type mType;
         LumivexCore::Aggregate* mAggregate;
@@ -375,5 +380,70 @@ namespace Lumivex
 
     private:
         LumivexCore::Renderer* mRenderer;
+    };
+
+    // A ray of the caller's own for RayQuery: hits are searched strictly
+    // between nearDistance and farDistance along it, in units of the
+    // direction's length (the direction need not be of unit length). A ray
+    // whose farDistance is not beyond its nearDistance hits nothing.
+    struct Ray
+    {
+        float origin[3];
+        float nearDistance;
+        float direction[3];
+        float farDistance;
+    };
+
+    // What a ray hit: the closest hit along it. The point hit is
+    // (1 - u - v) * p0 + u * p1 + v * p2 of the triangle's corners, and
+    // origin + distance * direction. triangle counts from 0 within its node,
+    // node counts the scene's nodes in the order they were created, instance
+    // the scene's instances likewise (MultiLevel only; -1 for the other
+    // aggregate types, which trace the triangles as stored). A miss has
+    // triangle, node and instance -1 and an infinite distance.
+    struct Hit
+    {
+        float distance;
+        float u, v;
+        int triangle;
+        int node;
+        int instance;
+    };
+
+    // Traces the caller's own rays through any aggregate, as the Renderer
+    // traces the camera's: closest hits, or only whether anything is hit.
+    // Rays next to each other in the array that go the same way (a tile of
+    // camera rays, the shadow rays of neighbouring points) are traced together
+    // and fastest; any order gives the same hits. Each call uploads the rays,
+    // waits for the trace and reads the results back.
+    class LUMIVEX_API RayQuery
+    {
+    public:
+        // The first one in a process without a Renderer builds the trace
+        // program. Throws std::logic_error without a context, cl::Error when the
+        // program does not build.
+        RayQuery();
+        ~RayQuery();
+
+        // Writes hits[i] for rays[i], i < count. For a MultiLevel aggregate the
+        // rays are in world space and reach instances as last placed by
+        // Refresh. Throws std::invalid_argument for a null aggregate, a
+        // negative count, or null arrays with a positive count; cl::Error for
+        // OpenCL failures. An aggregate of a type outside 0 .. 3 hits nothing.
+        void Intersect(Aggregate* aggregate, const Ray* rays, Hit* hits, int count);
+        // Writes occluded[i]: whether rays[i] hits anything between its near and
+        // far distance. Each ray stops at the first hit it finds, so this is
+        // cheaper than Intersect. Throws as Intersect does.
+        void Occluded(Aggregate* aggregate, const Ray* rays, bool* occluded, int count);
+
+        RayQuery(const RayQuery&) = delete;
+        RayQuery& operator=(const RayQuery&) = delete;
+
+    private:
+        // One record per ray into records (triangle -1 where nothing is hit).
+        LUMIVEX_HIDDEN void Trace(Aggregate* aggregate, const Ray* rays, int count, bool anyHit,
+                                  LumivexCore::QueryHitRecord* records);
+
+        LumivexCore::RayQuery* mQuery;
     };
 }

@@ -292,15 +292,23 @@ __attribute__((always_inline)) void IntersectTriangle(__global const float4* tra
     hit->v = select(hit->v, v, accept);
 }
 
-// The triangles of index entries [first, end), one after the other. Inlined
-// into the traversal loops: faster traces than as a call.
+// Closest distance of lanes that have found a hit in an any-hit search: below
+// every near distance a query allows, so that no box or triangle takes them
+// again and the traversal drops them (the hit's triangle stays recorded).
+#define ANY_HIT_DONE (-1.0f)
+
+// The triangles of index entries [first, end), one after the other. With
+// anyHit, lanes that have a hit afterwards stop searching. Inlined into the
+// traversal loops: faster traces than as a call.
 __attribute__((always_inline)) void IntersectEntries(__global const float4* transforms,
                                                      __global const float4* corners, __global const int* indices,
                                                      int first, int end, const Packet* p, PacketHit* hit,
-                                                     LaneInt mask)
+                                                     LaneInt mask, int anyHit)
 {
     for (int entry = first; entry < end; ++entry)
         IntersectTriangle(transforms, corners, indices[entry], p, hit, mask);
+    if (anyHit)
+        hit->t = select(hit->t, (LaneFloat)(ANY_HIT_DONE), hit->triangle >= 0);
 }
 
 // Where the corners start in the triangle buffer: after every transform.
@@ -393,6 +401,34 @@ void ShadeFaceWhite(__global const float4* transforms, __global float4* pixels, 
 // ---------------------------------------------------------------------------
 // Kernels. Argument lists are fixed by the host dispatch (Lumivex/Render/).
 
+// The rays of a 1-D launch's packet `part`, whose work-item starts at ray
+// first: lane l takes ray first + part * PACKET_LANES + l, or none (-1) past
+// raysCount.
+LaneInt ConsecutiveLanes(int first, int part, int raysCount)
+{
+    const LaneInt ids = first + part * PACKET_LANES + LANE_INDICES;
+    return select((LaneInt)(-1), ids, ids < raysCount);
+}
+
+// Closest hits of the packet's lanes in mask among all trisCount triangles,
+// one after the other; in an any-hit search it ends once every lane of mask
+// has a hit.
+void IntersectAllTriangles(__global const float4* transforms, int trisCount, const Packet* p, PacketHit* hit,
+                           LaneInt mask, int anyHit)
+{
+    __global const float4* corners = TRIANGLE_CORNERS(transforms, trisCount);
+    for (int triangle = 0; triangle < trisCount; ++triangle)
+    {
+        IntersectTriangle(transforms, corners, triangle, p, hit, mask);
+        if (anyHit)
+        {
+            hit->t = select(hit->t, (LaneFloat)(ANY_HIT_DONE), hit->triangle >= 0);
+            if (!ANY_LANE(mask & (hit->triangle < 0)))
+                return;
+        }
+    }
+}
+
 // Every ray against every triangle; a 1-D launch with one work-item per
 // TILE_WIDTH * TILE_HEIGHT consecutive pixels.
 __kernel void TraceNaive(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
@@ -401,17 +437,13 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
     const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
     if (first >= raysCount)
         return;
-    __global const float4* corners = TRIANGLE_CORNERS(transforms, trisCount);
     for (int part = 0; part < PACKETS_PER_TILE; ++part)
     {
-        const LaneInt pixelIds = first + part * PACKET_LANES + LANE_INDICES;
-        const LaneInt pixelLanes = select((LaneInt)(-1), pixelIds, pixelIds < raysCount);
+        const LaneInt pixelLanes = ConsecutiveLanes(first, part, raysCount);
         Packet packet;
         PacketHit hit;
         LoadPacket(rays, pixelLanes, first, &packet, &hit);
-        const LaneInt all = (LaneInt)(-1);
-        for (int triangle = 0; triangle < trisCount; ++triangle)
-            IntersectTriangle(transforms, corners, triangle, &packet, &hit, all);
+        IntersectAllTriangles(transforms, trisCount, &packet, &hit, (LaneInt)(-1), 0);
         ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
     }
 }
@@ -540,10 +572,11 @@ __attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneF
 }
 
 // Closest hits of the packet's lanes in mask among the triangles of a BVH
-// whose root is at slot root. Entries of the index list are triangle numbers.
+// whose root is at slot root (with anyHit, a lane stops at its first hit).
+// Entries of the index list are triangle numbers.
 KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* indices,
                             __global const float4* transforms, __global const float4* corners, int root,
-                            const Packet* p, PacketHit* hit, LaneInt mask)
+                            const Packet* p, PacketHit* hit, LaneInt mask, int anyHit)
 {
     const int3 leadNegative = LeadDirectionNegative(p);
 
@@ -559,7 +592,7 @@ KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* in
         if (link.y != 0)
         {
             // Leaf: the one place where triangles are tested
-            IntersectEntries(transforms, corners, indices, link.x, link.x + abs(link.y), p, hit, mask);
+            IntersectEntries(transforms, corners, indices, link.x, link.x + abs(link.y), p, hit, mask, anyHit);
         }
         else
             next = EnterChildren(node, slot, link, p, hit->t, leadNegative, &mask, stackNodes,
@@ -584,10 +617,10 @@ KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* in
 // inside the current cell; the packet visits cells front to back in its first
 // lane's order, and a pending cell is dropped for the lanes whose closest hit
 // lies before it, so a lane's search still ends at the first cell holding its
-// closest hit.
+// closest hit (with anyHit, at its first hit).
 KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* indices,
                                __global const float4* transforms, __global const float4* corners, float4 boxMin,
-                               float4 boxMax, const Packet* p, PacketHit* hit, LaneInt mask)
+                               float4 boxMax, const Packet* p, PacketHit* hit, LaneInt mask, int anyHit)
 {
     // Span of each ray inside the tree's box
     LaneFloat tMax;
@@ -610,7 +643,7 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
         {
             // Leaf: the one place where triangles are tested
             const int first = (int)node.x;
-            IntersectEntries(transforms, corners, indices, first, first + (int)(node.y >> 2), p, hit, mask);
+            IntersectEntries(transforms, corners, indices, first, first + (int)(node.y >> 2), p, hit, mask, anyHit);
         }
         else
         {
@@ -691,7 +724,7 @@ __kernel void TraceSpatial(__global const float4* transforms, __global const Ray
         PacketHit hit;
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
         TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax, &packet,
-                       &hit, pixelLanes >= 0);
+                       &hit, pixelLanes >= 0, 0);
         ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
     }
 }
@@ -712,7 +745,7 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
         PacketHit hit;
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
         TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), 0, &packet, &hit,
-                    pixelLanes >= 0);
+                    pixelLanes >= 0, 0);
         ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
     }
 }
@@ -887,7 +920,7 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
 void TraceLeafInstances(__global const float4* nodes, __global const int* indices,
                         __global const float4* transforms, __global const float4* corners,
                         __global const float4* instances, int first, int count, const Packet* world,
-                        PacketHit* hit, LaneInt* hitInstance, LaneInt mask)
+                        PacketHit* hit, LaneInt* hitInstance, LaneInt mask, int anyHit)
 {
     for (int entry = first; entry < first + count; ++entry)
     {
@@ -899,7 +932,7 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
         Packet carried;
         IntoInstance(record, world, &carried);
         const LaneFloat before = hit->t;
-        TraverseBVH(nodes, indices, transforms, corners, root, &carried, hit, mask);
+        TraverseBVH(nodes, indices, transforms, corners, root, &carried, hit, mask, anyHit);
         *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
     }
 }
@@ -911,7 +944,7 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
 KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const int* indices,
                                   __global const float4* transforms, __global const float4* corners,
                                   __global const float4* instances, const Packet* world, PacketHit* hit,
-                                  LaneInt* hitInstance, LaneInt mask)
+                                  LaneInt* hitInstance, LaneInt mask, int anyHit)
 {
     const int3 leadNegative = LeadDirectionNegative(world);
     int stackNodes[TRAVERSAL_STACK_SIZE];
@@ -927,7 +960,7 @@ KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const i
         {
             // Leaf (count negated at the top level): enter its instances
             TraceLeafInstances(nodes, indices, transforms, corners, instances, link.x, -link.y, world, hit,
-                               hitInstance, mask);
+                               hitInstance, mask, anyHit);
         }
         else
             next = EnterChildren(node, slot, link, world, hit->t, leadNegative, &mask, stackNodes,
@@ -960,9 +993,116 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
         LaneInt hitInstance = (LaneInt)(-1);
 
         TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances, &world,
-                          &hit, &hitInstance, pixelLanes >= 0);
+                          &hit, &hitInstance, pixelLanes >= 0, 0);
 
         ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, pixels, &world,
                           pixelLanes, &hit, hitInstance);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Ray queries: the caller's own rays (Ray records, differentials unused)
+// traced through an aggregate, one QueryHit record of 32 bytes per ray
+// (Lumivex/Queries/QueryHitRecord.h):
+//   float4 0: distance t, weight u of corner 0, weight v of corner 1, triangle
+//             number (int bits; -1 for a miss)
+//   float4 1: instance (int bits; -1 for a miss or a kind without instances), 0, 0, 0
+// With anyHit each ray stops at the first hit it finds, whose distance is then
+// not the closest. 1-D launches, one work-item per TILE_WIDTH * TILE_HEIGHT
+// consecutive rays, traced as packets: rays next to each other in the array
+// that go the same way share the traversal.
+
+#define QUERY_HIT_FLOAT4S 2
+
+void WriteQueryHits(__global float4* hits, LaneInt rayLanes, const PacketHit* hit, LaneInt hitInstance)
+{
+    int ray[PACKET_LANES], triangle[PACKET_LANES], instance[PACKET_LANES];
+    float t[PACKET_LANES], u[PACKET_LANES], v[PACKET_LANES];
+    STORE_LANES(rayLanes, ray);
+    STORE_LANES(hit->triangle, triangle);
+    STORE_LANES(select((LaneInt)(-1), hitInstance, hit->triangle >= 0), instance);
+    STORE_LANES(hit->t, t);
+    STORE_LANES(hit->u, u);
+    STORE_LANES(hit->v, v);
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+        if (ray[lane] >= 0)
+        {
+            hits[QUERY_HIT_FLOAT4S * ray[lane]] = (float4)(t[lane], u[lane], v[lane], as_float(triangle[lane]));
+            hits[QUERY_HIT_FLOAT4S * ray[lane] + 1] = (float4)(as_float(instance[lane]), 0.0f, 0.0f, 0.0f);
+        }
+}
+
+__kernel void QueryNaive(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
+                         int trisCount, int raysCount, int anyHit)
+{
+    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
+    if (first >= raysCount)
+        return;
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
+    {
+        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);
+        Packet packet;
+        PacketHit hit;
+        LoadPacket(rays, rayLanes, first, &packet, &hit);
+        IntersectAllTriangles(transforms, trisCount, &packet, &hit, rayLanes >= 0, anyHit);
+        WriteQueryHits(hits, rayLanes, &hit, (LaneInt)(-1));
+    }
+}
+
+__kernel void QuerySpatial(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
+                           __global const uint2* nodes, __global const int* indices, float4 pmin, float4 pmax,
+                           int trisCount, int raysCount, int anyHit)
+{
+    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
+    if (first >= raysCount)
+        return;
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
+    {
+        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);
+        Packet packet;
+        PacketHit hit;
+        LoadPacket(rays, rayLanes, first, &packet, &hit);
+        TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax, &packet,
+                       &hit, rayLanes >= 0, anyHit);
+        WriteQueryHits(hits, rayLanes, &hit, (LaneInt)(-1));
+    }
+}
+
+__kernel void QueryBVH(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
+                       __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
+                       int anyHit)
+{
+    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
+    if (first >= raysCount)
+        return;
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
+    {
+        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);
+        Packet packet;
+        PacketHit hit;
+        LoadPacket(rays, rayLanes, first, &packet, &hit);
+        TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), 0, &packet, &hit,
+                    rayLanes >= 0, anyHit);
+        WriteQueryHits(hits, rayLanes, &hit, (LaneInt)(-1));
+    }
+}
+
+__kernel void QueryMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
+                              __global const float4* nodes, __global const int* indices,
+                              __global const float4* instances, int trisCount, int raysCount, int anyHit)
+{
+    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
+    if (first >= raysCount)
+        return;
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
+    {
+        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);
+        Packet world;
+        PacketHit hit;
+        LoadPacket(rays, rayLanes, first, &world, &hit);
+        LaneInt hitInstance = (LaneInt)(-1);
+        TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances, &world,
+                          &hit, &hitInstance, rayLanes >= 0, anyHit);
+        WriteQueryHits(hits, rayLanes, &hit, hitInstance);
     }
 }

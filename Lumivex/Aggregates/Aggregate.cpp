@@ -17,7 +17,7 @@ namespace LumivexCore
         return records;
     }
 
-    Aggregate::Aggregate(Context* context, Scene* scene)
+    Aggregate::Aggregate(Context* context, Scene* scene) : mScene(scene)
     {
         const int triangleCount = scene->GetNodeTriangleCount(-1);
         std::printf("%d %d\n", triangleCount, scene->GetNodeVertexCount(-1));

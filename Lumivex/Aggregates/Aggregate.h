@@ -42,6 +42,8 @@ namespace LumivexCore
         // The transforms of all triangles, then their corners.
         cl::Buffer& GetTriangleTransforms() { return *mTriangleTransforms; }
         int64_t GetTriangleCount() const { return mTriangleCount; }
+        // The scene it was built over.
+        Scene* GetScene() const { return mScene; }
 
     protected:
         // Writes the records of the triangles from firstTriangle on into both
@@ -52,5 +54,6 @@ namespace LumivexCore
 
         std::unique_ptr<cl::Buffer> mTriangleTransforms;
         int64_t mTriangleCount = 0;
+        Scene* mScene = nullptr; // not owned
     };
 }

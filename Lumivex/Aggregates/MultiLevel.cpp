@@ -57,7 +57,7 @@ namespace LumivexCore
     }
 
     MultiLevel::MultiLevel(Context* context, Scene* scene, const std::string& configPath)
-        : Aggregate(context, scene), mScene(scene), mContext(context)
+        : Aggregate(context, scene), mContext(context)
     {
         mBuiltNodeCount = mScene->GetNodeCount();
         mBuiltInstanceCount = mScene->GetInstanceCount();

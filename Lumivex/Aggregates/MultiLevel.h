@@ -113,7 +113,6 @@ namespace LumivexCore
         cl::Buffer mNodeBuffer;                               // kNodeSlotCapacity FlatBVHNodes
         cl::Buffer mIndexBuffer;                              // kIndexCapacity int32
         cl::Buffer mInstanceBuffer;                           // kInstanceCapacity InstanceRecords
-        Scene* mScene;                                        // not owned
         Context* mContext;                                    // not owned
         uint32_t mBuiltNodeCount = 0;                         // scene nodes that existed at construction
         uint32_t mBuiltInstanceCount = 0;                     // instances that existed at construction

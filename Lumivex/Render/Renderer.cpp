@@ -21,7 +21,9 @@ namespace LumivexCore
             return;
         // Names in the order of TraceKernel.
         KernelProgram program =
-            LoadProgram(*mContext, "Lumivex/Renderer.cl", {"TraceNaive", "TraceSpatial", "TraceBVH", "TraceMultiLevel"});
+            LoadProgram(*mContext, "Lumivex/Renderer.cl",
+                        {"TraceNaive", "TraceSpatial", "TraceBVH", "TraceMultiLevel", "QueryNaive", "QuerySpatial",
+                         "QueryBVH", "QueryMultiLevel"});
         gTraceProgram = new KernelProgram(std::move(program));
         DumpProgramBinary(gTraceProgram->program, "renderer.cl_asm");
     }

@@ -5,7 +5,8 @@
 // launching it. Render() picks the form by the aggregate's type
 // (RenderDispatch.cpp). To add a kind: declare its form here, write
 // Render<Kind>.cpp, add its case to the dispatch. The renderer owns the
-// "Lumivex/Renderer.cl" program and its four kernels, built once per process,
+// "Lumivex/Renderer.cl" program and its kernels (four traces, four ray
+// queries), built once per process,
 // and dumps the program binary to "renderer.cl_asm" when it builds them.
 
 #include "Lumivex/Context/Context.h"
@@ -26,7 +27,12 @@ namespace LumivexCore
             kTraceNaive,
             kTraceSpatial,
             kTraceBVH,
-            kTraceMultiLevel
+            kTraceMultiLevel,
+            // the ray queries (RayQuery), in the same order of kinds
+            kQueryNaive,
+            kQuerySpatial,
+            kQueryBVH,
+            kQueryMultiLevel
         };
 
         explicit Renderer(Context* context);
@@ -46,6 +52,10 @@ namespace LumivexCore
         void RenderMultiLevel(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
 
         static bool ProgramBuilt();
+
+        // The ray-query kernel of the aggregate type (0 .. 3); the program
+        // must have been built (by constructing a Renderer).
+        static cl::Kernel& QueryKernel(int type) { return Kernel(TraceKernel(kQueryNaive + type)); }
 
     private:
         static cl::Kernel& Kernel(TraceKernel kernel);

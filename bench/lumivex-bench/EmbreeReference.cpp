@@ -50,6 +50,22 @@ namespace LumivexBench
             return scene;
         }
 
+        // Lane `lane` of a 16-wide query: a ray searched from nearDistance to farDistance.
+        void SetLane(RTCRayHit16& query, int lane, const LumivexTools::Vec3& origin,
+                     const LumivexTools::Vec3& direction, float nearDistance, float farDistance)
+        {
+            query.ray.org_x[lane] = origin.x;
+            query.ray.org_y[lane] = origin.y;
+            query.ray.org_z[lane] = origin.z;
+            query.ray.dir_x[lane] = direction.x;
+            query.ray.dir_y[lane] = direction.y;
+            query.ray.dir_z[lane] = direction.z;
+            query.ray.tnear[lane] = nearDistance;
+            query.ray.tfar[lane] = farDistance;
+            query.ray.mask[lane] = ~0u;
+            query.hit.geomID[lane] = RTC_INVALID_GEOMETRY_ID;
+        }
+
         template <typename Work> void RunOnThreads(Work& worker, int threads)
         {
             std::vector<std::thread> pool;
@@ -122,21 +138,81 @@ namespace LumivexBench
                             const int x = 4 * tile + lane % 4, y = 4 * row + lane / 4;
                             valid[lane] = x < width && y < height ? -1 : 0;
                             const LumivexTools::HostRay& ray = rays[std::size_t(valid[lane] ? y * width + x : 0)];
-                            query.ray.org_x[lane] = ray.origin.x;
-                            query.ray.org_y[lane] = ray.origin.y;
-                            query.ray.org_z[lane] = ray.origin.z;
-                            query.ray.dir_x[lane] = ray.direction.x;
-                            query.ray.dir_y[lane] = ray.direction.y;
-                            query.ray.dir_z[lane] = ray.direction.z;
-                            query.ray.tnear[lane] = 0.0f;
-                            query.ray.tfar[lane] = std::numeric_limits<float>::infinity();
-                            query.ray.mask[lane] = ~0u;
-                            query.hit.geomID[lane] = RTC_INVALID_GEOMETRY_ID;
+                            SetLane(query, lane, ray.origin, ray.direction, 0.0f,
+                                    std::numeric_limits<float>::infinity());
                         }
                         rtcIntersect16(valid, scene, &context, &query);
                         for (int lane = 0; lane < 16; ++lane)
                             localHits += valid[lane] && query.hit.geomID[lane] != RTC_INVALID_GEOMETRY_ID;
                     }
+                hits += localHits;
+            };
+            RunOnThreads(worker, threads);
+            return hits;
+        }
+
+        // Chunks of 256 rays handed out one at a time, traced one by one or 16 at once.
+        std::size_t TraceLimitedRays(RTCScene scene, const std::vector<LimitedRay>& rays, bool occlusion,
+                                     bool packets, int threads)
+        {
+            constexpr std::size_t kRaysPerChunk = 256;
+            std::atomic<std::size_t> nextChunk{0};
+            std::atomic<std::size_t> hits{0};
+            auto worker = [&]() {
+                RTCIntersectContext context;
+                rtcInitIntersectContext(&context);
+                std::size_t localHits = 0;
+                for (std::size_t first = nextChunk.fetch_add(1) * kRaysPerChunk; first < rays.size();
+                     first = nextChunk.fetch_add(1) * kRaysPerChunk)
+                {
+                    const std::size_t last = std::min(first + kRaysPerChunk, rays.size());
+                    for (std::size_t i = first; i < last; i += packets ? 16 : 1)
+                    {
+                        if (!packets)
+                        {
+                            RTCRayHit query{};
+                            query.ray.org_x = rays[i].origin.x, query.ray.org_y = rays[i].origin.y;
+                            query.ray.org_z = rays[i].origin.z;
+                            query.ray.dir_x = rays[i].direction.x, query.ray.dir_y = rays[i].direction.y;
+                            query.ray.dir_z = rays[i].direction.z;
+                            query.ray.tnear = rays[i].nearDistance;
+                            query.ray.tfar = rays[i].farDistance;
+                            query.ray.mask = ~0u;
+                            query.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+                            if (occlusion)
+                            {
+                                rtcOccluded1(scene, &context, &query.ray);
+                                localHits += query.ray.tfar < 0.0f; // set to -inf on a hit
+                            }
+                            else
+                            {
+                                rtcIntersect1(scene, &context, &query);
+                                localHits += query.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                            }
+                            continue;
+                        }
+                        alignas(64) int valid[16];
+                        alignas(64) RTCRayHit16 query{};
+                        for (int lane = 0; lane < 16; ++lane)
+                        {
+                            valid[lane] = i + lane < last ? -1 : 0;
+                            const LimitedRay& ray = rays[valid[lane] ? i + lane : i];
+                            SetLane(query, lane, ray.origin, ray.direction, ray.nearDistance, ray.farDistance);
+                        }
+                        if (occlusion)
+                        {
+                            rtcOccluded16(valid, scene, &context, &query.ray);
+                            for (int lane = 0; lane < 16; ++lane)
+                                localHits += valid[lane] && query.ray.tfar[lane] < 0.0f;
+                        }
+                        else
+                        {
+                            rtcIntersect16(valid, scene, &context, &query);
+                            for (int lane = 0; lane < 16; ++lane)
+                                localHits += valid[lane] && query.hit.geomID[lane] != RTC_INVALID_GEOMETRY_ID;
+                        }
+                    }
+                }
                 hits += localHits;
             };
             RunOnThreads(worker, threads);
@@ -176,6 +252,11 @@ namespace LumivexBench
                                            bool coherent) const
     {
         return TraceTiles16(static_cast<RTCScene>(mScene), rays, width, height, coherent, mThreads);
+    }
+
+    std::size_t EmbreeTracer::TraceLimited(const std::vector<LimitedRay>& rays, bool occlusion, bool packets) const
+    {
+        return TraceLimitedRays(static_cast<RTCScene>(mScene), rays, occlusion, packets, mThreads);
     }
 
     EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,

@@ -19,6 +19,15 @@ namespace LumivexBench
 
     enum class EmbreeQuality { Medium, High };
 
+    // A ray searched between its near and far distance.
+    struct LimitedRay
+    {
+        LumivexTools::Vec3 origin;
+        LumivexTools::Vec3 direction;
+        float nearDistance;
+        float farDistance;
+    };
+
     // One Embree scene over the model's triangles, kept for tracing frames.
     class EmbreeTracer
     {
@@ -38,6 +47,12 @@ namespace LumivexBench
         // rays); it then traverses them as a packet instead of one by one.
         std::size_t TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width, int height,
                                  bool coherent) const;
+
+        // Rays with their own limits (ray queries): closest hits with
+        // rtcIntersect1 / rtcIntersect16, or occlusion with rtcOccluded1 /
+        // rtcOccluded16, 16 consecutive rays per packet call (incoherent).
+        // Returns the rays that hit.
+        std::size_t TraceLimited(const std::vector<LimitedRay>& rays, bool occlusion, bool packets) const;
 
     private:
         void* mDevice = nullptr; // RTCDevice

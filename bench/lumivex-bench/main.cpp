@@ -8,6 +8,7 @@
 #include "bench/lumivex-bench/GameLevel.h"
 #include "bench/lumivex-bench/GameScene.h"
 #include "bench/lumivex-bench/LumivexFigures.h"
+#include "bench/lumivex-bench/QueryFigures.h"
 #include "bench/lumivex-bench/QuietStdout.h"
 #include "bench/lumivex-bench/SharedScenes.h"
 #include "bench/lumivex-bench/Timing.h"
@@ -46,6 +47,7 @@ namespace
         bool refresh = true;
         bool scenes = true; // the per-scene build and trace figures
         bool game = true;   // the game level, traced as the game traces it
+        bool queries = true; // ray queries on each scene's ambient-occlusion rays
         std::string levelFolder = "Data/Level";
     };
 
@@ -66,6 +68,7 @@ namespace
             "  --no-refresh      skip the game-like refresh figure\n"
             "  --refresh-only    only the game-like refresh figure (no scene builds or traces)\n"
             "  --no-game         skip the game level (Data/Level: level, four demons, fireballs)\n"
+            "  --no-queries      skip the ray queries (closest hit and occlusion of ambient-occlusion rays)\n"
             "  --game-only       only the game level\n"
             "  --level DIR       folder of level.fbx, demon.fbx, plasma.fbx (default Data/Level)\n"
             "  --help            this text\n");
@@ -113,6 +116,8 @@ namespace
                 options.scenes = options.game = false;
             else if (arg == "--no-game")
                 options.game = false;
+            else if (arg == "--no-queries")
+                options.queries = false;
             else if (arg == "--game-only")
                 options.scenes = options.refresh = false;
             else if (arg == "--level")
@@ -232,6 +237,18 @@ namespace
         // The two-level BVH over one identity instance of the whole model (build: its node tree)
         measure("MultiLevel (1 inst.)", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf",
                 MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats), high.get());
+
+        // Rays of the caller's own, through the shipped BVH configuration
+        if (options.traces && options.queries)
+        {
+            std::unique_ptr<Lumivex::Aggregate> bounding;
+            {
+                QuietStdout quiet;
+                bounding = std::make_unique<Lumivex::Aggregate>(Lumivex::Aggregate::Bounding, library.scene.get(),
+                                                                "Bounding.conf");
+            }
+            BenchQueries(*bounding, model, shared.camera, options.frames, high.get());
+        }
     }
 
     using LumivexCore::RayRecord;

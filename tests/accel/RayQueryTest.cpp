@@ -1,0 +1,244 @@
+// Rays of the caller's own through the exported RayQuery: the hits of every
+// aggregate kind against Naive's on random rays, what a hit record means
+// (distance, weights, triangle, node, limits), occlusion against the closest
+// hit, and instances placed by Refresh.
+
+#include "../lumivex/LumivexTestEnvironment.h"
+#include "TraceScenes.h"
+
+#include "Lumivex/Lumivex.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+    using LumivexCore::TriangleRecord;
+
+    TriangleRecord MakeTriangle(float x0, float y0, float z0, float x1, float y1, float z1, float x2, float y2, float z2)
+    {
+        TriangleRecord record{};
+        record.positions[0] = {x0, y0, z0, 1};
+        record.positions[1] = {x1, y1, z1, 1};
+        record.positions[2] = {x2, y2, z2, 1};
+        return record;
+    }
+
+    // A scene of the exported interface: each group of triangles one node
+    // with one instance (identity unless placed).
+    struct QueryScene
+    {
+        LumivexCore::Context& context = LumivexTest::TheContext();
+        std::unique_ptr<Lumivex::Scene> scene;
+        std::vector<std::unique_ptr<Lumivex::Node>> nodes;
+        std::vector<std::unique_ptr<Lumivex::Instance>> instances;
+
+        explicit QueryScene(const std::vector<std::vector<TriangleRecord>>& groups)
+        {
+            size_t total = 0;
+            for (const auto& group : groups)
+                total += group.size();
+            testing::internal::CaptureStdout();
+            scene = std::make_unique<Lumivex::Scene>(int(3 * total));
+            for (auto group : groups)
+            {
+                nodes.emplace_back(scene->CreateNode(int(3 * group.size()), Lumivex::Node::Static));
+                if (!group.empty())
+                    nodes.back()->SetData(&group.front().positions[0].x, int(3 * group.size()));
+                instances.push_back(std::make_unique<Lumivex::Instance>(scene.get(), nodes.back().get()));
+            }
+            testing::internal::GetCapturedStdout();
+        }
+
+        std::unique_ptr<Lumivex::Aggregate> Build(Lumivex::Aggregate::Type type, const char* config)
+        {
+            testing::internal::CaptureStdout();
+            auto aggregate = std::make_unique<Lumivex::Aggregate>(type, scene.get(), config);
+            testing::internal::GetCapturedStdout();
+            return aggregate;
+        }
+    };
+
+    struct Kind
+    {
+        const char* name;
+        Lumivex::Aggregate::Type type;
+        const char* config;
+    };
+    const Kind kKinds[] = {{"Spatial", Lumivex::Aggregate::Spatial, "Spatial.conf"},
+                           {"Bounding", Lumivex::Aggregate::Bounding, "Bounding.conf"},
+                           {"MultiLevel", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf"}};
+
+    std::vector<Lumivex::Hit> Intersect(Lumivex::Aggregate& aggregate, const std::vector<Lumivex::Ray>& rays)
+    {
+        Lumivex::RayQuery query;
+        std::vector<Lumivex::Hit> hits(rays.size());
+        query.Intersect(&aggregate, rays.data(), hits.data(), int(rays.size()));
+        return hits;
+    }
+
+    Lumivex::Ray MakeRay(float ox, float oy, float oz, float dx, float dy, float dz, float nearDistance = 0.0f,
+                         float farDistance = 1e30f)
+    {
+        return {{ox, oy, oz}, nearDistance, {dx, dy, dz}, farDistance};
+    }
+}
+
+// One triangle in the second node: the hit's distance along a direction of
+// any length, its weights, its triangle and node, and the near and far limits.
+TEST(RayQuery, AHitNamesItsPointTriangleAndNode)
+{
+    // Node 0: one triangle far off; node 1: a decoy, then the target at z = -5
+    // with corners p0 = (0, 0), p1 = (4, 0), p2 = (0, 4).
+    QueryScene library({{MakeTriangle(100, 100, 100, 101, 100, 100, 100, 101, 100)},
+                        {MakeTriangle(50, 0, -5, 51, 0, -5, 50, 1, -5), MakeTriangle(0, 0, -5, 4, 0, -5, 0, 4, -5)}});
+    struct Case
+    {
+        const char* what;
+        Lumivex::Ray ray;
+        bool hit;
+        float distance, u, v;
+    } cases[] = {
+        // The point (1, 2, -5) = 0.25 p0 + 0.25 p1 + 0.5 p2
+        {"unit direction", MakeRay(1, 2, 0, 0, 0, -1), true, 5.0f, 0.25f, 0.5f},
+        {"direction of length 2: distance in its units", MakeRay(1, 2, 0, 0, 0, -2), true, 2.5f, 0.25f, 0.5f},
+        {"far limit before the triangle", MakeRay(1, 2, 0, 0, 0, -1, 0.0f, 4.9f), false, 0, 0, 0},
+        {"near limit past the triangle", MakeRay(1, 2, 0, 0, 0, -1, 5.1f, 100.0f), false, 0, 0, 0},
+        {"far not beyond near", MakeRay(1, 2, 0, 0, 0, -1, 3.0f, 3.0f), false, 0, 0, 0},
+        {"pointing away", MakeRay(1, 2, 0, 0, 0, 1), false, 0, 0, 0},
+        {"beside the triangle", MakeRay(3, 3, 0, 0, 0, -1), false, 0, 0, 0},
+    };
+    std::vector<Lumivex::Ray> rays;
+    for (const Case& c : cases)
+        rays.push_back(c.ray);
+    for (const Kind& kind : {Kind{"Naive", Lumivex::Aggregate::Naive, ""}, kKinds[0], kKinds[1], kKinds[2]})
+    {
+        auto aggregate = library.Build(kind.type, kind.config);
+        const std::vector<Lumivex::Hit> hits = Intersect(*aggregate, rays);
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            SCOPED_TRACE(std::string(kind.name) + ": " + cases[i].what);
+            if (!cases[i].hit)
+            {
+                EXPECT_EQ(-1, hits[i].triangle);
+                EXPECT_EQ(-1, hits[i].node);
+                EXPECT_EQ(-1, hits[i].instance);
+                EXPECT_TRUE(std::isinf(hits[i].distance));
+                continue;
+            }
+            EXPECT_NEAR(cases[i].distance, hits[i].distance, 1e-4f);
+            EXPECT_NEAR(cases[i].u, hits[i].u, 1e-4f);
+            EXPECT_NEAR(cases[i].v, hits[i].v, 1e-4f);
+            EXPECT_EQ(1, hits[i].triangle) << "the second triangle of its node";
+            EXPECT_EQ(1, hits[i].node);
+            EXPECT_EQ(kind.type == Lumivex::Aggregate::MultiLevel ? 1 : -1, hits[i].instance);
+        }
+    }
+}
+
+// Random rays through the generated scene, split into three nodes: rays from
+// inside the scene's boxes and from outside, in every direction, with near
+// and far limits that cut some hits off. Every kind finds Naive's hits:
+// the same distance, and the same triangle unless another lies at that
+// distance too. Occlusion answers whether Intersect found anything.
+TEST(RayQuery, EveryKindFindsNaivesHitsAndOcclusionAgrees)
+{
+    const AccelTest::TraceScene source = AccelTest::GeneratedScene();
+    const size_t third = source.triangles.size() / 3;
+    QueryScene library({{source.triangles.begin(), source.triangles.begin() + third},
+                        {source.triangles.begin() + third, source.triangles.begin() + 2 * third},
+                        {source.triangles.begin() + 2 * third, source.triangles.end()}});
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(-3.0f, 3.0f), unit(0.0f, 1.0f);
+    std::normal_distribution<float> gauss;
+    std::vector<Lumivex::Ray> rays(3001); // not a whole number of packets
+    for (size_t i = 0; i < rays.size(); ++i)
+    {
+        const float dx = gauss(random), dy = gauss(random), dz = gauss(random);
+        const float nearDistance = i % 5 == 0 ? unit(random) : 0.0f;
+        const float farDistance = i % 7 == 0 ? nearDistance + 2.0f * unit(random) : 1e30f;
+        rays[i] = MakeRay(place(random), place(random) * 0.5f + 0.5f, place(random), dx, dy, dz, nearDistance,
+                          farDistance);
+    }
+    auto naive = library.Build(Lumivex::Aggregate::Naive, "");
+    const std::vector<Lumivex::Hit> expected = Intersect(*naive, rays);
+    int hits = 0;
+    for (const Lumivex::Hit& hit : expected)
+        hits += hit.triangle >= 0;
+    ASSERT_GT(hits, int(rays.size()) / 4);
+    ASSERT_LT(hits, int(rays.size()) * 9 / 10) << "some rays must miss";
+
+    Lumivex::RayQuery query;
+    for (const Kind& kind : {Kind{"Naive", Lumivex::Aggregate::Naive, ""}, kKinds[0], kKinds[1], kKinds[2]})
+    {
+        SCOPED_TRACE(kind.name);
+        auto aggregate = library.Build(kind.type, kind.config);
+        const std::vector<Lumivex::Hit> actual = Intersect(*aggregate, rays);
+        std::unique_ptr<bool[]> occluded(new bool[rays.size()]);
+        query.Occluded(aggregate.get(), rays.data(), occluded.get(), int(rays.size()));
+        int mismatches = 0;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const Lumivex::Hit& a = actual[i];
+            const Lumivex::Hit& e = expected[i];
+            const bool same = a.triangle == e.triangle && a.node == e.node
+                                  ? (e.triangle < 0 || a.distance == e.distance)
+                                  : (a.triangle >= 0 && e.triangle >= 0 &&
+                                     std::fabs(a.distance - e.distance) <= 1e-5f * e.distance);
+            if (!same && ++mismatches <= 5)
+                ADD_FAILURE() << "ray " << i << ": triangle " << a.triangle << " of node " << a.node << " at "
+                              << a.distance << ", Naive: " << e.triangle << " of node " << e.node << " at "
+                              << e.distance;
+            if (occluded[i] != (e.triangle >= 0) && ++mismatches <= 5)
+                ADD_FAILURE() << "ray " << i << ": occluded " << occluded[i];
+        }
+        EXPECT_EQ(0, mismatches);
+    }
+}
+
+// A ray in world space hits an instance where its last placement put it, and
+// passes where it stood before.
+TEST(RayQuery, RaysMeetInstancesWhereRefreshPlacedThem)
+{
+    QueryScene library({{MakeTriangle(-1, -1, 0, 1, -1, 0, -1, 1, 0), MakeTriangle(1, -1, 0, 1, 1, 0, -1, 1, 0)},
+                        {MakeTriangle(-1, -1, 0, 1, -1, 0, -1, 1, 0), MakeTriangle(1, -1, 0, 1, 1, 0, -1, 1, 0)}});
+    auto aggregate = library.Build(Lumivex::Aggregate::MultiLevel, "MultiBVH.conf");
+    // The second quad moved 10 along x and 3 back
+    float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, -3, 1};
+    library.instances[1]->SetTransformation(moved);
+    testing::internal::CaptureStdout();
+    aggregate->Refresh();
+    testing::internal::GetCapturedStdout();
+    const std::vector<Lumivex::Ray> rays = {MakeRay(10.5f, 0.2f, 5, 0, 0, -1), MakeRay(0.5f, 0.2f, 5, 0, 0, -1),
+                                            MakeRay(20, 0, 5, 0, 0, -1)};
+    const std::vector<Lumivex::Hit> hits = Intersect(*aggregate, rays);
+    EXPECT_EQ(1, hits[0].instance);
+    EXPECT_EQ(1, hits[0].node);
+    EXPECT_NEAR(8.0f, hits[0].distance, 1e-4f);
+    EXPECT_EQ(0, hits[1].instance) << "the first quad stays; the second no longer stands there";
+    EXPECT_NEAR(5.0f, hits[1].distance, 1e-4f);
+    EXPECT_EQ(-1, hits[2].triangle);
+}
+
+TEST(RayQuery, BadArgumentsAreRefusedBeforeAnyTrace)
+{
+    QueryScene library({{MakeTriangle(0, 0, -5, 4, 0, -5, 0, 4, -5)}});
+    auto aggregate = library.Build(Lumivex::Aggregate::Bounding, "Bounding.conf");
+    Lumivex::RayQuery query;
+    Lumivex::Ray ray = MakeRay(1, 1, 0, 0, 0, -1);
+    Lumivex::Hit hit{};
+    bool occluded = false;
+    EXPECT_THROW(query.Intersect(nullptr, &ray, &hit, 1), std::invalid_argument);
+    EXPECT_THROW(query.Intersect(aggregate.get(), &ray, &hit, -1), std::invalid_argument);
+    EXPECT_THROW(query.Intersect(aggregate.get(), nullptr, &hit, 1), std::invalid_argument);
+    EXPECT_THROW(query.Occluded(aggregate.get(), &ray, nullptr, 1), std::invalid_argument);
+    EXPECT_NO_THROW(query.Intersect(aggregate.get(), nullptr, nullptr, 0));
+    query.Occluded(aggregate.get(), &ray, &occluded, 1);
+    EXPECT_TRUE(occluded);
+}
