@@ -55,7 +55,8 @@ set(expected_files
   ${LIBDIR}/cmake/Lumivex/LumivexConfig.cmake ${LIBDIR}/cmake/Lumivex/LumivexConfigVersion.cmake
   ${LIBDIR}/cmake/Lumivex/LumivexTargets.cmake
   ${LIBDIR}/pkgconfig/lumivex.pc
-  share/doc/Lumivex/README.md share/doc/Lumivex/examples/triangles/main.cpp)
+  share/doc/Lumivex/README.md share/doc/Lumivex/examples/triangles/main.cpp
+  share/doc/Lumivex/examples/ambient-occlusion/main.cpp)
 foreach(file IN LISTS expected_files)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
@@ -69,6 +70,19 @@ run(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/triangles -B ${WORK_DIR}/
             -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release)
 run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/example)
 run_example(${WORK_DIR}/example/triangles installed "${prefix}/share/Lumivex/@KERNEL@.cl")
+
+# The ray-query example through the CMake package, from an empty directory: it
+# finds the installed BVH configuration and writes its picture.
+run(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/ambient-occlusion -B ${WORK_DIR}/ao -G ${GENERATOR}
+            -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release)
+run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/ao)
+file(MAKE_DIRECTORY ${WORK_DIR}/run-ao)
+run(COMMAND ${WORK_DIR}/ao/ambient-occlusion ao.png WORKING_DIRECTORY ${WORK_DIR}/run-ao OUTPUT printed)
+expect_in("${printed}" "ambient-occlusion: wrote ao.png" "ambient-occlusion")
+file(SIZE ${WORK_DIR}/run-ao/ao.png ao_bytes)
+if(ao_bytes LESS 10000)
+  message(FATAL_ERROR "ambient-occlusion: ao.png is only ${ao_bytes} bytes")
+endif()
 
 # A later major version is refused by the version file.
 file(WRITE ${WORK_DIR}/major/CMakeLists.txt
