@@ -57,7 +57,9 @@
 // installed in share/Lumivex/.
 //
 // Diagnostics (device names, build logs, build statistics) go to standard
-// output.
+// output, unless the environment variable LUMIVEX_QUIET is set to anything but
+// "" or "0". LUMIVEX_DUMP_DIR names a directory for "renderer.cl_asm" instead
+// of the working directory.
 
 #if defined(LUMIVEX_BUILDING)
 #define LUMIVEX_API __attribute__((visibility("default")))

@@ -1,5 +1,7 @@
 #include "Lumivex/Aggregates/Aggregate.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include "Lumivex/Scene/Scene.h"
 
 #include <cstdio>
@@ -20,7 +22,7 @@ namespace LumivexCore
     Aggregate::Aggregate(Context* context, Scene* scene) : mScene(scene)
     {
         const int triangleCount = scene->GetNodeTriangleCount(-1);
-        std::printf("%d %d\n", triangleCount, scene->GetNodeVertexCount(-1));
+        ConsolePrintf("%d %d\n", triangleCount, scene->GetNodeVertexCount(-1));
 
         const size_t bytes = size_t(triangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
         mTriangleTransforms = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, bytes);

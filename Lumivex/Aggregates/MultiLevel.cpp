@@ -1,5 +1,7 @@
 #include "Lumivex/Aggregates/MultiLevel.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Aggregates/WorkerThread.h"
 #include "Lumivex/Context/Context.h"
@@ -173,10 +175,10 @@ namespace LumivexCore
         {
             const float4 corner = Corner(nodeBox, c);
             if (print)
-                std::printf("Before: %d %f %f %f\n", c, corner.x, corner.y, corner.z);
+                ConsolePrintf("Before: %d %f %f %f\n", c, corner.x, corner.y, corner.z);
             const float4 moved = Transform(transform, corner);
             if (print)
-                std::printf("After: %d %f %f %f\n", c, moved.x, moved.y, moved.z);
+                ConsolePrintf("After: %d %f %f %f\n", c, moved.x, moved.y, moved.z);
             world.Unite(moved);
         }
         const Matrix4 inverse = Inverse(transform);

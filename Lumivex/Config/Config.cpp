@@ -1,5 +1,7 @@
 #include "Lumivex/Config/Config.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include <cctype>
 #include <cfloat>
 #include <climits>
@@ -12,7 +14,7 @@ namespace LumivexCore
 {
     namespace
     {
-        void ReportInvalidFormat() { std::printf("Error: Invalid file format for config\n"); }
+        void ReportInvalidFormat() { ConsolePrintf("Error: Invalid file format for config\n"); }
 
         bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
         bool IsDigit(char c) { return c >= '0' && c <= '9'; }

@@ -3,6 +3,8 @@
 #define CL_USE_DEPRECATED_OPENCL_1_2_APIS
 #include "Lumivex/Context/Context.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include "Lumivex/Context/GLXSharing.h"
 
 #include <iostream>
@@ -27,10 +29,10 @@ namespace LumivexCore
 
         void PrintDevice(const cl::Device& device)
         {
-            std::cout << "Device:" << device.getInfo<CL_DEVICE_NAME>() << std::endl;
-            std::cout << "\tDevice version - " << device.getInfo<CL_DEVICE_VERSION>() << std::endl;
-            std::cout << "\tDriver version - " << device.getInfo<CL_DRIVER_VERSION>() << std::endl;
-            std::cout << "\tExtensions - " << device.getInfo<CL_DEVICE_EXTENSIONS>() << std::endl;
+            ConsoleStream() << "Device:" << device.getInfo<CL_DEVICE_NAME>() << std::endl;
+            ConsoleStream() << "\tDevice version - " << device.getInfo<CL_DEVICE_VERSION>() << std::endl;
+            ConsoleStream() << "\tDriver version - " << device.getInfo<CL_DRIVER_VERSION>() << std::endl;
+            ConsoleStream() << "\tExtensions - " << device.getInfo<CL_DEVICE_EXTENSIONS>() << std::endl;
         }
 
         cl::CommandQueue CreateInOrderQueue(const cl::Context& context, const cl::Device& device)

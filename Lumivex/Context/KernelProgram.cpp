@@ -1,5 +1,7 @@
 #include "Lumivex/Context/KernelProgram.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include "Lumivex/Context/KernelSource.h"
 
 #include <cstdio>
@@ -56,8 +58,8 @@ namespace LumivexCore
         const KernelSource source = ReadSource(sourcePath);
         result.program = CreateProgram(context, source.text);
         Build(result.program, context, sourcePath, source.origin);
-        std::cout << "Lumivex: kernel source \"" << sourcePath << "\" from " << source.origin << std::endl;
-        std::cout << result.program.getBuildInfo<CL_PROGRAM_BUILD_LOG>(context.GetDevices().front()) << std::endl;
+        ConsoleStream() << "Lumivex: kernel source \"" << sourcePath << "\" from " << source.origin << std::endl;
+        ConsoleStream() << result.program.getBuildInfo<CL_PROGRAM_BUILD_LOG>(context.GetDevices().front()) << std::endl;
         for (const char* name : kernelNames)
             result.kernels.emplace_back(result.program, name);
         return result;

@@ -1,5 +1,6 @@
 #include "Lumivex/Render/Renderer.h"
 
+#include "Lumivex/Console/Console.h"
 #include "Lumivex/Context/KernelProgram.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
@@ -25,7 +26,7 @@ namespace LumivexCore
                         {"TraceNaive", "TraceSpatial", "TraceBVH", "TraceMultiLevel", "QueryNaive", "QuerySpatial",
                          "QueryBVH", "QueryMultiLevel"});
         gTraceProgram = new KernelProgram(std::move(program));
-        DumpProgramBinary(gTraceProgram->program, "renderer.cl_asm");
+        DumpProgramBinary(gTraceProgram->program, DumpPath("renderer.cl_asm").c_str());
     }
 
     bool Renderer::ProgramBuilt() { return gTraceProgram != nullptr; }

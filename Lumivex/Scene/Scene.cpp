@@ -1,5 +1,7 @@
 #include "Lumivex/Scene/Scene.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,7 +23,7 @@ namespace LumivexCore
         : mContext(context), mTriangleCapacity(vertexCapacity / 3), mVertexCapacity(vertexCapacity)
     {
         mTriangles.resize(mTriangleCapacity > 0 ? size_t(mTriangleCapacity) : 0);
-        std::printf("%d\n", kTriangleRecordBytes);
+        ConsolePrintf("%d\n", kTriangleRecordBytes);
         mTriangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_ONLY, StoreBytes(mTriangleCapacity));
         mNodeTypes.resize(mNodeCapacity);
         mNodeOffsets.resize(mNodeCapacity);
@@ -55,7 +57,7 @@ namespace LumivexCore
         mNodeOffsets[index] = int(offset);
         mNodeSizes[index] = byteSize;
         mAllocatedBytes = int(offset) + byteSize;
-        std::printf("Allocation of size %d\n", byteSize);
+        ConsolePrintf("Allocation of size %d\n", byteSize);
         ++mNodeCount;
         return index;
     }
@@ -72,7 +74,7 @@ namespace LumivexCore
         const int index = mInstanceCount;
         mInstanceNodes[index] = nodeIndex;
         mInstanceTransforms[index] = Matrix4::Identity();
-        std::printf("Created instance of node %d\n", nodeIndex);
+        ConsolePrintf("Created instance of node %d\n", nodeIndex);
         ++mInstanceCount;
         return index;
     }

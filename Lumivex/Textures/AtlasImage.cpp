@@ -1,5 +1,7 @@
 #include "Lumivex/Textures/AtlasImage.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include <cstdio>
 
 namespace LumivexCore
@@ -11,7 +13,7 @@ namespace LumivexCore
         mImage = cl::Image2D(mContext->GetContext(), CL_MEM_READ_WRITE | CL_MEM_COPY_HOST_PTR,
                              cl::ImageFormat(CL_RGBA, CL_UNORM_INT8), width, height, width * 4, mPixels.data(),
                              &status);
-        std::printf("ERROR %d\n", status);
+        ConsolePrintf("ERROR %d\n", status);
     }
 
     void AtlasImage::WriteRegion(int x0, int y0, int x1, int y1, const unsigned char* pixels)

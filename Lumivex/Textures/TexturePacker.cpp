@@ -1,5 +1,7 @@
 #include "Lumivex/Textures/TexturePacker.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include "Lumivex/Textures/AtlasImage.h"
 
 #include <algorithm>
@@ -183,8 +185,8 @@ namespace LumivexCore
         node->textureId = id;
         mPlacements[id] = node;
 
-        std::printf("Packing %d %d %d %d\n", node->x0, node->y0, node->x1, node->y1);
-        std::printf("\t%f %f %f %f\n", rectangle.x, rectangle.y, rectangle.z, rectangle.w);
+        ConsolePrintf("Packing %d %d %d %d\n", node->x0, node->y0, node->x1, node->y1);
+        ConsolePrintf("\t%f %f %f %f\n", rectangle.x, rectangle.y, rectangle.z, rectangle.w);
         return id;
     }
 }

@@ -3,6 +3,8 @@
 
 #include "Lumivex/Graph/Trees/BVHBuild.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include "Lumivex/Config/Config.h"
 
 #include <chrono>
@@ -101,10 +103,10 @@ namespace LumivexCore
         {
             const long long elapsed =
                 std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
-            std::printf("Time elapsed: %lld ms\n", elapsed);
-            std::printf("Statistics:\n");
-            std::printf("\tTotal number of primitives: %u\n", mIndexCount);
-            std::printf("\tTotal number of nodes: %llu\n", static_cast<unsigned long long>(mNodeCount));
+            ConsolePrintf("Time elapsed: %lld ms\n", elapsed);
+            ConsolePrintf("Statistics:\n");
+            ConsolePrintf("\tTotal number of primitives: %u\n", mIndexCount);
+            ConsolePrintf("\tTotal number of nodes: %llu\n", static_cast<unsigned long long>(mNodeCount));
         }
     }
 
@@ -130,7 +132,7 @@ namespace LumivexCore
                                      "in quotes; Undefined means the file or the key is missing)");
         mSplitMode = static_cast<SplitMode>(found);
         if (mVerbose)
-            std::printf("Building BVH using %s algorithm...\n", mode.c_str());
+            ConsolePrintf("Building BVH using %s algorithm...\n", mode.c_str());
 
         const int32_t buckets = config.GetInt("BVH.SAH.BucketCount");
         const bool bins = mSplitMode == SAH || mSplitMode == SPLIT_SAH || mSplitMode == HLBVH;
@@ -178,7 +180,7 @@ namespace LumivexCore
                 flat.mUnused = 0;
                 deepest = std::max(deepest, pending.depth);
                 if (mVerbose && mIsTopLevel && node.count < -1)
-                    std::printf("Critical Error: Can't have more than 1 BVH in toplevel leaf! (was %d)\n",
+                    ConsolePrintf("Critical Error: Can't have more than 1 BVH in toplevel leaf! (was %d)\n",
                                 -node.count);
             }
             else

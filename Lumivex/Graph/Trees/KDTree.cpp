@@ -2,6 +2,8 @@
 
 #include "Lumivex/Graph/Trees/KDTree.h"
 
+#include "Lumivex/Console/Console.h"
+
 #include "Lumivex/Config/Config.h"
 
 #include <algorithm>
@@ -25,7 +27,7 @@ namespace LumivexCore
         if (triangleBoxes.empty())
             throw std::invalid_argument("KD-tree: cannot build over zero triangles (" + configPath + ")");
         ReadConfig(configPath);
-        std::printf("Building KD-Tree using SAH algorithm...\n");
+        ConsolePrintf("Building KD-Tree using SAH algorithm...\n");
         const auto startTime = std::chrono::steady_clock::now();
 
         // Automatic depth limit: 8 + 1.3 log2(n), with 1.3 as a single-precision constant
@@ -46,10 +48,10 @@ namespace LumivexCore
 
         const auto endTime = std::chrono::steady_clock::now();
         const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
-        std::printf("Time elapsed: %lld ms\n", elapsed);
-        std::printf("Statistics:\n");
-        std::printf("\tTotal number of primitives: %llu\n", static_cast<unsigned long long>(mIndices.size()));
-        std::printf("\tTotal number of nodes: %llu\n", static_cast<unsigned long long>(mNodes.size()));
+        ConsolePrintf("Time elapsed: %lld ms\n", elapsed);
+        ConsolePrintf("Statistics:\n");
+        ConsolePrintf("\tTotal number of primitives: %llu\n", static_cast<unsigned long long>(mIndices.size()));
+        ConsolePrintf("\tTotal number of nodes: %llu\n", static_cast<unsigned long long>(mNodes.size()));
     }
 
     void KDTree::ReadConfig(const std::string& configPath)
@@ -68,7 +70,7 @@ namespace LumivexCore
     {
         if (slot != mNodes.size())
         {
-            std::printf("Error: Something strange happened in KdTree builder\n");
+            ConsolePrintf("Error: Something strange happened in KdTree builder\n");
             return;
         }
         mNodes.push_back({});
