@@ -357,7 +357,14 @@ namespace Lumivex
     };
 
     // Traces rays through an aggregate into a render target: one colour per
-    // pixel, shaded at the closest hit, a background colour where nothing is hit.
+    // pixel, shaded at the closest hit, the background (0.08, 0.09, 0.12, 1)
+    // where nothing is hit; every pixel is written, so a Clear beforehand does
+    // not show. Shading: a two-sided surface under a sky (0.22, 0.25, 0.30) /
+    // ground (0.14, 0.12, 0.10) ambient, one warm key light from (2, 4, 3) and
+    // a headlight along the ray; alpha is 1. Naive, Spatial and Bounding shade
+    // white surfaces with the face normal; MultiLevel interpolates the
+    // records' normals and takes the colour from the texture atlas (the
+    // nearest texel; white without a valid texture id).
     class LUMIVEX_API Renderer
     {
     public:
