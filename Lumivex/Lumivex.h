@@ -61,6 +61,16 @@
 // "" or "0". LUMIVEX_DUMP_DIR names a directory for "renderer.cl_asm" instead
 // of the working directory.
 
+#if defined(_WIN32)
+// A DLL exports what it marks and its users import it; members left unmarked
+// in an exported class are exported with it, harmlessly.
+#if defined(LUMIVEX_BUILDING)
+#define LUMIVEX_API __declspec(dllexport)
+#else
+#define LUMIVEX_API __declspec(dllimport)
+#endif
+#define LUMIVEX_HIDDEN
+#else
 #if defined(LUMIVEX_BUILDING)
 #define LUMIVEX_API __attribute__((visibility("default")))
 #else
@@ -68,6 +78,7 @@
 #endif
 // Members that are part of a class but not of the library's exported surface.
 #define LUMIVEX_HIDDEN __attribute__((visibility("hidden")))
+#endif
 
 namespace LumivexCore
 {
@@ -108,7 +119,7 @@ namespace Lumivex
 
         // Creates the context over the first OpenCL platform's devices of that
         // type and prints each device's name, versions and extensions. When an
-        // OpenGL (GLX) context is current on this thread and the platform
+        // OpenGL context (GLX; WGL on Windows) is current on this thread and the platform
         // offers cl_khr_gl_sharing, the OpenCL context shares with it. Throws std::logic_error while a context
         // already exists (release it first), cl::Error when there is no platform
         // or no device of the type. The kernel programs are built once per

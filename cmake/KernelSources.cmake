@@ -19,7 +19,13 @@ target_sources(LumivexObjects PRIVATE ${lumivex_embedded})
 # Where the installed kernels sit, relative to the installed library's
 # directory: a prefix moved elsewhere as a whole still finds them.
 set(LUMIVEX_KERNEL_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/Lumivex)
-file(RELATIVE_PATH lumivex_kernels_from_library ${CMAKE_INSTALL_FULL_LIBDIR}
+# A DLL is installed beside the programs, in bin/.
+if(WIN32)
+  set(lumivex_installed_library_dir ${CMAKE_INSTALL_FULL_BINDIR})
+else()
+  set(lumivex_installed_library_dir ${CMAKE_INSTALL_FULL_LIBDIR})
+endif()
+file(RELATIVE_PATH lumivex_kernels_from_library ${lumivex_installed_library_dir}
      ${CMAKE_INSTALL_FULL_DATADIR}/Lumivex)
 target_compile_definitions(LumivexObjects PRIVATE LUMIVEX_KERNELS_FROM_LIBRARY="${lumivex_kernels_from_library}")
 target_link_libraries(LumivexObjects PUBLIC ${CMAKE_DL_LIBS})

@@ -5,7 +5,7 @@
 
 #include "Lumivex/Console/Console.h"
 
-#include "Lumivex/Context/GLXSharing.h"
+#include "Lumivex/Context/GLSharing.h"
 
 #include <iostream>
 #include <memory>

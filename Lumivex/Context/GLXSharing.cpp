@@ -1,21 +1,10 @@
-#include "Lumivex/Context/GLXSharing.h"
+#include "Lumivex/Context/GLSharing.h"
 
 #include <CL/cl_gl.h>
 #include <GL/glx.h>
 
-#include <string>
-
 namespace LumivexCore
 {
-    namespace
-    {
-        bool PlatformSharesWithGL(const cl::Platform& platform)
-        {
-            const std::string extensions = platform.getInfo<CL_PLATFORM_EXTENSIONS>();
-            return extensions.find("cl_khr_gl_sharing") != std::string::npos;
-        }
-    }
-
     std::vector<cl_context_properties> ContextProperties(const cl::Platform& platform)
     {
         std::vector<cl_context_properties> properties;

@@ -2,7 +2,15 @@
 
 #include "Lumivex/Context/EmbeddedKernels.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <fstream>
 #include <sstream>
@@ -27,6 +35,34 @@ namespace LumivexCore
             contents << file.rdbuf();
             text = contents.str();
             return true;
+        }
+
+        // The file this function was loaded from: the shared library, or the
+        // program itself when the library is linked statically. Empty when unknown.
+        std::filesystem::path LoadedModuleFile()
+        {
+#if defined(_WIN32)
+            HMODULE module = nullptr;
+            if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                    reinterpret_cast<LPCWSTR>(&LoadedModuleFile), &module))
+                return {};
+            std::wstring name(MAX_PATH, L'\0');
+            for (;;)
+            {
+                const DWORD length = GetModuleFileNameW(module, name.data(), DWORD(name.size()));
+                if (length == 0)
+                    return {};
+                if (length < name.size())
+                    return std::filesystem::path(name.substr(0, length));
+                name.resize(name.size() * 2); // truncated: a long path
+            }
+#else
+            Dl_info info{};
+            if (dladdr(reinterpret_cast<void*>(&LoadedModuleFile), &info) == 0 || info.dli_fname == nullptr ||
+                info.dli_fname[0] == '\0')
+                return {};
+            return info.dli_fname;
+#endif
         }
     }
 
@@ -59,14 +95,11 @@ namespace LumivexCore
 
     std::filesystem::path InstalledKernelDirectory()
     {
-        // The file this function was loaded from: the shared library, or the
-        // program itself when the library is linked statically.
-        Dl_info info{};
-        if (dladdr(reinterpret_cast<void*>(&InstalledKernelDirectory), &info) == 0 || info.dli_fname == nullptr ||
-            info.dli_fname[0] == '\0')
+        const std::filesystem::path file = LoadedModuleFile();
+        if (file.empty())
             return {};
         std::error_code error;
-        const std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
+        const std::filesystem::path library = std::filesystem::canonical(file, error);
         if (error)
             return {};
         return (library.parent_path() / LUMIVEX_KERNELS_FROM_LIBRARY).lexically_normal();

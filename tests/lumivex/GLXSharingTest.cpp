@@ -4,7 +4,7 @@
 #include "LumivexTestEnvironment.h"
 #include "../support/CiSkip.h"
 
-#include "Lumivex/Context/GLXSharing.h"
+#include "Lumivex/Context/GLSharing.h"
 
 #include <CL/cl_gl.h>
 #include <GL/glx.h>

@@ -13,6 +13,9 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#if defined(_WIN32)
+#include <malloc.h> // _aligned_malloc
+#endif
 
 namespace LumivexCore
 {
@@ -20,12 +23,26 @@ namespace LumivexCore
     {
         const char* const kSplitModeNames[] = {"EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH", "HLBVH"};
 
+        // Windows' C library has no aligned_alloc; its aligned blocks need their own free.
         FlatBVHNode* AllocateNodes(uint64_t count)
         {
+#if defined(_WIN32)
+            void* memory = _aligned_malloc(count * sizeof(FlatBVHNode), alignof(FlatBVHNode));
+#else
             void* memory = std::aligned_alloc(alignof(FlatBVHNode), count * sizeof(FlatBVHNode));
+#endif
             if (memory == nullptr)
                 throw std::bad_alloc();
             return static_cast<FlatBVHNode*>(memory);
+        }
+
+        void FreeNodes(FlatBVHNode* nodes)
+        {
+#if defined(_WIN32)
+            _aligned_free(nodes);
+#else
+            std::free(nodes);
+#endif
         }
 
         // Child box in the node layout: (min.x, max.x, min.y, max.y).
@@ -93,7 +110,7 @@ namespace LumivexCore
         {
             if (!mExternalIndices)
                 delete[] mIndices;
-            std::free(mNodes);
+            FreeNodes(mNodes);
             throw;
         }
         mIndexCount += count;
@@ -114,7 +131,7 @@ namespace LumivexCore
     {
         if (!mExternalIndices)
             delete[] mIndices;
-        std::free(mNodes);
+        FreeNodes(mNodes);
     }
 
     void BVH::ReadConfig(const std::string& configPath)
