@@ -27,6 +27,9 @@ packages=(
   clang-14 libclang-rt-14-dev
 )
 
+# Callers add packages only they need (tools/test.sh: the windows suite's).
+packages+=("$@")
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

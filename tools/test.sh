@@ -3,7 +3,8 @@
 # Window tests need an X display: without one, the suites run under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+# The windows suite also cross-builds with MinGW-w64 and runs the result under Wine.
+bash tools/install-deps.sh g++-mingw-w64-x86-64 wine64
 bash tools/build.sh
 cd build
 ctest_cmd=(ctest --output-on-failure -j "$(nproc)" --timeout 900)

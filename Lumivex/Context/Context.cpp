@@ -27,12 +27,14 @@ namespace LumivexCore
             return platforms.front();
         }
 
+        // Up to the first zero: a driver may report a longer size than its text
+        // (Wine's OpenCL filters the extension list but keeps the host's length).
         void PrintDevice(const cl::Device& device)
         {
-            ConsoleStream() << "Device:" << device.getInfo<CL_DEVICE_NAME>() << std::endl;
-            ConsoleStream() << "\tDevice version - " << device.getInfo<CL_DEVICE_VERSION>() << std::endl;
-            ConsoleStream() << "\tDriver version - " << device.getInfo<CL_DRIVER_VERSION>() << std::endl;
-            ConsoleStream() << "\tExtensions - " << device.getInfo<CL_DEVICE_EXTENSIONS>() << std::endl;
+            ConsoleStream() << "Device:" << device.getInfo<CL_DEVICE_NAME>().c_str() << std::endl;
+            ConsoleStream() << "\tDevice version - " << device.getInfo<CL_DEVICE_VERSION>().c_str() << std::endl;
+            ConsoleStream() << "\tDriver version - " << device.getInfo<CL_DRIVER_VERSION>().c_str() << std::endl;
+            ConsoleStream() << "\tExtensions - " << device.getInfo<CL_DEVICE_EXTENSIONS>().c_str() << std::endl;
         }
 
         cl::CommandQueue CreateInOrderQueue(const cl::Context& context, const cl::Device& device)

@@ -19,4 +19,9 @@ namespace LumivexCore
     // Whether the platform offers cl_khr_gl_sharing: one without it would refuse
     // the sharing properties, and no context would exist.
     bool PlatformSharesWithGL(const cl::Platform& platform);
+
+    // The zero-terminated list naming the platform, led by the platform layer's
+    // two sharing pairs (key, value, key, value) when sharing is not null.
+    std::vector<cl_context_properties> PropertyList(const cl::Platform& platform,
+                                                    const cl_context_properties* sharing);
 }

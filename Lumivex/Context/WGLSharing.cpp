@@ -13,19 +13,12 @@ namespace LumivexCore
 {
     std::vector<cl_context_properties> ContextProperties(const cl::Platform& platform)
     {
-        std::vector<cl_context_properties> properties;
         HGLRC glContext = wglGetCurrentContext();
         HDC deviceContext = wglGetCurrentDC();
-        if (glContext != nullptr && deviceContext != nullptr && PlatformSharesWithGL(platform))
-        {
-            properties.push_back(CL_GL_CONTEXT_KHR);
-            properties.push_back(reinterpret_cast<cl_context_properties>(glContext));
-            properties.push_back(CL_WGL_HDC_KHR);
-            properties.push_back(reinterpret_cast<cl_context_properties>(deviceContext));
-        }
-        properties.push_back(CL_CONTEXT_PLATFORM);
-        properties.push_back(reinterpret_cast<cl_context_properties>(platform()));
-        properties.push_back(0);
-        return properties;
+        if (glContext == nullptr || deviceContext == nullptr || !PlatformSharesWithGL(platform))
+            return PropertyList(platform, nullptr);
+        const cl_context_properties sharing[] = {CL_GL_CONTEXT_KHR, reinterpret_cast<cl_context_properties>(glContext),
+                                                 CL_WGL_HDC_KHR, reinterpret_cast<cl_context_properties>(deviceContext)};
+        return PropertyList(platform, sharing);
     }
 }
