@@ -129,6 +129,7 @@ namespace Game
         owed = RunSimulationSteps(
             controls.state, clock,
             [&] {
+                profile.AddSteps(1);
                 StepOutcome outcome = SimulationStep(*world->scene, world->cast, eye, forward);
                 PrintStepEvents(outcome);
                 Tally(figures, outcome);
