@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real viewer on its own Xvfb display, driven with xdotool as a player
-# would: the menu, Enter, a shot, the title, Escape; and the ways it refuses
-# to start. Usage: end_to_end.sh VIEWER BUILD_DIR
+# would: the menu, Enter, a shot, the title, the health bar falling when hit,
+# the pause, a lost game's end screen, Enter back to the menu and a second
+# game, Escape; and the ways it refuses to start. Usage: end_to_end.sh VIEWER BUILD_DIR
 set -uo pipefail
 if [ -z "${END_TO_END_DISPLAY:-}" ]; then
   END_TO_END_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
@@ -86,10 +87,71 @@ screenshot playing
 "$frame_check" playing "$work/playing.png" && pass "after Enter the traced level shows with the crosshair" \
   || fail "playing frame"
 
+bar_length() { "$frame_check" health "$1" | sed -n 's/^health bar: \([0-9]*\) px$/\1/p'; }
+full_bar=$(bar_length "$work/playing.png")
+
 xdotool click --window "$window" 1
 for _ in $(seq 1 300); do grep -q "^Shot:" "$log" && break; sleep 0.1; done
 grep -q "^Shot: hit at .* enemies alerted" "$log" && pass "a click fires and alerts the demons" \
   || { fail "no shot on the console"; grep "^Shot" "$log"; }
+
+# Standing still, the alerted demons' fireballs find the player.
+for _ in $(seq 1 600); do grep -q "^Player hit" "$log" && break; sleep 0.1; done
+sleep 0.6 # past the red flash
+screenshot hurt
+hurt_bar=$(bar_length "$work/hurt.png")
+if grep -q "^Player hit" "$log" && [ -n "$full_bar" ] && [ -n "$hurt_bar" ] && [ "$full_bar" -gt 100 ] \
+   && [ "$hurt_bar" -lt "$full_bar" ] && [ "$hurt_bar" -gt 0 ]; then
+  pass "the health bar falls when hit ($full_bar -> $hurt_bar px)"
+else
+  fail "health bar: full ${full_bar:-?} px, after a hit ${hurt_bar:-?} px"; grep "^Player hit" "$log"
+fi
+
+# P holds the game: nothing moves, nothing happens, and P lets it go on.
+xdotool key --window "$window" p
+sleep 0.5
+events_before=$(grep -c -E "^(Player hit|Fireballs|Shot)" "$log")
+screenshot paused1
+sleep 1
+screenshot paused2
+events_after=$(grep -c -E "^(Player hit|Fireballs|Shot)" "$log")
+if "$frame_check" equal "$work/paused1.png" "$work/paused2.png" && [ "$events_before" -eq "$events_after" ]; then
+  pass "P pauses: two frames a second apart are the same"
+else
+  fail "the pause let the game move ($events_before -> $events_after events)"
+fi
+xdotool key --window "$window" p
+
+# The demons finish the player off; the end screen says what next.
+for _ in $(seq 1 1200); do grep -q "^You died" "$log" && break; sleep 0.1; done
+if grep -q "^You died" "$log"; then
+  sleep 0.6
+  screenshot lost
+  "$frame_check" endscreen "$work/lost.png" && pass "the lose screen shows the figures and the prompt" \
+    || fail "lose screen"
+else
+  fail "the player never died"; tail -5 "$log"
+fi
+
+# Enter: back to the menu, and a second game that plays from a full bar.
+shots_before=$(grep -c "^Shot:" "$log")
+xdotool key --window "$window" Return
+sleep 0.5
+screenshot menu2
+"$frame_check" menu "$work/menu2.png" && grep -q "^Back to the menu" "$log" && pass "Enter goes back to the menu" \
+  || fail "no way back to the menu"
+xdotool key --window "$window" Return
+sleep 1
+screenshot second
+second_bar=$(bar_length "$work/second.png")
+xdotool click --window "$window" 1
+for _ in $(seq 1 300); do [ "$(grep -c "^Shot:" "$log")" -gt "$shots_before" ] && break; sleep 0.1; done
+if "$frame_check" playing "$work/second.png" && [ "${second_bar:-0}" -eq "$full_bar" ] \
+   && [ "$(grep -c "^Shot:" "$log")" -gt "$shots_before" ]; then
+  pass "the second game plays from full health"
+else
+  fail "second game: bar ${second_bar:-?} px (full $full_bar)"
+fi
 
 xdotool key --window "$window" Escape
 for _ in $(seq 1 600); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
@@ -100,5 +162,6 @@ grep -q "LoaderAssimp" "$build/Output.log" && pass "Output.log holds the loader 
 grep -q "^Scene num entities 147" "$log" && pass "entity count line" || fail "entity count line"
 
 rm -f "$build"/screenshot-*.png
+[ -n "${END_TO_END_KEEP:-}" ] && cp "$work"/*.png "$END_TO_END_KEEP"/
 echo "$failures failure(s)"
 [ $failures -eq 0 ]
