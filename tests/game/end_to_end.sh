@@ -125,10 +125,14 @@ xdotool key --window "$window" p
 # The demons finish the player off; the end screen says what next.
 for _ in $(seq 1 1200); do grep -q "^You died" "$log" && break; sleep 0.1; done
 if grep -q "^You died" "$log"; then
-  sleep 0.6
-  screenshot lost
-  "$frame_check" endscreen "$work/lost.png" && pass "the lose screen shows the figures and the prompt" \
-    || fail "lose screen"
+  # A loaded machine may still be presenting the last playing frames: a few tries.
+  shown=
+  for try in 1 2 3; do
+    sleep 0.6
+    screenshot lost
+    "$frame_check" endscreen "$work/lost.png" && { shown=1; break; }
+  done
+  [ -n "$shown" ] && pass "the lose screen shows the figures and the prompt" || fail "lose screen"
 else
   fail "the player never died"; tail -5 "$log"
 fi

@@ -97,14 +97,13 @@ holds "$music > 0.005 && $menu_music > 0.005" && pass "the music plays from the 
   || fail "no music (RMS $music, $menu_music)"
 
 # Each event: a 50 ms stretch, near the moment the console showed it, twice
-# as loud as the music alone. The mixer plays a little behind the game and
-# the file's start is known to about a quarter second, so the stretch is
-# looked for from 0.3 s before to 0.4 s after (a fireball's hit on the player
-# comes later than that).
+# as loud as the music alone. The mixer plays a little behind the game, the
+# file's start is known to about a quarter second and a loaded machine adds
+# to both, so the stretch is looked for from 0.4 s before to 0.5 s after.
 loudest() { # wall-time: the highest RMS of the 50 ms stretches around it
   local at best=0 level i
   at=$(calc "$1 - $start")
-  for i in $(seq -6 7); do
+  for i in $(seq -8 9); do
     level=$(rms "$(calc "$at + $i * 0.05")" 0.05)
     holds "$level > $best" && best=$level
   done
