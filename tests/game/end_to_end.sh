@@ -4,9 +4,7 @@
 # the pause, a lost game's end screen, Enter back to the menu and a second
 # game, Escape; and the ways it refuses to start. Usage: end_to_end.sh VIEWER BUILD_DIR
 set -uo pipefail
-if [ -z "${END_TO_END_DISPLAY:-}" ]; then
-  END_TO_END_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+source "$(dirname "$0")/viewer_session.sh"
 
 viewer=$(realpath "$1")
 build=$(realpath "$2")
@@ -14,9 +12,6 @@ frame_check="$build/tests/game/game_frame_check"
 work=$(mktemp -d)
 trap 'kill $game 2>/dev/null; rm -rf "$work"' EXIT
 game=
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # --- refusals -----------------------------------------------------------------
 "$viewer" --help >"$work/help.txt" 2>&1 && grep -q -- "--device" "$work/help.txt" \
@@ -52,14 +47,7 @@ log="$work/game.txt"
 rm -f "$build"/screenshot-*.png "$build/Output.log"
 ( cd "$build" && exec "$viewer" </dev/null ) >"$log" 2>&1 &
 game=$!
-for _ in $(seq 1 1800); do
-  grep -q "^Ready" "$log" && break
-  kill -0 $game 2>/dev/null || break
-  sleep 0.1
-done
-grep -q "^Ready" "$log" || { fail "the viewer did not start"; tail -20 "$log"; exit 1; }
-window=$(xdotool search --sync --pid $game --name 'Viewer|FPS' | head -1)
-xdotool windowfocus "$window"
+await_viewer
 
 screenshot() { # saves the next presented frame as $work/$1.png
   local count

@@ -5,18 +5,13 @@
 # the start, and a shot, a demon's hurt sound and a demon's throw each add
 # sound where the console says they happened. Usage: sound_end_to_end.sh VIEWER BUILD_DIR
 set -uo pipefail
-if [ -z "${END_TO_END_DISPLAY:-}" ]; then
-  END_TO_END_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+source "$(dirname "$0")/viewer_session.sh"
 
 viewer=$(realpath "$1")
 build=$(realpath "$2")
 work=$(mktemp -d)
 trap 'kill $game 2>/dev/null; rm -rf "$work"' EXIT
 game=
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 now() { date +%s.%N; }
 calc() { awk "BEGIN { printf \"%.3f\", $* }"; }
 holds() { awk "BEGIN { exit !($*) }"; }
@@ -25,15 +20,8 @@ printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/out.wav" >"$work/
 log="$work/game.txt"
 ( cd "$build" && ALSOFT_CONF="$work/alsoft.conf" exec "$viewer" </dev/null ) >"$log" 2>&1 &
 game=$!
-for _ in $(seq 1 1800); do
-  grep -q "^Ready" "$log" && break
-  kill -0 $game 2>/dev/null || break
-  sleep 0.1
-done
-grep -q "^Ready" "$log" || { fail "the viewer did not start"; tail -20 "$log"; exit 1; }
+await_viewer
 grep -q "No sound device" "$log" && fail "the viewer found no sound device in the wave driver"
-window=$(xdotool search --sync --pid $game --name 'Viewer|FPS' | head -1)
-xdotool windowfocus "$window"
 
 # Waits for the first line matching $1 after line $2 of the log; prints the wall time it showed up.
 event_time() {
