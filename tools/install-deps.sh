@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libembree-dev
   # window tests without a display
   xvfb xauth xdotool
+  # the sound test measures what OpenAL Soft mixed into a WAV file
+  sox
   # Debian packages of the library (tools/package-deb.sh): CPack finds the binaries to pass to
   # dpkg-shlibdeps (from build-essential's dpkg-dev) with file(1)
   file

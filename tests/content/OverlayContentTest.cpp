@@ -1,5 +1,5 @@
-// The overlay: seven images with transparent backgrounds, shaped like the sprites that show
-// them, and two shaders that compile as GLSL 1.20 with the uniforms the game sets.
+// The overlay: the images with transparent backgrounds, shaped like the sprites that show
+// them (the stretched panel, the cut health bar, the glyph sheet and the full-view red flash aside), and two shaders that compile as GLSL 1.20 with the uniforms the game sets.
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Sprites, OverlayImage,
                                          Overlay{"ui_win.png", 0.5f, 0.125f}, Overlay{"ui_lose.png", 0.5f, 0.125f},
                                          Overlay{"ui_redevaz.png", 0.15f, 0.15f},
                                          Overlay{"ui_game.png", 0.75f, 0.375f},
-                                         Overlay{"ui_crosshair.png", 0.05f, 0.05f}),
+                                         Overlay{"ui_crosshair.png", 0.05f, 0.05f},
+                                         Overlay{"ui_health.png", 0.09f, 0.09f}, Overlay{"ui_demon.png", 0.09f, 0.09f},
+                                         Overlay{"ui_hitmark.png", 0.1f, 0.1f}),
                          [](const testing::TestParamInfo<Overlay>& info) {
                              std::string name = info.param.file;
                              return name.substr(3, name.find('.') - 3);

@@ -5,6 +5,7 @@
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
+#include "Game/Bridge/RenderList.h"
 #include "GameWorld.h"
 #include "Physics/PhysicsWorld.h"
 
@@ -262,4 +263,51 @@ TEST(ActorRules, SimulationStepEndsTheGameWhenTheLastEnemyDies)
     EXPECT_TRUE(outcome.enemiesDead);
     EXPECT_FALSE(outcome.playerDead);
     EXPECT_EQ(4u, outcome.killed.size());
+}
+
+// The demon model (facing +z when unturned) turns, in yaw only, to face along
+// its walk while it wanders, and towards the eye when it stands alerted; a
+// demon neither walking nor alerted keeps its heading.
+TEST(ActorRules, DemonsFaceWhereTheyWalkAndThePlayerOnceAlerted)
+{
+    GameWorld game;
+    Enemy& enemy = game.Enemy(0);
+    const Engine::Vector4 body = enemy.Character()->Position();
+    auto facing = [&] {
+        const Engine::Matrix4 world = CharacterWorldMatrix(body, enemy.entity->transform.rotation);
+        EXPECT_NEAR(1.0f, world.At(1, 1), 1e-5f) << "the model stays upright";
+        return Engine::Vector4{world.At(2, 0), world.At(2, 1), world.At(2, 2), 0.0f}; // where +z went
+    };
+
+    struct Case
+    {
+        const char* what;
+        int state;
+        int alerted;
+        Engine::Vector4 walk;
+        Engine::Vector4 faces; // expected direction, horizontal
+    } cases[] = {
+        {"walking +x", Wander, 0, {2, 0, 0, 0}, {1, 0, 0, 0}},
+        {"walking -x", Wander, 0, {-2, 0, 0, 0}, {-1, 0, 0, 0}},
+        {"walking +z", Wander, 0, {0, 0, 2, 0}, {0, 0, 1, 0}},
+        {"walking -z", Wander, 0, {0, 0, -2, 0}, {0, 0, -1, 0}},
+        {"walking +x -z", Wander, 1, {1.4142f, 0, -1.4142f, 0}, {0.7071f, 0, -0.7071f, 0}},
+        {"walking -x +z, alerted", Wander, 1, {-1.4142f, 0, 1.4142f, 0}, {-0.7071f, 0, 0.7071f, 0}},
+        {"standing, not alerted: as before", Idle, 0, {0, 0, 0, 1}, {-0.7071f, 0, 0.7071f, 0}},
+        {"standing alerted: at the eye", Idle, 1, {0, 0, 0, 1}, {-0.6f, 0, -0.8f, 0}},
+        {"attacking: at the eye", Attack, 1, {0, 0, 0, 1}, {-0.6f, 0, -0.8f, 0}},
+    };
+    // The eye stands 30 units towards -x and 40 towards -z of the body, higher up.
+    const Engine::Vector4 eye = body + Engine::Vector4{-30, 35, -40, 0};
+    for (const Case& c : cases)
+    {
+        enemy.state = c.state;
+        enemy.alerted = c.alerted;
+        enemy.walkVector = c.walk;
+        TurnEnemy(enemy, eye);
+        const Engine::Vector4 f = facing();
+        EXPECT_NEAR(c.faces.x, f.x, 1e-4f) << c.what;
+        EXPECT_NEAR(0.0f, f.y, 1e-5f) << c.what;
+        EXPECT_NEAR(c.faces.z, f.z, 1e-4f) << c.what;
+    }
 }

@@ -29,8 +29,14 @@ namespace
         {"Enter while playing does nothing", Playing, sf::Keyboard::Enter, Playing, true, CursorChange::None},
         {"Up while playing does nothing", Playing, sf::Keyboard::Up, Playing, true, CursorChange::None},
         {"Down on the win screen does nothing", Won, sf::Keyboard::Down, Won, true, CursorChange::None},
-        {"Enter on the win screen quits", Won, sf::Keyboard::Enter, Won, false, CursorChange::None},
-        {"Enter on the lose screen quits", Lost, sf::Keyboard::Enter, Lost, false, CursorChange::None},
+        {"Enter on the win screen goes back to the menu", Won, sf::Keyboard::Enter, MenuNewGame, true,
+         CursorChange::Show},
+        {"Enter on the lose screen goes back to the menu", Lost, sf::Keyboard::Enter, MenuNewGame, true,
+         CursorChange::Show},
+        {"Escape quits the end screen", Lost, sf::Keyboard::Escape, Lost, false, CursorChange::None},
+        {"P pauses a game", Playing, sf::Keyboard::P, Playing, true, CursorChange::Show},
+        {"P does nothing in the menu", MenuNewGame, sf::Keyboard::P, MenuNewGame, true, CursorChange::None},
+        {"P does nothing on the win screen", Won, sf::Keyboard::P, Won, true, CursorChange::None},
         {"Escape quits anywhere", Playing, sf::Keyboard::Escape, Playing, false, CursorChange::None},
         {"Escape quits the menu", MenuNewGame, sf::Keyboard::Escape, MenuNewGame, false, CursorChange::None},
     };
@@ -47,6 +53,33 @@ TEST(Controls, StateMachine)
         EXPECT_EQ(c.running, controls.running) << c.what;
         EXPECT_EQ(c.cursor, cursor) << c.what;
     }
+}
+
+// Only a game in play pauses; P resumes it, and so does a new game after the
+// end screen sent the player back to the menu (which asks for a fresh start).
+TEST(Controls, PauseAndTheWayBackToTheMenu)
+{
+    Controls controls;
+    Pause(controls);
+    EXPECT_FALSE(controls.paused) << "the menu does not pause";
+    PressKey(controls, sf::Keyboard::Enter);
+    EXPECT_TRUE(Simulating(controls));
+    Pause(controls); // the window lost focus
+    EXPECT_TRUE(controls.paused);
+    EXPECT_FALSE(Simulating(controls));
+    PressKey(controls, sf::Keyboard::Enter);
+    EXPECT_TRUE(controls.paused) << "Enter does not resume";
+    PressKey(controls, sf::Keyboard::P);
+    EXPECT_TRUE(Simulating(controls));
+
+    controls.state = Lost; // the last step ended the game
+    EXPECT_FALSE(Simulating(controls));
+    EXPECT_FALSE(controls.newGameDue);
+    PressKey(controls, sf::Keyboard::Enter);
+    EXPECT_EQ(MenuNewGame, controls.state);
+    EXPECT_TRUE(controls.newGameDue);
+    PressKey(controls, sf::Keyboard::Enter);
+    EXPECT_TRUE(Simulating(controls)) << "the second game plays";
 }
 
 TEST(Controls, MovementKeysSetAndClearTheirFlags)

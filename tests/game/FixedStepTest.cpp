@@ -1,4 +1,4 @@
-// The fixed-step clock of the frame loop.
+// The fixed-step clock of the frame loop and the timer that feeds it.
 
 #include <gtest/gtest.h>
 
@@ -55,4 +55,68 @@ TEST(FixedStep, FirstPlayingFrameUsesTheLastMenuFrameTime)
     int steps = 0;
     RunSimulationSteps(Playing, clock, [&] { ++steps; });
     EXPECT_EQ(3, steps);
+}
+
+namespace
+{
+    // A frame loop on a hand-driven clock: every frame spends `frameNanoseconds`,
+    // split over the work before the trace (events, camera, refresh), the trace
+    // and the work after it, and runs the simulation the way the game does.
+    struct ClockedLoop
+    {
+        int64_t now = 1000000000;
+        FrameTimer timer{[this] { return now; }};
+        SimulationClock clock;
+        int steps = 0;
+
+        ClockedLoop() { timer.Start(); }
+
+        void Frame(int64_t frameNanoseconds, GameState state = Playing, bool paused = false)
+        {
+            now += frameNanoseconds / 4; // events, walking, mouse look, camera, refresh
+            now += frameNanoseconds / 2; // trace and presentation
+            float owed = RunSimulationSteps(state, clock, [&] { ++steps; }, paused);
+            now += frameNanoseconds - frameNanoseconds / 4 - frameNanoseconds / 2; // steps, bridge
+            CarryFrameTime(clock, owed, timer.LapMicroseconds());
+        }
+    };
+}
+
+// Whatever the frame rate, a second of real time is 60 steps: the whole frame
+// is measured, not only the part after the refresh.
+TEST(FixedStep, ASecondOfFramesIsSixtySteps)
+{
+    for (int64_t frame : {4000000LL, 16666667LL, 23000000LL, 50000000LL, 100000000LL, 250000000LL})
+    {
+        ClockedLoop loop;
+        const int frames = static_cast<int>(1000000000LL / frame);
+        for (int i = 0; i < frames + 1; ++i) // the first frame only starts the clock
+            loop.Frame(frame);
+        const double seconds = static_cast<double>(frames * frame) / 1e9;
+        EXPECT_NEAR(60.0 * seconds, loop.steps, 1.0) << frame / 1000000.0 << " ms frames";
+    }
+}
+
+// A pause holds the simulation however long it lasts, and the game resumes
+// with the steps of one ordinary frame, not the paused time in a burst.
+TEST(FixedStep, PauseStopsStepsAndResumesWithoutAJump)
+{
+    ClockedLoop loop;
+    const int64_t frame = 20000000; // 20 ms
+    for (int i = 0; i < 51; ++i)
+        loop.Frame(frame);
+    const int before = loop.steps;
+    EXPECT_EQ(60, before); // one second
+
+    const float overlayTime = loop.clock.iTime;
+    for (int i = 0; i < 150; ++i) // three seconds paused
+        loop.Frame(frame, Playing, true);
+    EXPECT_EQ(before, loop.steps) << "no step while paused";
+    EXPECT_EQ(overlayTime, loop.clock.iTime) << "the overlay's effects hold still too";
+
+    loop.Frame(frame);
+    EXPECT_LE(loop.steps - before, 2) << "the first frame after the pause pays for one frame only";
+    for (int i = 0; i < 49; ++i)
+        loop.Frame(frame);
+    EXPECT_NEAR(120, loop.steps, 1) << "a second after resuming, a second more of play";
 }

@@ -1,6 +1,7 @@
 // The render bridge: the render list's order and matrices, the triangle
 // stream, and the library objects of drawable entities on the CPU device.
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,12 +86,15 @@ TEST(RenderBridge, NoCameraComponentGivesAnEmptyList)
     EXPECT_TRUE(list.empty());
 }
 
-TEST(RenderBridge, CharactersTakeTheirBodyPositionWithoutRotationOncePhysicsRuns)
+// Once physics runs a character stands at its body's position, turned by its
+// own heading (the entity's rotation, yaw only), never by the capsule's
+// rotation, which would tilt the model.
+TEST(RenderBridge, CharactersTakeTheirBodyPositionAndTheirHeadingNotTheCapsulesRotation)
 {
     GameTest::GameWorld game(false);
     Engine::Entity* enemy = game.Enemy(0).entity;
-    enemy->transform.rotation = Engine::AxisAngle({0, 1, 0, 0}, 1.0f);
-    enemy->transform.clean = false;
+    const float heading = 1.0f;
+    Face(game.Enemy(0), heading);
     enemy->transform.Update();
     std::unique_ptr<Engine::Entity> camera(CameraEntity());
 
@@ -109,14 +113,20 @@ TEST(RenderBridge, CharactersTakeTheirBodyPositionWithoutRotationOncePhysicsRuns
     EXPECT_EQ(200.0f, before.At(3, 0));
 
     game.Scene().StartPhysics();
+    // The capsule tips over; the model must not.
+    btTransform tilted = game.Enemy(0).Character()->ghost->getWorldTransform();
+    tilted.setRotation(btQuaternion(btVector3(1, 0, 0), 0.7f));
+    game.Enemy(0).Character()->ghost->setWorldTransform(tilted);
+
     Engine::Matrix4 after = worldOf(enemy);
-    Engine::Matrix4 translation = Engine::IdentityMatrix();
     Engine::Vector4 body = game.Enemy(0).Character()->Position();
-    translation.At(3, 0) = body.x;
-    translation.At(3, 1) = body.y;
-    translation.At(3, 2) = body.z;
-    for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(translation.m[i], after.m[i]) << "element " << i;
+    const float expected[4][3] = {{std::cos(heading), 0.0f, -std::sin(heading)}, // model x
+                                  {0.0f, 1.0f, 0.0f},                             // up stays up
+                                  {std::sin(heading), 0.0f, std::cos(heading)},   // model forward, yawed
+                                  {body.x, body.y, body.z}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(expected[r][c], after.At(r, c), 1e-5f) << "row " << r << ", column " << c;
 }
 
 TEST(RenderBridge, StreamCarriesTheTextureIdBitsInEveryCorner)

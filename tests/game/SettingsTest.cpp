@@ -20,7 +20,8 @@ TEST(Settings, Accepted)
     Settings settings;
     std::string error;
     ASSERT_TRUE(Parse({"--root", "C:/Assets/", "--device", "cpu", "--frames", "120", "--screenshot", "out.png",
-                       "--profile"},
+                       "--profile", "--size", "1024x768", "--fullscreen", "--mouse-sensitivity", "0.5",
+                       "--invert-look"},
                       settings, error))
         << error;
     EXPECT_EQ("C:/Assets/", settings.assetRoot);
@@ -28,12 +29,22 @@ TEST(Settings, Accepted)
     EXPECT_EQ(120, settings.frames);
     EXPECT_EQ("out.png", settings.screenshot);
     EXPECT_TRUE(settings.profile);
+    EXPECT_EQ(1024u, settings.windowWidth);
+    EXPECT_EQ(768u, settings.windowHeight);
+    EXPECT_TRUE(settings.fullscreen);
+    EXPECT_FLOAT_EQ(0.5f, settings.mouseSensitivity);
+    EXPECT_TRUE(settings.invertLook);
 
     Settings defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
     EXPECT_EQ(DeviceChoice::Auto, defaults.device);
     EXPECT_EQ(0, defaults.frames);
     EXPECT_FALSE(defaults.profile);
+    EXPECT_EQ(640u, defaults.windowWidth);
+    EXPECT_EQ(480u, defaults.windowHeight);
+    EXPECT_FALSE(defaults.fullscreen);
+    EXPECT_FLOAT_EQ(1.0f, defaults.mouseSensitivity);
+    EXPECT_FALSE(defaults.invertLook);
 }
 
 TEST(Settings, RefusedWithAReason)
@@ -44,8 +55,11 @@ TEST(Settings, RefusedWithAReason)
         const char* mentions;
     } cases[] = {
         {{"--device", "fpga"}, "fpga"},      {{"--frames", "-3"}, "-3"},   {{"--frames", "12x"}, "12x"},
-        {{"--frames", "0"}, "positive"},     {{"--frames"}, "needs a value"}, {{"--fullscreen"}, "--fullscreen"},
+        {{"--frames", "0"}, "positive"},     {{"--frames"}, "needs a value"}, {{"--full-screen"}, "--full-screen"},
         {{"--screenshot", ""}, "file name"},
+        {{"--size", "640"}, "WIDTHxHEIGHT"}, {{"--size", "100x100"}, "100x100"}, {{"--size", "x480"}, "x480"},
+        {{"--size", "640x-480"}, "640x-480"}, {{"--mouse-sensitivity", "fast"}, "fast"},
+        {{"--mouse-sensitivity", "0"}, "0.05 to 20"}, {{"--mouse-sensitivity", "nan"}, "nan"},
     };
     for (const Case& c : cases)
     {
@@ -59,6 +73,7 @@ TEST(Settings, RefusedWithAReason)
 TEST(Settings, UsageListsEveryOption)
 {
     std::string usage = Usage("viewer");
-    for (const char* option : {"--root", "--device", "--frames", "--screenshot", "--profile", "--help", "F12"})
+    for (const char* option : {"--root", "--device", "--frames", "--screenshot", "--profile", "--help", "F12", "--size",
+                               "--fullscreen", "F11", "--mouse-sensitivity", "--invert-look", "P pauses"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }

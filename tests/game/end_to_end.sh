@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The real viewer on its own Xvfb display, driven with xdotool as a player
-# would: the menu, Enter, a shot, the title, Escape; and the ways it refuses
-# to start. Usage: end_to_end.sh VIEWER BUILD_DIR
+# would: the menu, Enter, a shot, the title, the health bar falling when hit,
+# the pause, a lost game's end screen, Enter back to the menu and a second
+# game, Escape; and the ways it refuses to start. Usage: end_to_end.sh VIEWER BUILD_DIR
 set -uo pipefail
-if [ -z "${END_TO_END_DISPLAY:-}" ]; then
-  END_TO_END_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
+source "$(dirname "$0")/viewer_session.sh"
 
 viewer=$(realpath "$1")
 build=$(realpath "$2")
@@ -13,9 +12,6 @@ frame_check="$build/tests/game/game_frame_check"
 work=$(mktemp -d)
 trap 'kill $game 2>/dev/null; rm -rf "$work"' EXIT
 game=
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "ok: $*"; }
 
 # --- refusals -----------------------------------------------------------------
 "$viewer" --help >"$work/help.txt" 2>&1 && grep -q -- "--device" "$work/help.txt" \
@@ -51,14 +47,7 @@ log="$work/game.txt"
 rm -f "$build"/screenshot-*.png "$build/Output.log"
 ( cd "$build" && exec "$viewer" </dev/null ) >"$log" 2>&1 &
 game=$!
-for _ in $(seq 1 1800); do
-  grep -q "^Ready" "$log" && break
-  kill -0 $game 2>/dev/null || break
-  sleep 0.1
-done
-grep -q "^Ready" "$log" || { fail "the viewer did not start"; tail -20 "$log"; exit 1; }
-window=$(xdotool search --sync --pid $game --name 'Viewer|FPS' | head -1)
-xdotool windowfocus "$window"
+await_viewer
 
 screenshot() { # saves the next presented frame as $work/$1.png
   local count
@@ -86,10 +75,75 @@ screenshot playing
 "$frame_check" playing "$work/playing.png" && pass "after Enter the traced level shows with the crosshair" \
   || fail "playing frame"
 
+bar_length() { "$frame_check" health "$1" | sed -n 's/^health bar: \([0-9]*\) px$/\1/p'; }
+full_bar=$(bar_length "$work/playing.png")
+
 xdotool click --window "$window" 1
 for _ in $(seq 1 300); do grep -q "^Shot:" "$log" && break; sleep 0.1; done
 grep -q "^Shot: hit at .* enemies alerted" "$log" && pass "a click fires and alerts the demons" \
   || { fail "no shot on the console"; grep "^Shot" "$log"; }
+
+# Standing still, the alerted demons' fireballs find the player.
+for _ in $(seq 1 600); do grep -q "^Player hit" "$log" && break; sleep 0.1; done
+sleep 0.6 # past the red flash
+screenshot hurt
+hurt_bar=$(bar_length "$work/hurt.png")
+if grep -q "^Player hit" "$log" && [ -n "$full_bar" ] && [ -n "$hurt_bar" ] && [ "$full_bar" -gt 100 ] \
+   && [ "$hurt_bar" -lt "$full_bar" ] && [ "$hurt_bar" -gt 0 ]; then
+  pass "the health bar falls when hit ($full_bar -> $hurt_bar px)"
+else
+  fail "health bar: full ${full_bar:-?} px, after a hit ${hurt_bar:-?} px"; grep "^Player hit" "$log"
+fi
+
+# P holds the game: nothing moves, nothing happens, and P lets it go on.
+xdotool key --window "$window" p
+sleep 0.5
+events_before=$(grep -c -E "^(Player hit|Fireballs|Shot)" "$log")
+screenshot paused1
+sleep 1
+screenshot paused2
+events_after=$(grep -c -E "^(Player hit|Fireballs|Shot)" "$log")
+if "$frame_check" equal "$work/paused1.png" "$work/paused2.png" && [ "$events_before" -eq "$events_after" ]; then
+  pass "P pauses: two frames a second apart are the same"
+else
+  fail "the pause let the game move ($events_before -> $events_after events)"
+fi
+xdotool key --window "$window" p
+
+# The demons finish the player off; the end screen says what next.
+for _ in $(seq 1 1200); do grep -q "^You died" "$log" && break; sleep 0.1; done
+if grep -q "^You died" "$log"; then
+  # A loaded machine may still be presenting the last playing frames: a few tries.
+  shown=
+  for try in 1 2 3; do
+    sleep 0.6
+    screenshot lost
+    "$frame_check" endscreen "$work/lost.png" && { shown=1; break; }
+  done
+  [ -n "$shown" ] && pass "the lose screen shows the figures and the prompt" || fail "lose screen"
+else
+  fail "the player never died"; tail -5 "$log"
+fi
+
+# Enter: back to the menu, and a second game that plays from a full bar.
+shots_before=$(grep -c "^Shot:" "$log")
+xdotool key --window "$window" Return
+sleep 0.5
+screenshot menu2
+"$frame_check" menu "$work/menu2.png" && grep -q "^Back to the menu" "$log" && pass "Enter goes back to the menu" \
+  || fail "no way back to the menu"
+xdotool key --window "$window" Return
+sleep 1
+screenshot second
+second_bar=$(bar_length "$work/second.png")
+xdotool click --window "$window" 1
+for _ in $(seq 1 300); do [ "$(grep -c "^Shot:" "$log")" -gt "$shots_before" ] && break; sleep 0.1; done
+if "$frame_check" playing "$work/second.png" && [ "${second_bar:-0}" -eq "$full_bar" ] \
+   && [ "$(grep -c "^Shot:" "$log")" -gt "$shots_before" ]; then
+  pass "the second game plays from full health"
+else
+  fail "second game: bar ${second_bar:-?} px (full $full_bar)"
+fi
 
 xdotool key --window "$window" Escape
 for _ in $(seq 1 600); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
@@ -100,5 +154,6 @@ grep -q "LoaderAssimp" "$build/Output.log" && pass "Output.log holds the loader 
 grep -q "^Scene num entities 147" "$log" && pass "entity count line" || fail "entity count line"
 
 rm -f "$build"/screenshot-*.png
+[ -n "${END_TO_END_KEEP:-}" ] && cp "$work"/*.png "$END_TO_END_KEEP"/
 echo "$failures failure(s)"
 [ $failures -eq 0 ]

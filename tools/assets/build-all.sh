@@ -3,7 +3,7 @@
 #   Data/Level   textures (textures.py), arena and collision arena (level.py), demon (demon.py),
 #                fireball (plasma.py), all written by Blender as binary FBX
 #   Data/Sound   five effects (sounds.sh) and the music loop (music.py, encoded to OGG by sox)
-#   Data/UI      seven overlay images (overlay.sh)
+#   Data/UI      overlay images: menu, end screens, crosshair, play view icons, glyph sheet (overlay.sh)
 # Data/Shader holds the two overlay shaders, which are written by hand and not generated.
 # Needs Debian's blender, sox (with libsox-fmt-all or -base for OGG), imagemagick, fonts-dejavu-core and
 # python3; nothing is downloaded. Usage: bash tools/assets/build-all.sh [--install]

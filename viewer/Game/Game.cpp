@@ -41,12 +41,36 @@ namespace Game
 
     Game::~Game() = default;
 
+    void Game::OpenWindow(bool full, unsigned width, unsigned height)
+    {
+        if (full)
+            window.create(sf::VideoMode::getDesktopMode(), "Viewer", sf::Style::Fullscreen, sf::ContextSettings());
+        else
+            window.create(sf::VideoMode(width, height, 32), "Viewer", sf::Style::Default, sf::ContextSettings());
+        fullscreen = full;
+        window.setVerticalSyncEnabled(false);
+        window.setKeyRepeatEnabled(false); // a held P must not pause and resume over and over
+        pointerCaptured = false;
+        window.setMouseCursorVisible(true);
+        window.setMouseCursorGrabbed(false);
+    }
+
+    void Game::ShowLoading(const std::string& phase)
+    {
+        const sf::Vector2u size = window.getSize();
+        glViewport(0, 0, static_cast<GLsizei>(size.x), static_cast<GLsizei>(size.y));
+        presentation->DrawLoading(phase, static_cast<float>(size.x) / static_cast<float>(size.y), 0.0f);
+        window.display();
+    }
+
     bool Game::Start()
     {
-        // Window first, cleared at once: start-up takes seconds and the player
-        // should see the game is coming rather than a frozen frame.
-        window.create(sf::VideoMode(StartWidth, StartHeight, 32), "Viewer", sf::Style::Default, sf::ContextSettings());
-        window.setVerticalSyncEnabled(false);
+        // Window first, with the title and each start-up phase drawn as it
+        // begins: start-up takes seconds and the player should see the game
+        // is coming rather than a black window.
+        windowedWidth = settings.windowWidth;
+        windowedHeight = settings.windowHeight;
+        OpenWindow(settings.fullscreen, windowedWidth, windowedHeight);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         window.display();
@@ -59,12 +83,19 @@ namespace Game
             std::cerr << "viewer: " << error << std::endl;
             return false;
         }
+        presentation = std::make_unique<Presentation>(gl);
+        presentation->LoadOverlay();
 
         world = std::make_unique<World>();
         world->OpenLogFile("Output.log");
 
+        // Each phase is named on the console with its duration and in the window.
+        auto phase = [this](const char* name, int number) {
+            ShowLoading(std::string(name) + "... (" + std::to_string(number) + "/5)");
+            return std::make_unique<StartupPhase>(name);
+        };
         {
-            StartupPhase phase("Loading models");
+            auto timing = phase("Loading models", 1);
             std::string failedPath;
             if (!LoadModels(*world, settings.assetRoot, failedPath))
             {
@@ -75,11 +106,11 @@ namespace Game
             }
         }
         {
-            StartupPhase phase("Building the world");
+            auto timing = phase("Building the world", 2);
             PopulateWorld(*world, sounds);
         }
         {
-            StartupPhase phase("Creating the device and programs");
+            auto timing = phase("Creating the device and programs", 3);
             if (!InitializeDevice(settings.device, error))
             {
                 std::cout << std::endl;
@@ -93,18 +124,21 @@ namespace Game
         std::printf("Scene num entities %d\n", static_cast<int>(world->scene->EntityCount()));
         std::fflush(stdout);
         {
-            StartupPhase phase("Creating render nodes and textures");
+            auto timing = phase("Creating render nodes and textures", 4);
             CreateRenderNodes(*world, *tracer, startupList);
         }
         {
-            StartupPhase phase("Building the aggregate");
+            auto timing = phase("Building the aggregate", 5);
             CreateAggregate(*tracer);
         }
         world->scene->StartPhysics();
         physicsStarted = true;
 
-        presentation = std::make_unique<Presentation>(gl);
-        presentation->Create(*tracer->target);
+        presentation->CreateFrameResources(*tracer->target);
+        // A window of another size than the render target's start size (an
+        // option, or full screen) traces at its own size.
+        const sf::Vector2u size = window.getSize();
+        ResizeView(*presentation, *tracer->target, CameraOf(*world), size.x, size.y);
         return true;
     }
 
@@ -117,11 +151,12 @@ namespace Game
             {
                 std::cout << "Ready: Enter starts, Up/Down choose, Escape quits." << std::endl;
                 profile.StartPeriod();
+                frameTimer.Start();
                 while (controls.running)
                     Frame();
                 if (!settings.screenshot.empty())
                 {
-                    presentation->DrawFrame(controls.state, CameraOf(*world).aspect, clock.iTime);
+                    presentation->DrawFrame(Hud(), CameraOf(*world).aspect, clock.iTime);
                     SaveScreenshot(settings.screenshot);
                 }
                 if (settings.profile && profile.PeriodFrames() > 0)

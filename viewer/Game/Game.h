@@ -15,6 +15,7 @@
 #include "Game/Loop/Controls.h"
 #include "Game/Loop/FixedStep.h"
 #include "Game/Loop/FrameProfile.h"
+#include "Game/Loop/Scoreboard.h"
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Presentation.h"
 #include "Game/Startup/Settings.h"
@@ -35,8 +36,14 @@ namespace Game
 
     private:
         bool Start();
+        void OpenWindow(bool fullscreen, unsigned width, unsigned height);
+        void ShowLoading(const std::string& phase);
         void Frame();
         void HandleEvent(const sf::Event& event);
+        void ToggleFullscreen();
+        void NewGame();
+        void UpdatePointer();
+        HudView Hud() const;
         void Simulate(float& owed);
         void PrintStepEvents(const struct StepOutcome& outcome);
         void SaveScreenshot(const std::string& path);
@@ -55,6 +62,13 @@ namespace Game
 
         Controls controls;
         SimulationClock clock;
+        FrameTimer frameTimer;
+        MatchFigures figures;
+        HitFeedback feedback;
+        bool pointerCaptured = false;
+        bool fullscreen = false;
+        unsigned windowedWidth = StartWidth; // the size F11 returns to
+        unsigned windowedHeight = StartHeight;
         int64_t renderMicroseconds = 0;
         int64_t frameMicroseconds = 0;
         FrameProfile profile;

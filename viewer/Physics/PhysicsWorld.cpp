@@ -1,5 +1,7 @@
 #include "Physics/PhysicsWorld.h"
 
+#include <algorithm>
+
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
@@ -180,6 +182,33 @@ namespace Engine
             return;
         world->removeAction(record->controller);
         world->removeCollisionObject(record->ghost);
+    }
+
+    void PhysicsWorld::RespawnCharacter(CharacterRecord* record, const Vector4& position, float radius, float height,
+                                        float stepHeight)
+    {
+        if (!world || !record->ghost)
+            return;
+        // New objects rather than the old ones moved: a controller keeps
+        // state that reset() does not clear (a character moved back that way
+        // came to rest 12.5 units higher than one added at start-up).
+        RemoveCharacter(record);
+        btCollisionShape* capsule = record->ghost->getCollisionShape();
+        auto drop = [](auto& owned, auto* object) {
+            owned.erase(std::remove(owned.begin(), owned.end(), object), owned.end());
+            delete object;
+        };
+        drop(controllers, record->controller);
+        drop(ghosts, record->ghost);
+        drop(shapes, capsule);
+        record->controller = nullptr;
+        record->ghost = nullptr;
+        AddCharacter(record, position, radius, height, stepHeight);
+    }
+
+    bool PhysicsWorld::HasCharacter(const CharacterRecord* record) const
+    {
+        return record->ghost && record->ghost->getBroadphaseHandle() != nullptr;
     }
 
     void PhysicsWorld::Teardown()

@@ -60,6 +60,15 @@ namespace Engine
         // stay owned here until Teardown.
         void RemoveCharacter(CharacterRecord* record);
 
+        // Gives a character new objects at `position`, as AddCharacter does,
+        // in place of its old ones (whether or not RemoveCharacter took it
+        // out): a new game starts every character as physics start-up did.
+        void RespawnCharacter(CharacterRecord* record, const Vector4& position, float radius, float height,
+                              float stepHeight);
+
+        // True while the character takes part in the simulation.
+        bool HasCharacter(const CharacterRecord* record) const;
+
         // Removes and destroys every physics object, then the core objects.
         void Teardown();
 

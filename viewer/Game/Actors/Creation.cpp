@@ -88,8 +88,11 @@ namespace Game
         enemy.thinkInterval = 2.0f;
         enemy.thinkTimer = 2.0f;
         enemy.health = 100.0f;
+        enemy.home = position;
+        enemy.heading = 0.0f;
 
         enemy.entity = CreateCharacterRoot(scene, name, position, 15.0f, 20.0f, 1.0f);
+        Face(enemy, 0.0f);
         for (size_t i = 0; i < model.meshList.size(); ++i)
         {
             Engine::Entity* child = CreateMeshEntity(name, model, i, true);

@@ -33,6 +33,10 @@ namespace Game
         float thinkTimer = 2.0f;
         float health = 100.0f;
         Engine::Vector4 walkVector{0.0f, 0.0f, 0.0f, 1.0f};
+        Engine::Vector4 home{0.0f, 0.0f, 0.0f, 1.0f}; // where it stands at the start of a game
+        // Yaw in radians, about +y, of the model (0: facing +z). The capsule
+        // never turns; the model is turned by its root entity's rotation.
+        float heading = 0.0f;
         SoundEffect dieSound;
         SoundEffect fireSound;
         SoundEffect hitSound;
@@ -43,4 +47,10 @@ namespace Game
     // Every animated part plays clip `index` from its start (from 0 when the
     // part has fewer clips).
     void SwitchClip(Enemy& enemy, uint32_t index);
+
+    // The yaw that turns the model (facing +z at 0) to face along (x, z).
+    float HeadingTowards(float x, float z);
+
+    // Sets the heading and the root entity's rotation that shows it.
+    void Face(Enemy& enemy, float heading);
 }

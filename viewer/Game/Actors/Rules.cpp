@@ -98,6 +98,19 @@ namespace Game
         return true;
     }
 
+    void TurnEnemy(Enemy& enemy, const Engine::Vector4& eye)
+    {
+        const Engine::Vector4& walk = enemy.walkVector;
+        if (enemy.state == Wander && (walk.x != 0.0f || walk.z != 0.0f))
+            Face(enemy, HeadingTowards(walk.x, walk.z));
+        else if (enemy.alerted)
+        {
+            const Engine::Vector4 towards = eye - enemy.Character()->Position();
+            if (towards.x != 0.0f || towards.z != 0.0f)
+                Face(enemy, HeadingTowards(towards.x, towards.z));
+        }
+    }
+
     EnemyEvent UpdateEnemy(Cast& cast, Enemy& enemy, Engine::PhysicsWorld& physics, const Engine::Vector4& eye,
                            float dt)
     {
@@ -120,8 +133,12 @@ namespace Game
             if (!enemy.alerted || enemy.state == Attack || std::rand() % 2 == 0)
                 Think(enemy);
             else if (ThrowProjectile(cast, enemy, eye))
+            {
+                TurnEnemy(enemy, eye);
                 return EnemyEvent::Threw;
+            }
         }
+        TurnEnemy(enemy, eye);
         return EnemyEvent::None;
     }
 

@@ -47,9 +47,13 @@ namespace Game
 
     // Death first (clip 3, body out of the world, die sound, once); otherwise
     // the think timer, and when it runs out a decision: think, or (alerted,
-    // not already attacking, rand() odd) throw at the eye.
+    // not already attacking, rand() odd) throw at the eye; then the turn.
     enum class EnemyEvent { None, Died, Threw };
     EnemyEvent UpdateEnemy(Cast& cast, Enemy& enemy, Engine::PhysicsWorld& physics, const Engine::Vector4& eye, float dt);
+
+    // A living enemy's model turns, in yaw only: along its walk while it
+    // wanders, else towards the eye once alerted; otherwise it keeps its heading.
+    void TurnEnemy(Enemy& enemy, const Engine::Vector4& eye);
 
     // Idle (rand() even) or wander in a random horizontal direction.
     void Think(Enemy& enemy);

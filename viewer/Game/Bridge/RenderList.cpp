@@ -19,16 +19,20 @@ namespace Game
                 return components.GetComponent<Engine::RigidBodyComponent>()->body->matrix;
             if (physicsRunning && components.HasComponent<Engine::CharacterComponent>())
             {
-                // The body's orientation is not applied: models keep their own.
+                // The body's orientation is not applied (the capsule must not
+                // tilt the model): the model keeps its own heading, the rotation
+                // the game gives the entity.
                 Engine::Vector4 at = components.GetComponent<Engine::CharacterComponent>()->character->Position();
-                Engine::Matrix4 world = Engine::IdentityMatrix();
-                world.At(3, 0) = at.x;
-                world.At(3, 1) = at.y;
-                world.At(3, 2) = at.z;
-                return world;
+                return CharacterWorldMatrix(at, entity.transform.rotation);
             }
             return Engine::Multiply(entity.transform.matrix, parent);
         }
+    }
+
+    Engine::Matrix4 CharacterWorldMatrix(const Engine::Vector4& bodyPosition, const Engine::Quaternion& heading)
+    {
+        return Engine::ComposeLocalMatrix({bodyPosition.x, bodyPosition.y, bodyPosition.z, 1.0f}, heading,
+                                          {1.0f, 1.0f, 1.0f, 1.0f});
     }
 
     void GatherRenderList(const Engine::Scene& scene, Engine::Entity* cameraEntity, RenderList& list)

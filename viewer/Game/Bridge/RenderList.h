@@ -22,7 +22,13 @@ namespace Game
     // parent's children last-first (a stack walk). Does nothing when
     // `cameraEntity` has no camera; otherwise brings the camera's view,
     // projection and frustum up to date first. While physics runs, rigid
-    // bodies take the simulated placement and characters a pure translation
-    // to their body's position; everything else is local matrix times parent.
+    // bodies take the simulated placement and characters their body's
+    // position turned by their entity's own rotation (CharacterWorldMatrix);
+    // everything else is local matrix times parent.
     void GatherRenderList(const Engine::Scene& scene, Engine::Entity* cameraEntity, RenderList& list);
+
+    // A character's world matrix: the model's heading (an all-zero rotation
+    // is none), then the move to the body's position. The capsule's own
+    // rotation is never used.
+    Engine::Matrix4 CharacterWorldMatrix(const Engine::Vector4& bodyPosition, const Engine::Quaternion& heading);
 }

@@ -41,16 +41,38 @@ namespace Game
             if (controls.state == MenuNewGame)
             {
                 controls.state = Playing;
+                controls.paused = false;
                 return CursorChange::Hide;
+            }
+            if (controls.state == Won || controls.state == Lost)
+            {
+                controls.state = MenuNewGame;
+                controls.newGameDue = true;
+                return CursorChange::Show;
             }
             if (controls.state != Playing)
                 controls.running = false;
+            break;
+        case sf::Keyboard::P:
+            if (controls.state == Playing)
+            {
+                controls.paused = !controls.paused;
+                return controls.paused ? CursorChange::Show : CursorChange::Hide;
+            }
             break;
         default:
             break;
         }
         return CursorChange::None;
     }
+
+    void Pause(Controls& controls)
+    {
+        if (controls.state == Playing)
+            controls.paused = true;
+    }
+
+    bool Simulating(const Controls& controls) { return controls.state == Playing && !controls.paused; }
 
     void ReleaseKey(Controls& controls, sf::Keyboard::Key key)
     {

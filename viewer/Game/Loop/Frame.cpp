@@ -17,12 +17,7 @@ namespace Game
 {
     namespace
     {
-        int64_t Nanoseconds()
-        {
-            return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-        }
+        int64_t Nanoseconds() { return SteadyNanoseconds(); }
     }
 
     void Game::Frame()
@@ -33,17 +28,21 @@ namespace Game
             sf::Event event;
             while (window.pollEvent(event))
                 HandleEvent(event);
+            if (controls.newGameDue)
+                NewGame();
+            UpdatePointer();
 
             camera = &CameraOf(*world);
             world->cast.player.Character()->SetWalkDirection(WalkVector(controls, camera->direction, camera->up));
 
-            if (controls.state == Playing && window.hasFocus())
+            if (pointerCaptured)
             {
                 const int width = static_cast<int>(tracer->target->GetWidth());
                 const int height = static_cast<int>(tracer->target->GetHeight());
                 LookDelta delta = MouseLookDelta(controls, width, height);
                 sf::Mouse::setPosition({width >> 1, height >> 1}, window);
-                ApplyMouseLook(controls, *camera, delta, width, height);
+                ApplyMouseLook(controls, *camera, delta, width, height,
+                               {settings.mouseSensitivity, settings.invertLook});
             }
 
             // The eye rides 25 units above the player's body.
@@ -74,7 +73,7 @@ namespace Game
         }
         {
             PhaseTimer overlay(profile, Phase::Overlay);
-            presentation->DrawFrame(controls.state, camera->aspect, clock.iTime);
+            presentation->DrawFrame(Hud(), camera->aspect, clock.iTime);
 
             char title[255] = {};
             const double framesPerSecond = 1000000.0 / static_cast<double>(static_cast<float>(renderMicroseconds));
@@ -109,9 +108,11 @@ namespace Game
             Simulate(owed);
         }
 
-        const int64_t t2 = Nanoseconds();
-        frameMicroseconds = (t2 - t0) / 1000;
+        // The whole frame, from the end of the last one: what the steps owe.
+        frameMicroseconds = frameTimer.LapMicroseconds();
         CarryFrameTime(clock, owed, frameMicroseconds);
+        if (!controls.paused) // a paused picture holds still
+            Fade(feedback, static_cast<float>(frameMicroseconds / 1000000.0));
 
         const bool reportDue = profile.EndFrame();
         if (settings.profile && reportDue)
@@ -125,19 +126,74 @@ namespace Game
         Engine::PerspectiveCamera& camera = CameraOf(*world);
         const Engine::Vector4 eye = camera.eye;
         const Engine::Vector4 forward = camera.direction;
-        owed = RunSimulationSteps(controls.state, clock, [&] {
-            StepOutcome outcome = SimulationStep(*world->scene, world->cast, eye, forward);
-            PrintStepEvents(outcome);
-            GameState before = controls.state;
-            ApplyStepOutcome(outcome, controls.state);
-            if (controls.state != before)
-            {
-                window.setMouseCursorVisible(true);
-                std::cout << (controls.state == Won ? "Every demon is dead: you win. Enter or Escape quits."
-                                                    : "You died. Enter or Escape quits.")
-                          << std::endl;
-            }
-        });
+        owed = RunSimulationSteps(
+            controls.state, clock,
+            [&] {
+                profile.AddSteps(1);
+                StepOutcome outcome = SimulationStep(*world->scene, world->cast, eye, forward);
+                PrintStepEvents(outcome);
+                Tally(figures, outcome);
+                Record(feedback, outcome);
+                GameState before = controls.state;
+                ApplyStepOutcome(outcome, controls.state);
+                if (controls.state != before)
+                    std::cout << (controls.state == Won ? "Every demon is dead: you win." : "You died.") << " "
+                              << FiguresLine(figures) << ". Enter: menu, Escape: quit." << std::endl;
+            },
+            controls.paused);
+    }
+
+    void Game::NewGame()
+    {
+        controls.newGameDue = false;
+        StartNewGame(*world);
+        figures = {};
+        feedback = {};
+        clock = {};
+        std::cout << "Back to the menu: a new game is ready." << std::endl;
+    }
+
+    void Game::UpdatePointer()
+    {
+        // Hidden and kept inside the window while the game runs; free in the
+        // menu, the pause and the end screens.
+        const bool capture = Simulating(controls) && window.hasFocus();
+        if (capture == pointerCaptured)
+            return;
+        pointerCaptured = capture;
+        window.setMouseCursorVisible(!capture);
+        window.setMouseCursorGrabbed(capture);
+        if (capture)
+        {
+            // Look from the centre, not from wherever the pointer was.
+            RecentreStoredMouse(controls, static_cast<int>(tracer->target->GetWidth()),
+                                static_cast<int>(tracer->target->GetHeight()));
+            sf::Mouse::setPosition({controls.mouseX, controls.mouseY}, window);
+        }
+    }
+
+    HudView Game::Hud() const
+    {
+        HudView view;
+        view.state = controls.state;
+        view.paused = controls.paused;
+        view.health = world->cast.player.health;
+        for (const auto& enemy : world->cast.enemies)
+            view.demonsLeft += enemy->health > 0.0f ? 1 : 0;
+        view.hurt = feedback.HurtStrength();
+        view.hit = feedback.HitStrength();
+        view.figures = figures;
+        return view;
+    }
+
+    void Game::ToggleFullscreen()
+    {
+        // A new window (SFML cannot switch a window's style): the OpenGL
+        // objects live on in the shared context, the view takes the new size.
+        OpenWindow(!fullscreen, windowedWidth, windowedHeight);
+        const sf::Vector2u size = window.getSize();
+        ResizeView(*presentation, *tracer->target, CameraOf(*world), size.x, size.y);
+        SettleLook(controls);
     }
 
     void Game::PrintStepEvents(const StepOutcome& outcome)
@@ -167,26 +223,24 @@ namespace Game
             controls.running = false;
             break;
         case sf::Event::Resized:
-            ResizeView(*presentation, *tracer->target, CameraOf(*world), event.size.width, event.size.height);
+            if (ResizeView(*presentation, *tracer->target, CameraOf(*world), event.size.width, event.size.height))
+                SettleLook(controls);
+            if (!fullscreen)
+            {
+                windowedWidth = event.size.width;
+                windowedHeight = event.size.height;
+            }
+            break;
+        case sf::Event::LostFocus:
+            Pause(controls);
             break;
         case sf::Event::KeyPressed:
             if (event.key.code == sf::Keyboard::F12)
-            {
                 screenshotRequested = true;
-                break;
-            }
-            {
-                GameState before = controls.state;
-                if (PressKey(controls, event.key.code) == CursorChange::Hide)
-                    window.setMouseCursorVisible(false);
-                if (before != Playing && controls.state == Playing)
-                {
-                    // Look from the centre, not from wherever the pointer was in the menu.
-                    RecentreStoredMouse(controls, static_cast<int>(tracer->target->GetWidth()),
-                                        static_cast<int>(tracer->target->GetHeight()));
-                    sf::Mouse::setPosition({controls.mouseX, controls.mouseY}, window);
-                }
-            }
+            else if (event.key.code == sf::Keyboard::F11)
+                ToggleFullscreen();
+            else
+                PressKey(controls, event.key.code);
             break;
         case sf::Event::KeyReleased:
             ReleaseKey(controls, event.key.code);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Game/Loop/FixedStep.h"
+
 namespace Game
 {
     bool FrameProfile::EndFrame(double periodSeconds)
@@ -18,9 +20,11 @@ namespace Game
         double seconds = std::chrono::duration<double>(Clock::now() - periodStart).count();
         double perFrame = frames > 0 ? 1e-6 / static_cast<double>(frames) : 0.0; // ns sum -> ms per frame
         char line[512];
-        int length = std::snprintf(line, sizeof(line), "Profile: %.1f frames/s over %lld frames | ms per frame:",
+        int length = std::snprintf(line, sizeof(line),
+                                   "Profile: %.1f frames/s over %lld frames, %.2f simulated s per s | ms per frame:",
                                    seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0,
-                                   static_cast<long long>(frames));
+                                   static_cast<long long>(frames),
+                                   seconds > 0.0 ? static_cast<double>(steps) * StepSeconds / seconds : 0.0);
         std::string report(line, static_cast<size_t>(length));
         double accounted = 0.0;
         for (size_t i = 0; i < sums.size(); ++i)
@@ -36,6 +40,7 @@ namespace Game
 
         sums.fill(0);
         frames = 0;
+        steps = 0;
         periodStart = Clock::now();
         return report;
     }

@@ -33,9 +33,12 @@ namespace Game
         // Starts a period now (the frame loop begins; start-up is not a frame).
         void StartPeriod() { periodStart = Clock::now(); }
         void Add(Phase phase, int64_t nanoseconds) { sums[static_cast<int>(phase)] += nanoseconds; }
+        // Counts simulation steps, so the report can say how the game's time keeps pace with real time.
+        void AddSteps(int64_t count) { steps += count; }
         // Counts a frame; true when the period is over and a report is due.
         bool EndFrame(double periodSeconds = 5.0);
-        // "Profile: F frames/s, N frames | input a ms, ..." for the period, then starts a new one.
+        // "Profile: F frames/s over N frames, S simulated s per s | ms per frame: input a, ..."
+        // for the period, then starts a new one.
         std::string Report();
         int64_t TotalFrames() const { return totalFrames; }
         // Frames counted since the last report.
@@ -46,6 +49,7 @@ namespace Game
         Clock::time_point periodStart = Clock::now();
         int64_t frames = 0;
         int64_t totalFrames = 0;
+        int64_t steps = 0;
     };
 
     // Measures the time until the end of scope into a profile phase.

@@ -33,12 +33,21 @@ namespace Game
         return {(width >> 1) - controls.mouseX, (height >> 1) - controls.mouseY};
     }
 
-    void ApplyMouseLook(Controls& controls, Engine::Camera& camera, const LookDelta& delta, int width, int height)
+    void ApplyMouseLook(Controls& controls, Engine::Camera& camera, const LookDelta& delta, int width, int height,
+                        const LookOptions& options)
     {
         RecentreStoredMouse(controls, width, height);
+        if (controls.lookSettleFrames > 0)
+        {
+            --controls.lookSettleFrames;
+            return;
+        }
+        const float radians = LookRadiansPerPixel * options.sensitivity;
         if (delta.dx != 0 || delta.dy != 0)
-            camera.Rotate(delta.dx * LookRadiansPerPixel, delta.dy * LookRadiansPerPixel);
+            camera.Rotate(delta.dx * radians, delta.dy * radians * (options.inverted ? -1.0f : 1.0f));
     }
+
+    void SettleLook(Controls& controls) { controls.lookSettleFrames = LookSettleFrames; }
 
     void RecentreStoredMouse(Controls& controls, int width, int height)
     {

@@ -25,11 +25,27 @@ namespace Game
     // Pixels the mouse moved away from the centre of a width x height view.
     LookDelta MouseLookDelta(const Controls& controls, int width, int height);
 
+    // The player's mouse settings.
+    struct LookOptions
+    {
+        float sensitivity = 1.0f; // times LookRadiansPerPixel
+        bool inverted = false;    // mouse forward (up the screen) looks down
+    };
+
     // Turns the camera by a look delta (yaw from dx, pitch from dy) and
     // records the window centre as the last mouse position: the pointer is
     // re-centred right after, and the event that reports the re-centring may
-    // come frames later; until it does, the same delta must not be applied again.
-    void ApplyMouseLook(Controls& controls, Engine::Camera& camera, const LookDelta& delta, int width, int height);
+    // come frames later; until it does, the same delta must not be applied
+    // again. While the look settles (SettleLook) the delta is dropped.
+    void ApplyMouseLook(Controls& controls, Engine::Camera& camera, const LookDelta& delta, int width, int height,
+                        const LookOptions& options = {});
+
+    constexpr int LookSettleFrames = 3;
+
+    // The view changed size: the next few deltas measure the pointer against
+    // the old centre (or the window manager's move of it), not the player's
+    // hand, and are dropped.
+    void SettleLook(Controls& controls);
 
     // Where the pointer stands once the game re-centres it.
     void RecentreStoredMouse(Controls& controls, int width, int height);

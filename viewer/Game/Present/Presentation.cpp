@@ -34,9 +34,19 @@ namespace Game
 
     void Presentation::Create(Lumivex::RenderTarget& target)
     {
+        LoadOverlay();
+        CreateFrameResources(target);
+    }
+
+    void Presentation::LoadOverlay()
+    {
         for (int image = 0; image < OverlayImageCount; ++image)
             overlayTextures[image] = LoadOverlayTexture(OverlayImageFiles[image]);
         shaderLoaded = shader.loadFromFile("Data/Shader/ui.vert", "Data/Shader/ui.frag");
+    }
+
+    void Presentation::CreateFrameResources(Lumivex::RenderTarget& target)
+    {
         CreateFrameTexture(target);
         CreateUnpackBuffer(target.GetWidth(), target.GetHeight());
     }
@@ -75,7 +85,9 @@ namespace Game
     void Presentation::PresentAndDrawOverlay(GameState state, float aspect, float iTime, Lumivex::RenderTarget& target)
     {
         UploadFrame(target);
-        DrawFrame(state, aspect, iTime);
+        HudView view;
+        view.state = state;
+        DrawFrame(view, aspect, iTime);
     }
 
     void Presentation::UploadFrame(Lumivex::RenderTarget& target)
@@ -98,8 +110,9 @@ namespace Game
         gl.bindBuffer(PixelUnpackBuffer, 0);
     }
 
-    void Presentation::DrawFrame(GameState state, float aspect, float iTime)
+    void Presentation::DrawFrame(const HudView& view, float aspect, float iTime)
     {
+        const GameState state = view.state;
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
 
@@ -118,6 +131,18 @@ namespace Game
             glEnd();
         }
 
+        DrawSprites(OverlaySprites(view, aspect), aspect, iTime);
+    }
+
+    void Presentation::DrawLoading(const std::string& phase, float aspect, float iTime)
+    {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawSprites(LoadingSprites(phase), aspect, iTime);
+    }
+
+    void Presentation::DrawSprites(const std::vector<Sprite>& sprites, float aspect, float iTime)
+    {
         if (shaderLoaded)
         {
             sf::Shader::bind(&shader);
@@ -128,8 +153,9 @@ namespace Game
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        for (const Sprite& sprite : SpritesFor(state))
+        for (const Sprite& sprite : sprites)
             DrawSprite(sprite, aspect);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glDisable(GL_BLEND);
         sf::Shader::bind(nullptr);
     }
@@ -138,14 +164,17 @@ namespace Game
     {
         SpriteQuad quad = PlaceSprite(sprite, aspect);
         glBindTexture(GL_TEXTURE_2D, overlayTextures[sprite.image]);
+        // The fade rides on the vertex colour, which the shader and the
+        // fixed-function path (modulate) both multiply in.
+        glColor4f(1.0f, 1.0f, 1.0f, sprite.alpha);
         // The image's first row (t = 0) is the top of the sprite.
         glBegin(GL_TRIANGLES);
-        glTexCoord2f(0, 1); glVertex2f(quad.left, quad.bottom);
-        glTexCoord2f(1, 1); glVertex2f(quad.right, quad.bottom);
-        glTexCoord2f(1, 0); glVertex2f(quad.right, quad.top);
-        glTexCoord2f(0, 1); glVertex2f(quad.left, quad.bottom);
-        glTexCoord2f(1, 0); glVertex2f(quad.right, quad.top);
-        glTexCoord2f(0, 0); glVertex2f(quad.left, quad.top);
+        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(quad.left, quad.bottom);
+        glTexCoord2f(sprite.u1, sprite.v1); glVertex2f(quad.right, quad.bottom);
+        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(quad.right, quad.top);
+        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(quad.left, quad.bottom);
+        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(quad.right, quad.top);
+        glTexCoord2f(sprite.u0, sprite.v0); glVertex2f(quad.left, quad.top);
         glEnd();
     }
 

@@ -14,6 +14,7 @@
 #include "Engine/Cameras/PerspectiveCamera.h"
 #include "Game/GameState.h"
 #include "Game/Platform/GLBufferFunctions.h"
+#include "Game/Present/Hud.h"
 #include "Game/Present/Sprites.h"
 #include "Lumivex/Lumivex.h"
 
@@ -29,6 +30,12 @@ namespace Game
         // and the unpack buffer the render target's size.
         void Create(Lumivex::RenderTarget& target);
 
+        // Create in two halves: the overlay, which needs only the window (the
+        // loading screen draws with it before the library exists)...
+        void LoadOverlay();
+        // ...and the frame texture and unpack buffer, the render target's size.
+        void CreateFrameResources(Lumivex::RenderTarget& target);
+
         // A new window size: viewport, render target, frame texture and buffer.
         void Resize(unsigned width, unsigned height, Lumivex::RenderTarget& target);
 
@@ -39,8 +46,12 @@ namespace Game
         // The two halves of PresentAndDrawOverlay, timed apart by the profile:
         // the read-back of the traced image into the frame texture...
         void UploadFrame(Lumivex::RenderTarget& target);
-        // ...and the window's picture from it (also used to redraw a frame).
-        void DrawFrame(GameState state, float aspect, float iTime);
+        // ...and the window's picture from it with the overlay of `view` (also
+        // used to redraw a frame).
+        void DrawFrame(const HudView& view, float aspect, float iTime);
+
+        // Black with the title and the start-up phase under way.
+        void DrawLoading(const std::string& phase, float aspect, float iTime);
 
         // Size in bytes of the unpack buffer (width x height x 16).
         size_t UnpackBufferBytes() const { return unpackBytes; }
@@ -51,6 +62,7 @@ namespace Game
     private:
         void CreateFrameTexture(Lumivex::RenderTarget& target);
         void CreateUnpackBuffer(unsigned width, unsigned height);
+        void DrawSprites(const std::vector<Sprite>& sprites, float aspect, float iTime);
         void DrawSprite(const Sprite& sprite, float aspect);
 
         GLBufferFunctions gl;

@@ -4,7 +4,9 @@ namespace Game
 {
     const char* const OverlayImageFiles[OverlayImageCount] = {
         "Data/UI/ui_newgame.png", "Data/UI/ui_exit.png",    "Data/UI/ui_win.png",      "Data/UI/ui_lose.png",
-        "Data/UI/ui_redevaz.png", "Data/UI/ui_game.png",    "Data/UI/ui_crosshair.png"};
+        "Data/UI/ui_redevaz.png", "Data/UI/ui_game.png",    "Data/UI/ui_crosshair.png", "Data/UI/ui_font.png",
+        "Data/UI/ui_health.png",  "Data/UI/ui_demon.png",   "Data/UI/ui_bar.png",      "Data/UI/ui_panel.png",
+        "Data/UI/ui_hurt.png",    "Data/UI/ui_hitmark.png"};
 
     std::vector<Sprite> SpritesFor(GameState state)
     {

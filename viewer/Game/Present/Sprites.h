@@ -9,7 +9,8 @@
 
 namespace Game
 {
-    // The seven overlay images, in loading order.
+    // The overlay images, in loading order: the menu's, the end screens' and
+    // the crosshair first, then the play view's and the text's.
     enum OverlayImage : int
     {
         NewGameEntry = 0,
@@ -19,16 +20,27 @@ namespace Game
         SelectionMarker,
         Title,
         Crosshair,
+        Font,       // glyph cells, see TextSprites
+        HealthIcon,
+        DemonIcon,
+        BarFill,    // the health bar, its left part shown
+        Panel,      // translucent dark backing
+        HurtFlash,  // red edges over the whole view
+        HitMarker,  // around the crosshair when a shot hurts a demon
         OverlayImageCount
     };
     extern const char* const OverlayImageFiles[OverlayImageCount];
 
     // Centre and size in normalised device coordinates; sizes are in units of
-    // half the window width (see SpriteQuad).
+    // half the window width (see SpriteQuad). A sprite may show part of its
+    // image (u0..u1 across, v0..v1 down from the image's top row) and be
+    // faded by `alpha`.
     struct Sprite
     {
         OverlayImage image;
         float cx, cy, w, h;
+        float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+        float alpha = 1.0f;
     };
 
     // The sprites of `state` in drawing order; a value outside the known

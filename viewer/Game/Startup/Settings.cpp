@@ -20,6 +20,38 @@ namespace Game
             frames = value;
             return true;
         }
+
+        bool ParseSensitivity(const std::string& text, float& sensitivity)
+        {
+            char* end = nullptr;
+            errno = 0;
+            float value = std::strtof(text.c_str(), &end);
+            if (text.empty() || errno != 0 || *end != '\0' || !(value >= 0.05f && value <= 20.0f))
+                return false;
+            sensitivity = value;
+            return true;
+        }
+
+        // "WIDTHxHEIGHT", each from 160 to 8192.
+        bool ParseSize(const std::string& text, unsigned& width, unsigned& height)
+        {
+            const size_t x = text.find('x');
+            if (x == std::string::npos || x == 0 || x + 1 >= text.size())
+                return false;
+            const std::string parts[2] = {text.substr(0, x), text.substr(x + 1)};
+            unsigned values[2];
+            for (int i = 0; i < 2; ++i)
+            {
+                if (parts[i].find_first_not_of("0123456789") != std::string::npos || parts[i].size() > 5)
+                    return false;
+                values[i] = static_cast<unsigned>(std::stoul(parts[i]));
+                if (values[i] < 160 || values[i] > 8192)
+                    return false;
+            }
+            width = values[0];
+            height = values[1];
+            return true;
+        }
     }
 
     bool ParseSettings(int argc, const char* const* argv, Settings& settings, std::string& error)
@@ -42,6 +74,30 @@ namespace Game
                 settings.help = true;
             else if (option == "--profile")
                 settings.profile = true;
+            else if (option == "--invert-look")
+                settings.invertLook = true;
+            else if (option == "--fullscreen")
+                settings.fullscreen = true;
+            else if (option == "--mouse-sensitivity")
+            {
+                if (!value(text))
+                    return false;
+                if (!ParseSensitivity(text, settings.mouseSensitivity))
+                {
+                    error = "--mouse-sensitivity needs a number from 0.05 to 20, not \"" + text + "\"";
+                    return false;
+                }
+            }
+            else if (option == "--size")
+            {
+                if (!value(text))
+                    return false;
+                if (!ParseSize(text, settings.windowWidth, settings.windowHeight))
+                {
+                    error = "--size needs WIDTHxHEIGHT, each from 160 to 8192, not \"" + text + "\"";
+                    return false;
+                }
+            }
             else if (option == "--root")
             {
                 if (!value(settings.assetRoot))
@@ -102,13 +158,20 @@ namespace Game
              << "  --root DIR         directory prefix that texture paths inside the model files carry\n"
              << "                     (default: none; the game's models name their images bare)\n"
              << "  --device KIND      auto (default: a GPU, else the processor), gpu or cpu\n"
+             << "  --size WxH         window size at start (default: 640x480); the trace has the\n"
+             << "                     window's size, one traced pixel per window pixel\n"
+             << "  --fullscreen       start full screen (F11 toggles)\n"
+             << "  --mouse-sensitivity X  mouse look speed, 1 = 0.004 radians per pixel (default: 1;\n"
+             << "                     0.05 to 20)\n"
+             << "  --invert-look      moving the mouse forward looks down\n"
              << "  --frames N         quit after N frames\n"
              << "  --screenshot FILE  save the last presented frame as an image at exit (PNG, BMP, TGA, JPG)\n"
              << "  --profile          print frames per second and where a frame's time goes,\n"
              << "                     every 5 seconds and at exit\n"
              << "  --help             this text\n\n"
-             << "Keys: Up/Down choose in the menu, Enter confirms, W/A/S/D walk, Left Shift runs,\n"
-             << "the mouse looks, the left button fires, F12 saves a numbered screenshot, Escape quits.\n"
+             << "Keys: Up/Down choose in the menu, Enter confirms (and leaves the win and lose screens\n"
+             << "for the menu), W/A/S/D walk, Left Shift runs, the mouse looks, the left button fires,\n"
+             << "P pauses, F11 toggles full screen, F12 saves a numbered screenshot, Escape quits.\n"
              << "The window title shows the tracer's speed: frames per second and millions of rays per\n"
              << "second of the trace alone (ray generation and rendering), not the game's frame rate.\n";
         return text.str();

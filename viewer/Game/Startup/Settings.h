@@ -18,6 +18,11 @@ namespace Game
         int64_t frames = 0;        // quit after this many frames; 0: play until closed
         std::string screenshot;    // save the last presented frame here at exit
         bool profile = false;      // print where frame time goes
+        float mouseSensitivity = 1.0f; // times the game's 0.004 radians per pixel
+        bool invertLook = false;       // mouse forward looks down
+        bool fullscreen = false;       // start full screen (F11 toggles)
+        unsigned windowWidth = 640;    // window size at start, and so the trace's
+        unsigned windowHeight = 480;
         bool help = false;
     };
 

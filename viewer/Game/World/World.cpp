@@ -6,6 +6,7 @@
 #include "Engine/Cameras/CameraComponent.h"
 #include "Engine/Cameras/PerspectiveCamera.h"
 #include "Game/Actors/Creation.h"
+#include "Game/Actors/NewGame.h"
 #include "Loaders/ModelLoader.h"
 
 namespace Game
@@ -65,7 +66,7 @@ namespace Game
         CreateLevelEntities(scene, "Level_Col", *world.levelCollision, true);
 
         Player& player = world.cast.player;
-        player.entity = CreatePlayer(scene, "Player", {0.0f, 50.0f, 0.0f, 1.0f}, 15.0f, 25.0f, 5.0f);
+        player.entity = CreatePlayer(scene, "Player", PlayerStart, 15.0f, 25.0f, 5.0f);
         player.hitSound.Attach(sounds.playerHit, 100.0f);
         player.fireSound.Attach(sounds.playerFire, 40.0f);
         std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -89,12 +90,18 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        const Engine::Vector4 CameraStartEye{0.0f, 0.0f, 0.0f, 1.0f};
+        const Engine::Vector4 CameraStartTarget{0.0f, 0.0f, -1.0f, 1.0f};
+        const Engine::Vector4 CameraUp{0.0f, 1.0f, 0.0f, 0.0f};
+    }
+
     void CreateCamera(World& world, float aspect)
     {
         auto* entity = new Engine::Entity("Camera");
-        auto* camera = new Engine::PerspectiveCamera({0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, -1.0f, 1.0f},
-                                                     {0.0f, 1.0f, 0.0f, 0.0f}, 1.047197f, aspect, 1.0f, 1000.0f,
-                                                     0.0f);
+        auto* camera = new Engine::PerspectiveCamera(CameraStartEye, CameraStartTarget, CameraUp, 1.047197f, aspect,
+                                                     1.0f, 1000.0f, 0.0f);
         entity->GetComponents().AddComponent<Engine::CameraComponent>(camera);
         world.scene->AddEntity(entity, -1, false);
         world.camera = entity;
@@ -105,5 +112,19 @@ namespace Game
         Engine::Entity* entity = world.scene->FindEntity("Camera");
         Engine::Camera* camera = entity->GetComponents().GetComponent<Engine::CameraComponent>()->camera.get();
         return static_cast<Engine::PerspectiveCamera&>(*camera);
+    }
+}
+
+namespace Game
+{
+    void StartNewGame(World& world)
+    {
+        ResetCast(world.cast, *world.scene->Physics());
+        Engine::PerspectiveCamera& camera = CameraOf(world);
+        camera.eye = CameraStartEye;
+        camera.target = CameraStartTarget;
+        camera.up = CameraUp;
+        camera.direction = Engine::Normalize3(CameraStartTarget - CameraStartEye);
+        camera.viewValid = false;
     }
 }

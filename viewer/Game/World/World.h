@@ -67,6 +67,10 @@ namespace Game
     // down -z, 60 degrees vertically, near 1, far 1000.
     void CreateCamera(World& world, float aspect);
 
+    // A new game in the built world: the actors as creation left them
+    // (ResetCast) and the camera looking down -z again.
+    void StartNewGame(World& world);
+
     // The camera of the "Camera" entity (a missing component is fatal).
     Engine::PerspectiveCamera& CameraOf(World& world);
 }
