@@ -25,8 +25,8 @@ pass() { echo "ok: $*"; }
 [ $status -eq 2 ] && grep -q "frames" "$work/bad.txt" && pass "a bad option exits 2" || fail "bad option: $status"
 
 ( cd "$build" && timeout 120 "$viewer" --device gpu </dev/null ) >"$work/gpu.txt" 2>&1; status=$?
-if [ $status -eq 1 ] && grep -q "clCreateContextFromType" "$work/gpu.txt"; then
-  pass "--device gpu exits 1 naming the failing call"
+if [ $status -eq 1 ] && grep -q "clCreateContextFromType failed with status -1 (CL_DEVICE_NOT_FOUND)" "$work/gpu.txt"; then
+  pass "--device gpu exits 1 naming the failing call and its status"
 else
   fail "--device gpu: status $status"; tail -5 "$work/gpu.txt"
 fi

@@ -137,8 +137,8 @@ namespace Game
         }
         catch (const cl::Error& failure)
         {
-            std::cerr << "viewer: OpenCL call " << failure.what() << " failed with status " << failure.err()
-                      << std::endl;
+            std::cerr << "viewer: OpenCL call " << failure.what() << " failed with status " << failure.err() << " ("
+                      << Lumivex::Context::StatusName(failure.err()) << ")" << std::endl;
             status = 1;
         }
         catch (const std::exception& failure)
