@@ -122,7 +122,8 @@ namespace Game
                 if (!settings.screenshot.empty())
                 {
                     presentation->DrawFrame(controls.state, CameraOf(*world).aspect, clock.iTime);
-                    SaveScreenshot(settings.screenshot);
+                    if (!SaveScreenshot(settings.screenshot))
+                        status = 1; // asked for on the command line: a script must notice
                 }
                 if (settings.profile && profile.PeriodFrames() > 0)
                     std::cout << profile.Report() << std::endl;

@@ -39,7 +39,8 @@ namespace Game
         void HandleEvent(const sf::Event& event);
         void Simulate(float& owed);
         void PrintStepEvents(const struct StepOutcome& outcome);
-        void SaveScreenshot(const std::string& path);
+        // False, with a line on stderr, when the file cannot be written.
+        bool SaveScreenshot(const std::string& path);
         std::string NextScreenshotName();
         void Shutdown();
 
