@@ -3,7 +3,8 @@
 # Window tests need an X display: without one, the suites run under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+# oclgrind: the OpenCL simulator the simulator suite runs the kernels under.
+bash tools/install-deps.sh oclgrind
 bash tools/build.sh
 cd build
 ctest_cmd=(ctest --output-on-failure -j "$(nproc)" --timeout 900)
