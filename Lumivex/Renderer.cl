@@ -792,7 +792,7 @@ void IntoInstance(__global const float4* instance, const Packet* world, Packet* 
 float4 TexelFromTiles(__global const float4* tiles, int x, int y)
 {
     const int4 header = as_int4(tiles[0]); // width, height, super-tiles per row
-    if (x < 0 || x >= header.x || y >= header.y)
+    if (x < 0 || y < 0 || x >= header.x || y >= header.y)
         return WHITE;
     __global const uchar4* texels = (__global const uchar4*)(tiles + 1);
     const int superTile = (y >> 5) * header.z + (x >> 5);

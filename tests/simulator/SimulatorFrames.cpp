@@ -1,7 +1,8 @@
 // Traces a tiny image of a small textured scene with every aggregate kind
-// through the public interface, the two-level kind again after moving an
-// instance and rewriting its Dynamic node (Refresh), so that every kernel the
-// library has runs once. Meant to run under the Oclgrind simulator
+// through the public interface, and a few rays of its own through RayQuery's
+// Intersect and Occluded, the two-level kind again after moving an instance
+// and rewriting its Dynamic node (Refresh), so that every kernel the library
+// has runs. Meant to run under the Oclgrind simulator
 // (run_under_oclgrind.sh), which reports invalid memory accesses, data races
 // and API misuse that PoCL on a CPU forgives. Exits 1 when a frame shows
 // nothing but background, so a trace that silently did no work is noticed.
@@ -42,6 +43,30 @@ namespace
             std::memcpy(&texture[2], &textureId, sizeof textureId);
         }
         slots.insert(slots.end(), record, record + 60);
+    }
+
+    // Sixteen rays from the eye fanned across the quad: how many hit, by each query.
+    int QueryHits(Lumivex::RayQuery& query, Lumivex::Aggregate& aggregate, bool occlusion)
+    {
+        std::vector<Lumivex::Ray> rays(16);
+        for (int i = 0; i < 16; ++i)
+            rays[i] = {{0, 0, 0}, 0.1f, {-0.3f + 0.04f * float(i), 0.1f, -1}, 100};
+        int hits = 0;
+        if (occlusion)
+        {
+            bool occluded[16] = {};
+            query.Occluded(&aggregate, rays.data(), occluded, 16);
+            for (bool blocked : occluded)
+                hits += blocked;
+        }
+        else
+        {
+            std::vector<Lumivex::Hit> found(16);
+            query.Intersect(&aggregate, rays.data(), found.data(), 16);
+            for (const Lumivex::Hit& hit : found)
+                hits += hit.triangle >= 0;
+        }
+        return hits;
     }
 
     int HitPixels(Lumivex::RenderTarget& target)
@@ -90,6 +115,7 @@ int main()
             Lumivex::RayGenerator rays;
             Lumivex::RenderTarget target(kSide, kSide);
             Lumivex::Renderer renderer;
+            Lumivex::RayQuery query;
             rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, kSide, kSide, 0.1f, 100);
 
             const struct
@@ -110,6 +136,11 @@ int main()
                 const int hits = HitPixels(target);
                 std::cout << kind.name << ": " << hits << " of " << kSide * kSide << " pixels hit" << std::endl;
                 failures += hits == 0;
+                const int intersected = QueryHits(query, aggregate, false);
+                const int occluded = QueryHits(query, aggregate, true);
+                std::cout << kind.name << ": " << intersected << " and " << occluded
+                          << " of 16 query rays hit and occluded" << std::endl;
+                failures += intersected == 0 || occluded != intersected;
                 if (kind.type != Lumivex::Aggregate::MultiLevel)
                     continue;
 
@@ -122,7 +153,7 @@ int main()
                 renderer.Render(&scene, &aggregate, &rays, &target);
                 const int refreshed = HitPixels(target);
                 std::cout << kind.name << " after Refresh: " << refreshed << " pixels hit" << std::endl;
-                failures += refreshed == 0;
+                failures += refreshed == 0 || QueryHits(query, aggregate, false) == 0;
             }
             if (failures > 0)
             {

@@ -14,7 +14,7 @@ trap 'rm -rf "$log"' EXIT
 OCLGRIND_CHECK_API=1 OCLGRIND_DATA_RACES=1 oclgrind "$@" >"$log/out.txt" 2>"$log/err.txt"
 status=$?
 reports=$(grep -v -E '^[0-9]+ warnings? generated\.$' "$log/err.txt")
-grep -E 'Device:|pixels hit' "$log/out.txt"
+grep -E 'Device:|hit' "$log/out.txt"
 if [ $status -ne 0 ] || [ -n "$reports" ]; then
   echo "FAILED: exit status $status; reports and errors:"
   echo "$reports"
