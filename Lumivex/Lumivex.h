@@ -41,10 +41,14 @@
 //
 // Errors: OpenCL failures leave every call as cl::Error (the Khronos C++
 // wrapper, <CL/opencl.hpp>, with CL_HPP_ENABLE_EXCEPTIONS; the CMake package
-// and lumivex.pc set it), carrying the status and the name of the failing call.
-// Limits the caller exceeds (capacities, counts, ids, indices) leave as
-// std::out_of_range before anything is written; calls out of order (no
-// context yet) as std::logic_error. The library never exits the process.
+// and lumivex.pc set it), carrying the status and the name of the failing call
+// (Context::StatusName names the status). Limits the caller exceeds
+// (capacities, counts, ids, indices) leave as std::out_of_range before
+// anything is written; arguments no call can use (null pointers, sizes of no
+// pixel or beyond the device, another scene's node or aggregate) as
+// std::invalid_argument with a sentence, before anything changes or any
+// OpenCL object is made; calls out of order (no context yet) as
+// std::logic_error. The library never exits the process.
 //
 // Kernel sources: the library compiles its three OpenCL programs at run time,
 // each the first time an object needs it. It reads "Lumivex/RayBuffer.cl",
@@ -129,6 +133,10 @@ namespace Lumivex
         // Waits for work still queued, then deletes the context; does nothing
         // when there is none. Call it after the last use of every other object.
         static void Release();
+        // The name of an OpenCL status code, for messages about a cl::Error:
+        // "CL_DEVICE_NOT_FOUND" for -1, "CL_SUCCESS" for 0, "unknown OpenCL
+        // status" for a code OpenCL does not define. Needs no context.
+        static const char* StatusName(int status);
     };
 
     // A triangle range of a scene. Created by Scene::CreateNode, owned by the
@@ -151,8 +159,8 @@ namespace Lumivex
         // blocking: data may be reused as soon as the call returns. Aggregates
         // built afterwards see the new triangles; a MultiLevel aggregate re-reads
         // Dynamic nodes on Refresh. Throws std::out_of_range when count exceeds
-        // the node's vertex count (nothing is copied), cl::Error when the upload
-        // fails.
+        // the node's vertex count (nothing is copied), std::invalid_argument
+        // for null data with a count above 0, cl::Error when the upload fails.
         void SetData(float* data, int count);
 
         Node(const Node&) = delete;
@@ -173,8 +181,9 @@ namespace Lumivex
     {
     public:
         // Room for vertexCapacity vertex slots (vertexCapacity / 3 triangles).
-        // Throws std::logic_error without a context, cl::Error when the device
-        // buffer cannot be created.
+        // Throws std::logic_error without a context, std::invalid_argument for
+        // a capacity below 3 or a store larger than the device's largest
+        // buffer, cl::Error when the device buffer cannot be created.
         explicit Scene(int vertexCapacity);
         // Frees the triangles and instances; node and instance handles and the
         // texture manager are not touched (they must not be used afterwards).
@@ -187,7 +196,7 @@ namespace Lumivex
         Node* CreateNode(int vertexCount, Node::Type type);
         // The atlas that MultiLevel renders read textures from; required before
         // rendering a MultiLevel aggregate. Not owned: keep the manager alive
-        // while the scene is rendered.
+        // while the scene is rendered. Throws std::invalid_argument for null.
         void SetTextureManager(TextureManager* manager);
 
         Scene(const Scene&) = delete;
@@ -208,7 +217,9 @@ namespace Lumivex
     class LUMIVEX_API Instance
     {
     public:
-        // Appends an instance of node (a node of this scene) to scene.
+        // Appends an instance of node (a node of this scene) to scene. Throws
+        // std::invalid_argument for a null scene or node, or a node created by
+        // another scene.
         Instance(Scene* scene, Node* node);
         // Does nothing: the instance stays in the scene.
         ~Instance();
@@ -216,7 +227,7 @@ namespace Lumivex
         // Copies 16 floats (layout at the top of this header: images of the x,
         // y and z axes, then the translation in floats 12 to 14) as the
         // instance's placement. A MultiLevel aggregate picks it up at its next
-        // Refresh.
+        // Refresh. Throws std::invalid_argument for null.
         void SetTransformation(float* matrix);
         // The node given at construction.
         Node* GetNode();
@@ -238,7 +249,9 @@ namespace Lumivex
     public:
         // An atlas of atlasWidth x atlasHeight pixels and room for texture ids
         // 0 .. maxTextures - 1. Throws std::logic_error without a context,
-        // cl::Error when the device image or buffer cannot be created.
+        // std::invalid_argument for a side of 0, an atlas beyond the device's
+        // largest image or buffer, or maxTextures 0; cl::Error when the device
+        // image or buffer cannot be created.
         TextureManager(unsigned atlasWidth, unsigned atlasHeight, unsigned maxTextures);
         ~TextureManager();
 
@@ -248,7 +261,8 @@ namespace Lumivex
         // textureId -1 picks the lowest free id (not passed back); an id already
         // loaded changes nothing; a texture that does not fit is dropped.
         // Throws std::out_of_range for an id outside 0 .. maxTextures - 1,
-        // cl::Error when the upload fails (the id stays free).
+        // std::invalid_argument for a side of 0 or null pixels, cl::Error when
+        // the upload fails (the id stays free).
         void LoadTexture(unsigned width, unsigned height, unsigned char* pixels, int textureId);
 
         TextureManager(const TextureManager&) = delete;
@@ -280,8 +294,10 @@ namespace Lumivex
         // there); MultiLevel also reads "MultiBVH.conf" and
         // "MultiBVH_Toplevel.conf" from the working directory. A type outside
         // 0 .. 3 creates nothing and is never traced. Throws std::logic_error
-        // without a context, std::runtime_error for a missing or invalid
-        // configuration, std::invalid_argument for a MultiLevel scene without
+        // without a context, std::invalid_argument for a null scene,
+        // std::runtime_error for a missing or invalid configuration (a file
+        // that cannot be read, a key missing, of another type or out of its
+        // bounds; the message names the file and the key), std::invalid_argument for a MultiLevel scene without
         // instances, std::length_error when the structure exceeds the trace
         // kernels' limits, cl::Error for OpenCL failures.
         Aggregate(Type type, Scene* scene, const char* configPath);
@@ -341,7 +357,9 @@ namespace Lumivex
     public:
         // width x height pixels, contents undefined until cleared or rendered.
         // The first one in the process builds the clear program. Throws
-        // std::logic_error without a context, cl::Error for OpenCL failures.
+        // std::logic_error without a context, std::invalid_argument for a side
+        // of 0 or more pixels than the device's largest buffer holds, cl::Error
+        // for OpenCL failures.
         RenderTarget(unsigned width, unsigned height);
         ~RenderTarget();
 
@@ -349,6 +367,8 @@ namespace Lumivex
         void Clear(float r, float g, float b, float a);
         // Always reallocates (contents undefined); pointers from GetData become
         // invalid. Generate rays for the new size before the next Render.
+        // Throws as the constructor does; after any failure the target keeps
+        // its size, storage and contents.
         void Resize(unsigned width, unsigned height);
         // Waits for queued work, reads the pixels into the host copy and returns
         // it: width x height x 4 floats. The memory belongs to the render
@@ -388,10 +408,11 @@ namespace Lumivex
 
         // Picks the trace kernel by the aggregate's type and enqueues it; call
         // RenderTarget::GetData for the image. aggregate must have been built
-        // over scene; an unknown type renders nothing. Throws std::logic_error
-        // when the rays were not generated for the target's size, or for a
-        // MultiLevel aggregate when the scene has no texture manager; cl::Error
-        // for OpenCL failures. All four objects must stay alive until the
+        // over scene; an unknown type renders nothing. Throws
+        // std::invalid_argument for a null argument or an aggregate built over
+        // another scene, std::logic_error when the rays were not generated for
+        // the target's size, or for a MultiLevel aggregate when the scene has
+        // no texture manager; cl::Error for OpenCL failures. All four objects must stay alive until the
         // image has been read.
         void Render(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
 

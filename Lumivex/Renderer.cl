@@ -74,8 +74,10 @@ typedef int8 LaneInt;
 
 // Whether any lane of a comparison mask is set. OpenCL's any() tests the sign
 // bits, which PoCL compiles to a chain of shuffles; clang's reduction is one
-// instruction sequence and 10-18% faster traces there.
-#if defined(__has_builtin)
+// instruction sequence and 10-18% faster traces there. LUMIVEX_PORTABLE_ANY
+// (prepended by the library, see KernelSourcePrelude.h) keeps any() for
+// devices that cannot run the builtin's LLVM reduction, such as Oclgrind.
+#if defined(__has_builtin) && !defined(LUMIVEX_PORTABLE_ANY)
 #if __has_builtin(__builtin_reduce_or)
 #define ANY_LANE(mask) (__builtin_reduce_or(mask) != 0)
 #endif
@@ -790,7 +792,7 @@ void IntoInstance(__global const float4* instance, const Packet* world, Packet* 
 float4 TexelFromTiles(__global const float4* tiles, int x, int y)
 {
     const int4 header = as_int4(tiles[0]); // width, height, super-tiles per row
-    if (x < 0 || x >= header.x || y >= header.y)
+    if (x < 0 || y < 0 || x >= header.x || y >= header.y)
         return WHITE;
     __global const uchar4* texels = (__global const uchar4*)(tiles + 1);
     const int superTile = (y >> 5) * header.z + (x >> 5);

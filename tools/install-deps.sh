@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project builds, tests and runs with.
+# Installs the Debian packages the project builds, tests and runs with, and any
+# package named on the command line (tools/test.sh adds what only tests use).
 # Idempotent: installs only what is missing; needs root (or sudo) the first time.
 set -euo pipefail
 
@@ -28,6 +29,7 @@ packages=(
   # sources for GPU targets in a test (PoCL only covers the CPU)
   clang-14 libclang-rt-14-dev
 )
+packages+=("$@")
 
 # Callers add packages only they need (tools/test.sh: the windows suite's).
 packages+=("$@")

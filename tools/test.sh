@@ -3,8 +3,9 @@
 # Window tests need an X display: without one, the suites run under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The windows suite also cross-builds with MinGW-w64 and runs the result under Wine.
-bash tools/install-deps.sh g++-mingw-w64-x86-64 wine64
+# The windows suite also cross-builds with MinGW-w64 and runs the result under Wine;
+# oclgrind is the OpenCL simulator the simulator suite runs the kernels under.
+bash tools/install-deps.sh g++-mingw-w64-x86-64 wine64 oclgrind
 bash tools/build.sh
 cd build
 ctest_cmd=(ctest --output-on-failure -j "$(nproc)" --timeout 900)

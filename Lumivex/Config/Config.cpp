@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 namespace LumivexCore
 {
@@ -108,9 +109,10 @@ namespace LumivexCore
         }
     }
 
-    Config::Config(const std::string& path)
+    Config::Config(const std::string& path) : mPath(path)
     {
         std::ifstream file(path);
+        mOpened = file.is_open();
         std::string line;
         while (file.good() && std::getline(file, line))
             ReadLine(line);
@@ -147,13 +149,15 @@ namespace LumivexCore
             fullKey += section + ".";
         fullKey += Trim(line.substr(0, equals));
 
-        std::unique_ptr<sConstant> constant = ParseValue(Trim(line.substr(equals + 1)));
+        const std::string written = Trim(line.substr(equals + 1));
+        std::unique_ptr<sConstant> constant = ParseValue(written);
         if (mConstants.count(fullKey) != 0)
         {
             ReportInvalidFormat(); // the first value stays
             return;
         }
         mConstants.emplace(fullKey, std::move(constant));
+        mWrittenValues.emplace(fullKey, written);
     }
 
     std::unique_ptr<Config::sConstant> Config::ParseValue(const std::string& value)
@@ -205,5 +209,42 @@ namespace LumivexCore
         if (constant == nullptr || constant->type != sConstant::String)
             return "Undefined";
         return *static_cast<const std::string*>(constant->value);
+    }
+
+    void Config::RefuseValue(const std::string& key, const std::string& allowed) const
+    {
+        auto written = mWrittenValues.find(key);
+        std::string read;
+        if (written != mWrittenValues.end())
+            read = "read " + written->second;
+        else
+            read = mOpened ? "missing" : "missing: the file cannot be read";
+        throw std::runtime_error("Build configuration \"" + mPath + "\": " + key + " must be " + allowed + " (" +
+                                 read + ")");
+    }
+
+    int32_t Config::GetIntInRange(const std::string& key, int32_t lowest, int32_t highest) const
+    {
+        const sConstant* constant = Find(key);
+        if (constant == nullptr || constant->type != sConstant::Integer ||
+            *static_cast<const int32_t*>(constant->value) < lowest ||
+            *static_cast<const int32_t*>(constant->value) > highest)
+            RefuseValue(key, "an integer from " + std::to_string(lowest) + " to " + std::to_string(highest));
+        return *static_cast<const int32_t*>(constant->value);
+    }
+
+    float Config::GetFloatInRange(const std::string& key, float lowest, float highest) const
+    {
+        const sConstant* constant = Find(key);
+        // Negated comparisons, so that nothing unordered slips through.
+        if (constant == nullptr || constant->type != sConstant::Float ||
+            !(*static_cast<const float*>(constant->value) >= lowest) ||
+            !(*static_cast<const float*>(constant->value) <= highest))
+        {
+            char range[64];
+            std::snprintf(range, sizeof range, "from %.1f to %.1f", lowest, highest);
+            RefuseValue(key, std::string("a number written with a point ") + range);
+        }
+        return *static_cast<const float*>(constant->value);
     }
 }

@@ -64,13 +64,28 @@ namespace LumivexCore
         // A copy of a string value; missing or non-string keys yield "Undefined".
         std::string GetString(const std::string& key) const;
 
+        // Checked reads for the builders, which cannot build anything sensible
+        // from a bit pattern or a runaway value: the key must hold an integer
+        // (a float) from lowest to highest. Anything else (a missing key, a
+        // file that cannot be read, another type, a value out of range) throws
+        // std::runtime_error naming the file, the key, the allowed range and
+        // the value as written.
+        int32_t GetIntInRange(const std::string& key, int32_t lowest, int32_t highest) const;
+        float GetFloatInRange(const std::string& key, float lowest, float highest) const;
+
     private:
         void ReadLine(const std::string& rawLine);
         void ReadKeyLine(const std::string& line, size_t equals);
         static std::unique_ptr<sConstant> ParseValue(const std::string& value);
         const sConstant* Find(const std::string& key) const;
+        [[noreturn]] void RefuseValue(const std::string& key, const std::string& allowed) const;
 
         std::map<std::string, std::unique_ptr<sConstant>> mConstants;
         std::vector<std::string> mSections;
+        // For the checked reads' messages: where the values came from, and each
+        // stored value as written (a refused value is often not what was stored).
+        std::string mPath;
+        bool mOpened = false;
+        std::map<std::string, std::string> mWrittenValues;
     };
 }

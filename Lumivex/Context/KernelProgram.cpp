@@ -3,6 +3,7 @@
 #include "Lumivex/Console/Console.h"
 
 #include "Lumivex/Context/KernelSource.h"
+#include "Lumivex/Context/KernelSourcePrelude.h"
 
 #include <cstdio>
 #include <iostream>
@@ -56,7 +57,7 @@ namespace LumivexCore
     {
         KernelProgram result;
         const KernelSource source = ReadSource(sourcePath);
-        result.program = CreateProgram(context, source.text);
+        result.program = CreateProgram(context, KernelSourcePrelude(context.GetDevices().front()) + source.text);
         Build(result.program, context, sourcePath, source.origin);
         ConsoleStream() << "Lumivex: kernel source \"" << sourcePath << "\" from " << source.origin << std::endl;
         ConsoleStream() << result.program.getBuildInfo<CL_PROGRAM_BUILD_LOG>(context.GetDevices().front()) << std::endl;

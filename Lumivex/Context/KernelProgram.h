@@ -23,8 +23,8 @@ namespace LumivexCore
         std::vector<cl::Kernel> kernels; // in the order of the names given to LoadProgram
     };
 
-    // Reads sourcePath (FindKernelSource), builds it for all devices of the
-    // context, prints where the source came from and the first device's build
+    // Reads sourcePath (FindKernelSource), puts the device's prelude in front
+    // (KernelSourcePrelude.h), builds it for all devices of the context, prints where the source came from and the first device's build
     // log (stdout), and creates the named kernels. Any OpenCL failure raises
     // cl::Error; a source found nowhere builds an empty program, so the failure
     // surfaces at the first kernel it should contain.

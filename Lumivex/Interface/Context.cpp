@@ -1,6 +1,7 @@
 #include "Lumivex/Lumivex.h"
 
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Context/StatusNames.h"
 
 namespace Lumivex
 {
@@ -10,4 +11,6 @@ namespace Lumivex
     }
 
     void Context::Release() { LumivexCore::Context::Release(); }
+
+    const char* Context::StatusName(int status) { return LumivexCore::StatusName(status); }
 }

@@ -2,10 +2,15 @@
 
 #include "Lumivex/Lumivex.h"
 
+#include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Interface/ArgumentChecks.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace Lumivex
 {
@@ -25,16 +30,30 @@ namespace Lumivex
         mGenerator->Generate();
     }
 
-    RenderTarget::RenderTarget(unsigned width, unsigned height)
-        : mTarget(new LumivexCore::RenderTarget(&LumivexCore::Context::Require("RenderTarget"), width, height))
+    namespace
     {
+        constexpr uint64_t kPixelBytes = 16; // four floats
+
+        LumivexCore::RenderTarget* CreateRenderTarget(unsigned width, unsigned height)
+        {
+            LumivexCore::Context& context = LumivexCore::Context::Require("RenderTarget");
+            LumivexCore::RequirePixels(context, "RenderTarget", "a render target", width, height, kPixelBytes);
+            return new LumivexCore::RenderTarget(&context, width, height);
+        }
     }
+
+    RenderTarget::RenderTarget(unsigned width, unsigned height) : mTarget(CreateRenderTarget(width, height)) {}
 
     RenderTarget::~RenderTarget() { delete mTarget; }
 
     void RenderTarget::Clear(float r, float g, float b, float a) { mTarget->Clear(r, g, b, a); }
 
-    void RenderTarget::Resize(unsigned width, unsigned height) { mTarget->Resize(width, height); }
+    void RenderTarget::Resize(unsigned width, unsigned height)
+    {
+        LumivexCore::RequirePixels(LumivexCore::Context::Require("RenderTarget::Resize"), "RenderTarget::Resize",
+                                   "a render target", width, height, kPixelBytes);
+        mTarget->Resize(width, height);
+    }
 
     void* RenderTarget::GetData() { return mTarget->GetData(); }
 
@@ -48,6 +67,15 @@ namespace Lumivex
 
     void Renderer::Render(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target)
     {
+        LumivexCore::RequireObject(scene, "Renderer::Render", "the scene");
+        LumivexCore::RequireObject(aggregate, "Renderer::Render", "the aggregate");
+        LumivexCore::RequireObject(rays, "Renderer::Render", "the ray generator");
+        LumivexCore::RequireObject(target, "Renderer::Render", "the render target");
+        // An aggregate indexes the triangles of the scene it was built over; with
+        // another scene's store it would draw that scene's triangles, or read past them.
+        if (aggregate->mAggregate != nullptr && aggregate->mAggregate->GetScene() != scene->mScene)
+            throw std::invalid_argument("Renderer::Render: the aggregate was built over another scene; render it "
+                                        "with the scene it was built over");
         mRenderer->Render(aggregate->mType, scene->mScene, aggregate->mAggregate, rays->mGenerator, target->mTarget);
     }
 }

@@ -21,13 +21,15 @@ namespace LumivexCore
 
     void RenderTarget::Allocate(uint64_t width, uint64_t height)
     {
-        // Release the old storage first, so only one copy is ever held.
-        mPixelBuffer = cl::Buffer();
-        mPixels = std::vector<float4>();
+        // The new storage is made before the old is let go, so a failure (the
+        // device out of memory, a size OpenCL refuses) leaves the target as it
+        // was and still usable.
+        cl::Buffer buffer(mContext->GetContext(), CL_MEM_READ_WRITE, size_t(width * height) * sizeof(float4));
+        std::vector<float4> pixels(size_t(width * height), float4{0, 0, 0, 0});
+        mPixelBuffer = std::move(buffer);
+        mPixels = std::move(pixels);
         mWidth = width;
         mHeight = height;
-        mPixels.assign(size_t(width * height), float4{0, 0, 0, 0});
-        mPixelBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_WRITE, size_t(width * height) * sizeof(float4));
     }
 
     void RenderTarget::Clear(float r, float g, float b, float a)

@@ -20,6 +20,7 @@ namespace LumivexCore
         // Enqueues "ClearColor"; does not wait.
         void Clear(float r, float g, float b, float a);
         // Always reallocates both copies; the device contents are then undefined.
+        // A failure leaves the old storage and size in place.
         void Resize(uint64_t width, uint64_t height);
         // Blocking read of the whole pixel buffer into the host copy.
         float4* GetData();

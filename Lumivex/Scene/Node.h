@@ -18,6 +18,7 @@ namespace LumivexCore
         void SetData(const float* data, int count);
 
         int GetIndex() const { return mIndex; }
+        const Scene* GetScene() const { return mScene; }
         int GetVertexCount() const { return mVertexCount; }
 
     private:

@@ -430,7 +430,8 @@ int main(int argc, char** argv)
     }
     catch (const cl::Error& error)
     {
-        std::fprintf(stderr, "lumivex-bench: OpenCL error %d in %s\n", error.err(), error.what());
+        std::fprintf(stderr, "lumivex-bench: OpenCL error %d (%s) in %s\n", error.err(),
+                     Lumivex::Context::StatusName(error.err()), error.what());
     }
     catch (const std::exception& error)
     {

@@ -106,7 +106,8 @@ int main(int argc, char** argv)
     }
     catch (const cl::Error& error)
     {
-        std::fprintf(stderr, "triangles: OpenCL failure in %s (status %d)\n", error.what(), error.err());
+        std::fprintf(stderr, "triangles: OpenCL failure in %s (status %d, %s)\n", error.what(), error.err(),
+                     Lumivex::Context::StatusName(error.err()));
         return 1;
     }
     std::printf("triangles: wrote %s\n", output);

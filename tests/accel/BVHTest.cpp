@@ -301,6 +301,16 @@ namespace
         {"OneBucket", "BVH.SplitMode = \"SAH\"\nBVH.MaxPrimsInNode = 4\nBVH.SAH.BucketCount = 1\n", 10, 0, 0,
          "BucketCount"},
         {"MissingBucketsForHLBVH", "BVH.SplitMode = \"HLBVH\"\nBVH.MaxPrimsInNode = 4\n", 10, 0, 0, "BucketCount"},
+        // A float's bits read as an integer made leaves of a billion (30 times slower traces).
+        {"FloatLeafSize", "BVH.SplitMode = \"SAH\"\nBVH.MaxPrimsInNode = 4.5\nBVH.SAH.BucketCount = 8\n", 10, 0, 0,
+         "BVH.MaxPrimsInNode must be an integer from 1 to 255 (read 4.5)"},
+        {"NegativeLeafSize", "BVH.SplitMode = \"SAH\"\nBVH.MaxPrimsInNode = -5\nBVH.SAH.BucketCount = 8\n", 10, 0, 0,
+         "BVH.MaxPrimsInNode must be an integer from 1 to 255 (read -5)"},
+        {"MissingLeafSize", "BVH.SplitMode = \"MIDDLE\"\n", 10, 0, 0,
+         "BVH.MaxPrimsInNode must be an integer from 1 to 255 (missing)"},
+        // Ended in a bare std::bad_alloc.
+        {"BillionBuckets", "BVH.SplitMode = \"SAH\"\nBVH.MaxPrimsInNode = 4\nBVH.SAH.BucketCount = 1000000000\n", 10,
+         0, 0, "BVH.SAH.BucketCount must be an integer from 2 to 256 (read 1000000000)"},
         {"ZeroBoxes", "BVH.SplitMode = \"SAH\"\nBVH.MaxPrimsInNode = 4\nBVH.SAH.BucketCount = 8\n", 0, 0, 0,
          "zero boxes"},
         {"EntriesPastSharedArray", "BVH.SplitMode = \"SAH\"\nBVH.MaxPrimsInNode = 4\nBVH.SAH.BucketCount = 8\n", 10,

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -168,6 +169,90 @@ namespace
         EXPECT_EQ(loaded.output, "");
         EXPECT_EQ(loaded.config->GetInt("Color"), INT32_MIN);
         EXPECT_EQ(loaded.config->GetString("Color"), "Undefined");
+    }
+
+    // The builders' checked reads: a value is taken only when it has the asked
+    // type and lies within the bounds; otherwise the message names the file,
+    // the key, the bounds and the value as written (not as stored).
+    struct CheckedRead
+    {
+        const char* name;
+        const char* file;
+        Getter getter;         // Int or Float
+        double lowest, highest;
+        double value;          // when accepted
+        const char* refusal;   // the message after the file's name; null when accepted
+    };
+
+    const CheckedRead kCheckedReads[] = {
+        {"IntegerInside", "K = 4\n", Getter::Int, 1, 255, 4, nullptr},
+        {"IntegerAtLowerBound", "K = 0\n", Getter::Int, 0, 1000, 0, nullptr},
+        {"IntegerAtUpperBound", "K = 255\n", Getter::Int, 1, 255, 255, nullptr},
+        {"IntegerAboveBound", "K = 256\n", Getter::Int, 1, 255, 0, "K must be an integer from 1 to 255 (read 256)"},
+        {"IntegerBelowBound", "K = 0\n", Getter::Int, 1, 255, 0, "K must be an integer from 1 to 255 (read 0)"},
+        // GetInt would return the float's bits, 1083179008.
+        {"FloatForInteger", "K = 4.5\n", Getter::Int, 1, 255, 0, "K must be an integer from 1 to 255 (read 4.5)"},
+        {"NegativeInteger", "K = -5\n", Getter::Int, 1, 255, 0, "K must be an integer from 1 to 255 (read -5)"},
+        {"ExponentInteger", "K = 1e9\n", Getter::Int, 1, 255, 0, "K must be an integer from 1 to 255 (read 1e9)"},
+        // Stored clamped to INT32_MAX; the message shows what was written.
+        {"IntegerPast32Bits", "K = 100000000000000000000\n", Getter::Int, 1, 255, 0,
+         "K must be an integer from 1 to 255 (read 100000000000000000000)"},
+        {"QuotedInteger", "K = \"4\"\n", Getter::Int, 1, 255, 0, "K must be an integer from 1 to 255 (read \"4\")"},
+        {"MissingInteger", "L = 4\n", Getter::Int, 1, 255, 0, "K must be an integer from 1 to 255 (missing)"},
+        {"FloatInside", "K = 0.5\n", Getter::Float, 0, 1, 0.5, nullptr},
+        {"FloatWithSuffix", "K = 0.5f\n", Getter::Float, 0, 1, 0.5, nullptr},
+        {"FloatAtUpperBound", "K = 1.0\n", Getter::Float, 0, 1, 1, nullptr},
+        // GetFloat would return the integer's bits, a subnormal.
+        {"IntegerForFloat", "K = 1\n", Getter::Float, 0, 1, 0,
+         "K must be a number written with a point from 0.0 to 1.0 (read 1)"},
+        {"FloatAboveBound", "K = 1.5\n", Getter::Float, 0, 1, 0,
+         "K must be a number written with a point from 0.0 to 1.0 (read 1.5)"},
+    };
+
+    class ConfigCheckedRead : public testing::TestWithParam<CheckedRead>
+    {
+    };
+
+    TEST_P(ConfigCheckedRead, TakesOnlyTheAskedTypeWithinBounds)
+    {
+        const CheckedRead& row = GetParam();
+        const std::string path = WriteTempFile(row.file);
+        testing::internal::CaptureStdout();
+        Config config(path);
+        testing::internal::GetCapturedStdout();
+        std::remove(path.c_str());
+        try
+        {
+            const double value =
+                row.getter == Getter::Int ? double(config.GetIntInRange("K", int32_t(row.lowest), int32_t(row.highest)))
+                                          : double(config.GetFloatInRange("K", float(row.lowest), float(row.highest)));
+            EXPECT_EQ(row.refusal, nullptr) << "accepted " << value;
+            EXPECT_EQ(value, row.value);
+        }
+        catch (const std::runtime_error& error)
+        {
+            ASSERT_NE(row.refusal, nullptr) << error.what();
+            EXPECT_EQ(std::string(error.what()), "Build configuration \"" + path + "\": " + row.refusal);
+        }
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, ConfigCheckedRead, testing::ValuesIn(kCheckedReads),
+                             [](const testing::TestParamInfo<CheckedRead>& info) { return info.param.name; });
+
+    TEST(Config, CheckedReadOfAnUnreadableFileSaysSo)
+    {
+        Config config("/nonexistent/lumivex.conf");
+        try
+        {
+            config.GetIntInRange("KDTree.MaxPrimsInNode", 1, 255);
+            FAIL() << "a missing file gave a value";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "Build configuration \"/nonexistent/lumivex.conf\": "
+                                                 "KDTree.MaxPrimsInNode must be an integer from 1 to 255 "
+                                                 "(missing: the file cannot be read)");
+        }
     }
 
     // The four files shipped in the run-time directory (the working directory

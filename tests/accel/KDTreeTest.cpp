@@ -219,16 +219,75 @@ namespace
         ExpectValidKDTree(*tree, boxes);
     }
 
-    TEST(KDTree, MissingConfigurationMakesOneLeaf)
+    // Without a usable configuration the builder made one leaf of every
+    // triangle (10-40 times slower traces); now it refuses, naming the file,
+    // the key and its bounds, before printing anything.
+    struct KDRefusal
     {
-        // A missing MaxPrimsInNode reads as 2^31 unsigned: the root holds everything.
-        std::vector<AABB> boxes = RandomTriangleBoxes(50, 9);
+        const char* name;
+        const char* configText; // null: a file that does not exist
+        const char* message;    // after the file's name
+    };
+
+    const KDRefusal kKDRefusals[] = {
+        {"MissingFile", nullptr,
+         "KDTree.MaxPrimsInNode must be an integer from 1 to 255 (missing: the file cannot be read)"},
+        {"EmptyFile", "", "KDTree.MaxPrimsInNode must be an integer from 1 to 255 (missing)"},
+        {"BVHFile", "BVH.SplitMode = \"SAH\"\nBVH.MaxPrimsInNode = 4\nBVH.SAH.BucketCount = 8\n",
+         "KDTree.MaxPrimsInNode must be an integer from 1 to 255 (missing)"},
+        {"NegativeLeafSize",
+         "KDTree.MaxPrimsInNode = -5\nKDTree.MaxRecursionDepth = 0\nKDTree.SAH.TraversalCost = 1\n"
+         "KDTree.SAH.IntersectCost = 20\nKDTree.SAH.EmptyBonus = 0.5\n",
+         "KDTree.MaxPrimsInNode must be an integer from 1 to 255 (read -5)"},
+        {"DepthPastBound",
+         "KDTree.MaxPrimsInNode = 4\nKDTree.MaxRecursionDepth = 5000\nKDTree.SAH.TraversalCost = 1\n"
+         "KDTree.SAH.IntersectCost = 20\nKDTree.SAH.EmptyBonus = 0.5\n",
+         "KDTree.MaxRecursionDepth must be an integer from 0 to 1000 (read 5000)"},
+        {"FloatTraversalCost",
+         "KDTree.MaxPrimsInNode = 4\nKDTree.MaxRecursionDepth = 0\nKDTree.SAH.TraversalCost = 1.0\n"
+         "KDTree.SAH.IntersectCost = 20\nKDTree.SAH.EmptyBonus = 0.5\n",
+         "KDTree.SAH.TraversalCost must be an integer from 0 to 1000 (read 1.0)"},
+        {"ZeroIntersectCost",
+         "KDTree.MaxPrimsInNode = 4\nKDTree.MaxRecursionDepth = 0\nKDTree.SAH.TraversalCost = 1\n"
+         "KDTree.SAH.IntersectCost = 0\nKDTree.SAH.EmptyBonus = 0.5\n",
+         "KDTree.SAH.IntersectCost must be an integer from 1 to 1000 (read 0)"},
+        {"IntegerEmptyBonus",
+         "KDTree.MaxPrimsInNode = 4\nKDTree.MaxRecursionDepth = 0\nKDTree.SAH.TraversalCost = 1\n"
+         "KDTree.SAH.IntersectCost = 20\nKDTree.SAH.EmptyBonus = 1\n",
+         "KDTree.SAH.EmptyBonus must be a number written with a point from 0.0 to 1.0 (read 1)"},
+    };
+
+    class KDTreeRefusal : public testing::TestWithParam<KDRefusal>
+    {
+    };
+
+    TEST_P(KDTreeRefusal, NamesTheFileTheKeyAndItsBounds)
+    {
+        const KDRefusal& refusal = GetParam();
+        std::unique_ptr<TempFile> file;
+        std::string path = "/nonexistent/kd.conf";
+        if (refusal.configText != nullptr)
+        {
+            file = std::make_unique<TempFile>(refusal.configText);
+            path = file->Path();
+        }
         testing::internal::CaptureStdout();
-        KDTree tree("/nonexistent/kd.conf", boxes);
-        testing::internal::GetCapturedStdout();
-        ASSERT_EQ(tree.GetNodeCount(), 1u);
-        EXPECT_EQ(tree.GetNodes()[0].EntryCount(), 50u);
+        try
+        {
+            KDTree tree(path, RandomTriangleBoxes(50, 9));
+            testing::internal::GetCapturedStdout();
+            FAIL() << "built " << tree.GetNodeCount() << " nodes without complaint";
+        }
+        catch (const std::runtime_error& error)
+        {
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(std::string(error.what()), "Build configuration \"" + path + "\": " + refusal.message);
+            EXPECT_EQ(printed.find("Building"), std::string::npos) << printed;
+        }
     }
+
+    INSTANTIATE_TEST_SUITE_P(Cases, KDTreeRefusal, testing::ValuesIn(kKDRefusals),
+                             [](const testing::TestParamInfo<KDRefusal>& info) { return info.param.name; });
 
     TEST(KDTree, PrintsProgressAndStatistics)
     {

@@ -21,8 +21,8 @@ game=
 [ $status -eq 2 ] && grep -q "frames" "$work/bad.txt" && pass "a bad option exits 2" || fail "bad option: $status"
 
 ( cd "$build" && timeout 120 "$viewer" --device gpu </dev/null ) >"$work/gpu.txt" 2>&1; status=$?
-if [ $status -eq 1 ] && grep -q "clCreateContextFromType" "$work/gpu.txt"; then
-  pass "--device gpu exits 1 naming the failing call"
+if [ $status -eq 1 ] && grep -q "clCreateContextFromType failed with status -1 (CL_DEVICE_NOT_FOUND)" "$work/gpu.txt"; then
+  pass "--device gpu exits 1 naming the failing call and its status"
 else
   fail "--device gpu: status $status"; tail -5 "$work/gpu.txt"
 fi
@@ -40,6 +40,47 @@ if [ $status -eq 1 ] && grep -q "Data/Level/demon.fbx" "$work/missing.txt"; then
   pass "a missing model exits 1 naming it"
 else
   fail "missing model: status $status"; tail -5 "$work/missing.txt"
+fi
+
+# No X display: one line and exit 1, before SFML aborts the process.
+for display in unset :999; do
+  if [ $display = unset ]; then
+    ( cd "$build" && env -u DISPLAY "$viewer" </dev/null ) >"$work/nodisplay.txt" 2>&1; status=$?
+  else
+    ( cd "$build" && DISPLAY=$display "$viewer" </dev/null ) >"$work/nodisplay.txt" 2>&1; status=$?
+  fi
+  if [ $status -eq 1 ] && [ "$(wc -l <"$work/nodisplay.txt")" -eq 1 ] && grep -q "^viewer: no X display" "$work/nodisplay.txt"; then
+    pass "DISPLAY $display: one line and exit 1"
+  else
+    fail "DISPLAY $display: status $status"; cat "$work/nodisplay.txt"
+  fi
+done
+
+# Data files that are directories, with a sound device (OpenAL Soft writing to a
+# file): a sound and the music are skipped and the overlay shader counts as not
+# loaded, each with one line, and the game plays (a directory sound used to hang
+# start-up, a directory shader to end it in std::bad_alloc). A --screenshot that
+# cannot be written makes the exit status 1.
+odd="$work/odd"
+mkdir -p "$odd/Data"
+ln -s "$build/Lumivex" "$odd/Lumivex"
+for f in "$build"/*.conf; do ln -s "$f" "$odd/"; done
+for d in "$build"/Data/*; do
+  case $(basename "$d") in Sound|Shader) mkdir "$odd/Data/$(basename "$d")"; ln -s "$d"/* "$odd/Data/$(basename "$d")/";;
+    *) ln -s "$d" "$odd/Data/";; esac
+done
+for f in Sound/demonhit.wav Sound/music.ogg Shader/ui.vert; do rm "$odd/Data/$f"; mkdir "$odd/Data/$f"; done
+printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/sound.wav" >"$work/alsoft.conf"
+( cd "$odd" && ALSOFT_CONF="$work/alsoft.conf" timeout 120 "$viewer" --frames 2 --screenshot "$work/none/shot.png" \
+    </dev/null ) >"$work/odd.txt" 2>&1; status=$?
+if [ $status -eq 1 ] && [ -s "$work/sound.wav" ] \
+  && grep -q '^viewer: sound "Data/Sound/demonhit.wav" is not a regular file; playing without it$' "$work/odd.txt" \
+  && grep -q '^viewer: music "Data/Sound/music.ogg" is not a regular file; playing without it$' "$work/odd.txt" \
+  && grep -q '^viewer: shader "Data/Shader/ui.vert" is not a regular file; drawing the overlay without it$' "$work/odd.txt" \
+  && grep -q "^viewer: cannot save the screenshot" "$work/odd.txt" && grep -q "^Played 2 frames" "$work/odd.txt"; then
+  pass "directories for data files are skipped; an unwritable --screenshot exits 1"
+else
+  fail "data files that are directories: status $status"; tail -5 "$work/odd.txt"
 fi
 
 # --- a short game -------------------------------------------------------------

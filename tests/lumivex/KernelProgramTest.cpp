@@ -5,12 +5,14 @@
 #include "LumivexTestEnvironment.h"
 
 #include "Lumivex/Context/KernelProgram.h"
+#include "Lumivex/Context/KernelSourcePrelude.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,4 +143,19 @@ TEST(KernelProgram, BuildFailureRaisesClBuildProgram)
         EXPECT_STREQ(error.what(), "clBuildProgram");
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the log of a failed build goes to stderr only";
+}
+
+// The portable any() path is chosen by a prelude, never by other build options:
+// nothing in front of the sources for PoCL, the define and a line reset when
+// asked for (as for the Oclgrind simulator).
+TEST(KernelProgram, PreludeChoosesThePortableAnyOnlyWhenAsked)
+{
+    const cl::Device& device = LumivexTest::TheContext().GetDevices().front();
+    unsetenv("LUMIVEX_PORTABLE_ANY");
+    EXPECT_EQ(KernelSourcePrelude(device), "");
+    setenv("LUMIVEX_PORTABLE_ANY", "0", 1);
+    EXPECT_EQ(KernelSourcePrelude(device), "");
+    setenv("LUMIVEX_PORTABLE_ANY", "1", 1);
+    EXPECT_EQ(KernelSourcePrelude(device), "#define LUMIVEX_PORTABLE_ANY 1\n#line 1\n");
+    unsetenv("LUMIVEX_PORTABLE_ANY");
 }

@@ -119,7 +119,7 @@ TEST_F(PublicInterface, UnknownAggregateTypeIsNeverTraced)
         EXPECT_TRUE(p.r == 0.5f && p.g == 0.25f && p.b == 0.125f && p.a == 0.0f);
 }
 
-TEST_F(PublicInterface, InstancesKeepTheirNodeAndRefuseForeignIndices)
+TEST_F(PublicInterface, InstancesKeepTheirNodeAndRefuseForeignNodes)
 {
     testing::internal::CaptureStdout();
     Lumivex::Instance instance(scene.get(), node.get());
@@ -128,13 +128,15 @@ TEST_F(PublicInterface, InstancesKeepTheirNodeAndRefuseForeignIndices)
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
     instance.SetTransformation(matrix);
 
-    // A node of another scene names an index this scene does not have.
+    // A node of another scene names an index this scene does not have, or
+    // (the first) one of this scene's own nodes: both are refused.
     testing::internal::CaptureStdout();
     Lumivex::Scene other(30);
     std::unique_ptr<Lumivex::Node> first(other.CreateNode(3, Lumivex::Node::Static));
     std::unique_ptr<Lumivex::Node> second(other.CreateNode(3, Lumivex::Node::Dynamic));
     testing::internal::GetCapturedStdout();
-    EXPECT_THROW(Lumivex::Instance(scene.get(), second.get()), std::out_of_range);
+    EXPECT_THROW(Lumivex::Instance(scene.get(), second.get()), std::invalid_argument);
+    EXPECT_THROW(Lumivex::Instance(scene.get(), first.get()), std::invalid_argument);
 }
 
 // Through the two-level kind, the stored transformation moves the node and

@@ -38,6 +38,19 @@ TEST(RenderTarget, ResizeReplacesTheStorageWithTheNewSize)
     ExpectEveryPixel(target.GetData(), 320 * 240, {1.0f, 0.0f, 0.5f, 0.0f});
 }
 
+// The new storage is made before the old goes, so a refused size leaves the
+// target usable with its size and pixels (GetData failed on a released buffer).
+TEST(RenderTarget, FailedResizeKeepsSizeStorageAndPixels)
+{
+    RenderTarget target(&LumivexTest::TheContext(), 8, 4);
+    target.Clear(0.25f, 0.5f, 0.75f, 1.0f);
+    EXPECT_THROW(target.Resize(0, 480), cl::Error);
+    EXPECT_EQ(target.GetWidth(), 8u);
+    EXPECT_EQ(target.GetHeight(), 4u);
+    EXPECT_EQ(target.GetPixelBuffer().getInfo<CL_MEM_SIZE>(), 8u * 4u * 16u);
+    ExpectEveryPixel(target.GetData(), 8 * 4, {0.25f, 0.5f, 0.75f, 1.0f});
+}
+
 TEST(RenderTarget, ZeroSizeIsRefusedByOpenCL)
 {
     try

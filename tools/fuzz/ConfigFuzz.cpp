@@ -1,11 +1,12 @@
-// Any bytes as a build configuration file, then every typed getter on the
-// keys the builders read and on the keys the input itself names.
+// Any bytes as a build configuration file, then every typed getter, plain and
+// checked, on the keys the builders read and on the keys the input itself names.
 
 #include "Lumivex/Config/Config.h"
 #include "tools/fuzz/ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -27,6 +28,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sinkInt = config.GetInt(key);
         sinkFloat = config.GetFloat(key);
         sinkLength = config.GetString(key).size();
+        // A refusal is the checked reads' contract; anything else escapes and is a finding.
+        try
+        {
+            sinkInt = config.GetIntInRange(key, 1, 255);
+        }
+        catch (const std::runtime_error&)
+        {
+        }
+        try
+        {
+            sinkFloat = config.GetFloatInRange(key, 0.0f, 1.0f);
+        }
+        catch (const std::runtime_error&)
+        {
+        }
     }
     (void)sinkInt;
     (void)sinkFloat;

@@ -3,9 +3,13 @@
 # build-fuzz/ and runs each for the given number of seconds (default 60),
 # at low priority. Usage:
 #   bash tools/fuzz/run.sh [seconds] [target ...]
-# Targets: config texture model scene (all by default). Corpora grow in
-# build-fuzz/corpus/<target> across runs, seeded from the fixtures in tests/
-# and the shipped configuration files; crashing inputs land in
+# Targets: config texture model scene (all by default). Each run starts from
+# the corpus kept in the repository (tools/fuzz/corpus/<target>, which the
+# test suite's smoke run replays) and the fixtures in tests/ and the shipped
+# configuration files; new inputs gather in build-fuzz/corpus/<target>. After
+# the run the kept corpus is minimised with -merge=1 over both, so it keeps
+# what the run learned in as few inputs as cover the same code: commit the
+# change of tools/fuzz/corpus/ to keep it. Crashing inputs land in
 # build-fuzz/artifacts/<target>/. Exits non-zero when a target saved a new one.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -60,7 +64,8 @@ for t in "${targets[@]}"; do
   # Slow units are kept for a look but are no findings.
   findings() { ls "$build/artifacts/$t" | grep -cv "^slow-unit-" || true; }
   before=$(findings)
-  (cd "$build" && nice -n 15 "./tools/fuzz/fuzz_$t" "corpus/$t" -max_total_time="$seconds" -timeout=60 \
+  kept=$root/tools/fuzz/corpus/$t
+  (cd "$build" && nice -n 15 "./tools/fuzz/fuzz_$t" "corpus/$t" "$kept" -max_total_time="$seconds" -timeout=60 \
       -rss_limit_mb=4096 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="artifacts/$t/" \
       -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1) \
     >"$build/fuzz_$t.log" 2>&1 || true
@@ -68,5 +73,15 @@ for t in "${targets[@]}"; do
   found=$(( $(findings) - before ))
   [ "$found" -eq 0 ] || { status=1; echo "fuzz_$t saved $found new input(s) in $build/artifacts/$t/: see $build/fuzz_$t.log"; }
   echo "corpus: $(ls "$build/corpus/$t" | wc -l) inputs"
+  # Minimise into a fresh directory, then replace the kept corpus with it.
+  merged=$build/merged/$t
+  rm -rf "$merged" && mkdir -p "$merged"
+  if (cd "$build" && nice -n 15 "./tools/fuzz/fuzz_$t" -merge=1 -timeout=60 -rss_limit_mb=4096 -close_fd_mask=1 \
+        "$merged" "$kept" "corpus/$t") >"$build/merge_$t.log" 2>&1 && [ -n "$(ls "$merged")" ]; then
+    rm -f "$kept"/* && cp "$merged"/* "$kept"/
+    echo "kept corpus: $(ls "$kept" | wc -l) inputs, $(du -sk "$kept" | cut -f1) KiB (tools/fuzz/corpus/$t)"
+  else
+    echo "merge of fuzz_$t failed, kept corpus unchanged: see $build/merge_$t.log"
+  fi
 done
 exit $status

@@ -160,8 +160,9 @@ int main(int argc, char** argv)
     }
     catch (const cl::Error& error)
     {
-        std::cerr << "lumivex-render: OpenCL call " << error.what() << " failed with status " << error.err()
-                  << " (is this a run-time directory with Lumivex/*.cl?)\n";
+        std::cerr << "lumivex-render: OpenCL call " << error.what() << " failed with status " << error.err() << " ("
+                  << Lumivex::Context::StatusName(error.err())
+                  << "; is this a run-time directory with Lumivex/*.cl?)\n";
     }
     catch (const std::exception& error)
     {

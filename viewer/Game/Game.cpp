@@ -157,7 +157,8 @@ namespace Game
                 if (!settings.screenshot.empty())
                 {
                     presentation->DrawFrame(Hud(), CameraOf(*world).aspect, clock.iTime);
-                    SaveScreenshot(settings.screenshot);
+                    if (!SaveScreenshot(settings.screenshot))
+                        status = 1; // asked for on the command line: a script must notice
                 }
                 if (settings.profile && profile.PeriodFrames() > 0)
                     std::cout << profile.Report() << std::endl;
@@ -172,8 +173,8 @@ namespace Game
         }
         catch (const cl::Error& failure)
         {
-            std::cerr << "viewer: OpenCL call " << failure.what() << " failed with status " << failure.err()
-                      << std::endl;
+            std::cerr << "viewer: OpenCL call " << failure.what() << " failed with status " << failure.err() << " ("
+                      << Lumivex::Context::StatusName(failure.err()) << ")" << std::endl;
             status = 1;
         }
         catch (const std::exception& failure)

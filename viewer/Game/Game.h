@@ -46,7 +46,8 @@ namespace Game
         HudView Hud() const;
         void Simulate(float& owed);
         void PrintStepEvents(const struct StepOutcome& outcome);
-        void SaveScreenshot(const std::string& path);
+        // False, with a line on stderr, when the file cannot be written.
+        bool SaveScreenshot(const std::string& path);
         std::string NextScreenshotName();
         void Shutdown();
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "Game/Game.h"
+#include "Game/Startup/Display.h"
 #include "Game/Startup/Settings.h"
 
 int main(int argc, char** argv)
@@ -18,6 +19,14 @@ int main(int argc, char** argv)
     {
         std::cout << Game::Usage("viewer");
         return 0;
+    }
+    // Before the game exists: its window opens the display at construction.
+    Game::XDisplayConnection display;
+    std::string problem;
+    if (!display.Open(problem))
+    {
+        std::cerr << "viewer: " << problem << std::endl;
+        return 1;
     }
     Game::Game game(settings);
     return game.Run();

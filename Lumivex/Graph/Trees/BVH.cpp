@@ -137,7 +137,6 @@ namespace LumivexCore
     void BVH::ReadConfig(const std::string& configPath)
     {
         const Config config(configPath);
-        mMaxPrimsInNode = config.GetInt("BVH.MaxPrimsInNode");
         const std::string mode = config.GetString("BVH.SplitMode");
         int found = -1;
         for (int m = 0; m < 5 && found < 0; ++m)
@@ -148,16 +147,11 @@ namespace LumivexCore
                                      "\" names no split mode (EQUAL_COUNTS, MIDDLE, SAH, SPLIT_SAH or HLBVH, "
                                      "in quotes; Undefined means the file or the key is missing)");
         mSplitMode = static_cast<SplitMode>(found);
+        mMaxPrimsInNode = config.GetIntInRange("BVH.MaxPrimsInNode", 1, kLargestLeaf);
+        const bool bins = mSplitMode == SAH || mSplitMode == SPLIT_SAH || mSplitMode == HLBVH;
+        mBucketsCount = bins ? uint32_t(config.GetIntInRange("BVH.SAH.BucketCount", 2, kMostBuckets)) : 2u;
         if (mVerbose)
             ConsolePrintf("Building BVH using %s algorithm...\n", mode.c_str());
-
-        const int32_t buckets = config.GetInt("BVH.SAH.BucketCount");
-        const bool bins = mSplitMode == SAH || mSplitMode == SPLIT_SAH || mSplitMode == HLBVH;
-        if (bins && buckets < 2)
-            throw std::runtime_error("BVH configuration \"" + configPath + "\": BVH.SAH.BucketCount must be an "
-                                     "integer of at least 2 for split mode " + mode + " (read " +
-                                     std::to_string(buckets) + ")");
-        mBucketsCount = buckets < 2 ? 2u : static_cast<uint32_t>(buckets);
     }
 
     void BVH::Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset)

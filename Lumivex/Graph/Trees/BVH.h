@@ -53,6 +53,14 @@ namespace LumivexCore
             HLBVH = 4         // Morton-code treelets joined by a binned SAH
         };
 
+        // Bounds of the configuration values. A leaf is searched triangle by
+        // triangle: far past a few dozen the tree stops paying for itself, so
+        // a larger value is a mistake (a mistyped or misread number), not a
+        // choice. Buckets past a few dozen bought nothing measurable and each
+        // one costs every binned node a pass; a huge count exhausts memory.
+        static constexpr int32_t kLargestLeaf = 255;
+        static constexpr int32_t kMostBuckets = 256;
+
         // Builds over boxes[0 .. count). Entry of box i is primitiveBase + i.
         // With externalIndices, entries go to externalIndices[firstIndexSlot ..]
         // (which must fit in indexCapacity) and the array stays the caller's;
@@ -62,8 +70,9 @@ namespace LumivexCore
         // progress and statistics.
         //
         // Throws std::invalid_argument for zero boxes, an index range that does
-        // not fit, and std::runtime_error for an unknown split mode or a bucket
-        // count below 2 in a mode that bins.
+        // not fit, and std::runtime_error for an unknown split mode, a leaf
+        // size that is no integer from 1 to kLargestLeaf, or (in a mode that
+        // bins) a bucket count that is no integer from 2 to kMostBuckets.
         BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count, int32_t primitiveBase,
             int32_t* externalIndices, int32_t indexCapacity, int32_t firstIndexSlot, int32_t nodeSlotOffset,
             bool isTopLevel, bool verbose);

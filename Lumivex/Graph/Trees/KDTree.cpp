@@ -56,13 +56,12 @@ namespace LumivexCore
 
     void KDTree::ReadConfig(const std::string& configPath)
     {
-        // Read as unsigned: a missing key (INT32_MIN) becomes 2^31, which lifts the limit.
         const Config config(configPath);
-        mMaxPrimsInNode = static_cast<uint32_t>(config.GetInt("KDTree.MaxPrimsInNode"));
-        mMaxDepth = static_cast<uint32_t>(config.GetInt("KDTree.MaxRecursionDepth"));
-        mTraversalCost = static_cast<uint32_t>(config.GetInt("KDTree.SAH.TraversalCost"));
-        mIntersectCost = static_cast<uint32_t>(config.GetInt("KDTree.SAH.IntersectCost"));
-        mEmptyBonus = config.GetFloat("KDTree.SAH.EmptyBonus");
+        mMaxPrimsInNode = uint32_t(config.GetIntInRange("KDTree.MaxPrimsInNode", 1, kLargestLeaf));
+        mMaxDepth = uint32_t(config.GetIntInRange("KDTree.MaxRecursionDepth", 0, kDeepestLimit));
+        mTraversalCost = uint32_t(config.GetIntInRange("KDTree.SAH.TraversalCost", 0, kHighestCost));
+        mIntersectCost = uint32_t(config.GetIntInRange("KDTree.SAH.IntersectCost", 1, kHighestCost));
+        mEmptyBonus = config.GetFloatInRange("KDTree.SAH.EmptyBonus", 0.0f, 1.0f);
     }
 
     void KDTree::BuildNode(Build& build, uint64_t slot, const std::vector<int32_t>& triangles, const AABB& box,

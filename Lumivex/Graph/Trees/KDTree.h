@@ -46,9 +46,22 @@ namespace LumivexCore
     class KDTree
     {
     public:
+        // Bounds of the configuration values. A leaf past a few dozen triangles
+        // makes the tree pointless (see BVH::kLargestLeaf). The depth limit is
+        // the builder's recursion depth; trees deeper than the traversal stack
+        // are refused after the build anyway. Costs are small integers whose
+        // ratio matters; the bound keeps cost x triangle count within 32 bits
+        // up to four million triangles. The empty bonus is a fraction of the
+        // cost.
+        static constexpr int32_t kLargestLeaf = 255;
+        static constexpr int32_t kDeepestLimit = 1000;
+        static constexpr int32_t kHighestCost = 1000;
+
         // Builds over the boxes of a scene's triangles, in triangle order; a
         // box's position is its triangle number. Throws std::invalid_argument
-        // for an empty list.
+        // for an empty list, std::runtime_error when a key is missing, of
+        // another type or outside its bounds below (the message names the
+        // file, the key and the bounds).
         KDTree(const std::string& configPath, const std::vector<AABB>& triangleBoxes);
         KDTree(const KDTree&) = delete;
         KDTree& operator=(const KDTree&) = delete;

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "Game/Startup/DataFile.h"
+
 #include <AL/alc.h>
 #include <fcntl.h>
 
@@ -50,7 +52,8 @@ namespace Game
             return;
         auto load = [](std::unique_ptr<sf::SoundBuffer>& buffer, const char* path) {
             buffer = std::make_unique<sf::SoundBuffer>();
-            buffer->loadFromFile(path);
+            if (UsableDataFile(path, "sound", "playing without it"))
+                buffer->loadFromFile(path);
         };
         load(demonDies, "Data/Sound/demondies.wav");
         load(demonFire, "Data/Sound/demonfire.wav");
@@ -58,7 +61,8 @@ namespace Game
         load(playerFire, "Data/Sound/playerfire.wav");
         load(playerHit, "Data/Sound/playerhit.wav");
         music = std::make_unique<sf::Music>();
-        if (music->openFromFile("Data/Sound/music.ogg"))
+        if (UsableDataFile("Data/Sound/music.ogg", "music", "playing without it") &&
+            music->openFromFile("Data/Sound/music.ogg"))
         {
             music->setVolume(35.0f);
             music->setLoop(true);

@@ -267,12 +267,14 @@ namespace Game
         return name;
     }
 
-    void Game::SaveScreenshot(const std::string& path)
+    bool Game::SaveScreenshot(const std::string& path)
     {
         sf::Vector2u size = window.getSize();
-        if (CaptureBackBuffer(size.x, size.y).saveToFile(path))
+        const bool saved = CaptureBackBuffer(size.x, size.y).saveToFile(path);
+        if (saved)
             std::cout << "Screenshot saved to " << path << std::endl;
         else
             std::cerr << "viewer: cannot save the screenshot \"" << path << "\"" << std::endl;
+        return saved;
     }
 }

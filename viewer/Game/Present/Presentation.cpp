@@ -1,5 +1,7 @@
 #include "Game/Present/Presentation.h"
 
+#include "Game/Startup/DataFile.h"
+
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -42,7 +44,9 @@ namespace Game
     {
         for (int image = 0; image < OverlayImageCount; ++image)
             overlayTextures[image] = LoadOverlayTexture(OverlayImageFiles[image]);
-        shaderLoaded = shader.loadFromFile("Data/Shader/ui.vert", "Data/Shader/ui.frag");
+        shaderLoaded = UsableDataFile("Data/Shader/ui.vert", "shader", "drawing the overlay without it") &&
+                       UsableDataFile("Data/Shader/ui.frag", "shader", "drawing the overlay without it") &&
+                       shader.loadFromFile("Data/Shader/ui.vert", "Data/Shader/ui.frag");
     }
 
     void Presentation::CreateFrameResources(Lumivex::RenderTarget& target)

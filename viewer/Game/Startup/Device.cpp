@@ -12,7 +12,8 @@ namespace Game
     {
         std::string Describe(const cl::Error& failure)
         {
-            return std::string(failure.what()) + " failed with status " + std::to_string(failure.err());
+            return std::string(failure.what()) + " failed with status " + std::to_string(failure.err()) + " (" +
+                   Lumivex::Context::StatusName(failure.err()) + ")";
         }
 
         bool Initialize(Lumivex::Context::ContextType type, std::string& error)

@@ -1,0 +1,173 @@
+// Misuse of the exported handles: each is refused with std::invalid_argument
+// and a sentence before anything changes, where it used to crash, draw
+// another scene or leave a bare OpenCL status.
+
+#include "LumivexTestEnvironment.h"
+#include "TestGeometry.h"
+
+#include "Lumivex/Lumivex.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using LumivexTest::MakeTriangle;
+using LumivexTest::Point;
+
+namespace
+{
+    constexpr unsigned kSide = 8;
+    constexpr float kClear[4] = {0.5f, 0.25f, 0.125f, 0.0f};
+
+    // A textured two-level frame ready to render, and a second scene with a
+    // node of its own. The target holds the clear colour until a render.
+    struct World
+    {
+        std::vector<LumivexCore::TriangleRecord> triangles = {
+            MakeTriangle(Point(-1, -1, -3), Point(1, -1, -3), Point(0, 1, -3))};
+        Lumivex::Scene scene{3};
+        std::unique_ptr<Lumivex::Node> node{scene.CreateNode(3, Lumivex::Node::Static)};
+        Lumivex::Instance instance{&scene, node.get()};
+        Lumivex::TextureManager textures{16, 16, 2};
+        std::unique_ptr<Lumivex::Aggregate> aggregate;
+        Lumivex::Scene other{3};
+        std::unique_ptr<Lumivex::Node> otherNode{other.CreateNode(3, Lumivex::Node::Static)};
+        Lumivex::RayGenerator rays;
+        Lumivex::RenderTarget target{kSide, kSide};
+        Lumivex::Renderer renderer;
+
+        World()
+        {
+            node->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 3);
+            otherNode->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 3);
+            std::vector<unsigned char> red(4 * 4 * 4, 0);
+            for (size_t i = 0; i < red.size(); i += 4)
+                red[i] = red[i + 3] = 255;
+            textures.LoadTexture(4, 4, red.data(), 0);
+            scene.SetTextureManager(&textures);
+            aggregate = std::make_unique<Lumivex::Aggregate>(Lumivex::Aggregate::MultiLevel, &scene, "MultiBVH.conf");
+            rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, kSide, kSide, 0.1f, 100);
+            target.Clear(kClear[0], kClear[1], kClear[2], kClear[3]);
+        }
+
+        // The pixel at the centre of the view, (r, g, b, a).
+        std::vector<float> Centre()
+        {
+            const float* pixels = static_cast<const float*>(target.GetData());
+            const float* centre = pixels + 4 * ((kSide / 2) * kSide + kSide / 2);
+            return std::vector<float>(centre, centre + 4);
+        }
+    };
+
+    struct Misuse
+    {
+        const char* name;
+        std::function<void(World&)> call;
+        const char* message; // a part of the sentence
+    };
+}
+
+// One process for the whole table: each row gets a fresh world, and the
+// programs are built once.
+TEST(PublicMisuse, IsRefusedBeforeAnythingChanges)
+{
+    const Misuse misuses[] = {
+        // These crashed.
+        {"RenderNullAggregate", [](World& w) { w.renderer.Render(&w.scene, nullptr, &w.rays, &w.target); },
+               "Renderer::Render: the aggregate is null"},
+        {"RenderNullScene", [](World& w) { w.renderer.Render(nullptr, w.aggregate.get(), &w.rays, &w.target); },
+               "Renderer::Render: the scene is null"},
+        {"RenderNullRays", [](World& w) { w.renderer.Render(&w.scene, w.aggregate.get(), nullptr, &w.target); },
+               "Renderer::Render: the ray generator is null"},
+        {"RenderNullTarget", [](World& w) { w.renderer.Render(&w.scene, w.aggregate.get(), &w.rays, nullptr); },
+               "Renderer::Render: the render target is null"},
+        {"NullTextureManager", [](World& w) { w.scene.SetTextureManager(nullptr); },
+               "Scene::SetTextureManager: the texture manager is null"},
+        {"AggregateOverNullScene", [](World&) { Lumivex::Aggregate(Lumivex::Aggregate::Naive, nullptr, ""); },
+               "Aggregate: the scene is null"},
+        {"InstanceOfNullNode", [](World& w) { Lumivex::Instance(&w.scene, nullptr); }, "Instance: the node is null"},
+        {"NullMatrix", [](World& w) { w.instance.SetTransformation(nullptr); },
+               "Instance::SetTransformation: the matrix is null"},
+        {"NullData", [](World& w) { w.node->SetData(nullptr, 3); }, "Node::SetData: the data is null"},
+        {"NullPixels", [](World& w) { w.textures.LoadTexture(4, 4, nullptr, 1); },
+               "TextureManager::LoadTexture: the pixel data is null"},
+        // These were accepted: the first drew the other scene.
+        {"AggregateWithAnotherScene",
+               [](World& w) { w.renderer.Render(&w.other, w.aggregate.get(), &w.rays, &w.target); },
+               "the aggregate was built over another scene"},
+        {"InstanceOfAnotherScenesNode", [](World& w) { Lumivex::Instance(&w.scene, w.otherNode.get()); },
+               "the node belongs to another scene"},
+        // These ended in a bare OpenCL status.
+        {"RenderTargetOfNoPixel", [](World&) { Lumivex::RenderTarget(0, 480); },
+               "RenderTarget: a render target of 0 x 480 pixels has no pixel"},
+        {"RenderTargetBeyondTheDevice", [](World&) { Lumivex::RenderTarget(1u << 20, 1u << 20); },
+               "more than the device's largest buffer"},
+        {"ResizeToNoPixel", [](World& w) { w.target.Resize(0, 0); },
+               "RenderTarget::Resize: a render target of 0 x 0 pixels has no pixel"},
+        {"ResizeBeyondTheDevice", [](World& w) { w.target.Resize(1u << 20, 1u << 20); },
+               "more than the device's largest buffer"},
+        {"SceneOfNoTriangle", [](World&) { Lumivex::Scene(-1); }, "Scene: a capacity of -1 vertex slots"},
+        {"SceneOfTwoSlots", [](World&) { Lumivex::Scene(2); }, "holds no triangle"},
+        {"SceneBeyondTheDevice", [](World&) { Lumivex::Scene(INT_MAX); },
+               "more than the device's largest buffer"},
+        {"AtlasOfNoPixel", [](World&) { Lumivex::TextureManager(0, 0, 4); },
+               "TextureManager: an atlas of 0 x 0 pixels has no pixel"},
+        {"AtlasBeyondTheLargestImage", [](World&) { Lumivex::TextureManager(1u << 17, 16, 4); },
+               "larger than the device's largest image"},
+        {"AtlasWithoutIds", [](World&) { Lumivex::TextureManager(16, 16, 0); }, "maxTextures must be from 1"},
+        {"TextureOfNoPixel",
+               [](World& w) {
+                   unsigned char pixel[4] = {};
+                   w.textures.LoadTexture(0, 0, pixel, 1);
+               },
+               "TextureManager::LoadTexture: a texture of 0 x 0 pixels has no pixel"}};
+
+    for (const Misuse& misuse : misuses)
+    {
+        SCOPED_TRACE(misuse.name);
+        testing::internal::CaptureStdout();
+        World world;
+        testing::internal::GetCapturedStdout();
+
+        testing::internal::CaptureStdout();
+        try
+        {
+            misuse.call(world);
+            testing::internal::GetCapturedStdout();
+            ADD_FAILURE() << "accepted";
+        }
+        catch (const std::invalid_argument& error)
+        {
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "printed before refusing";
+            EXPECT_NE(std::string(error.what()).find(misuse.message), std::string::npos) << error.what();
+        }
+
+        // Nothing was drawn, and the frame is still whole: the same target
+        // renders the red triangle through the same scene, aggregate and atlas.
+        ASSERT_EQ(world.target.GetWidth(), kSide);
+        ASSERT_EQ(world.target.GetHeight(), kSide);
+        EXPECT_EQ(world.Centre(), std::vector<float>(kClear, kClear + 4));
+        world.renderer.Render(&world.scene, world.aggregate.get(), &world.rays, &world.target);
+        const std::vector<float> centre = world.Centre();
+        EXPECT_GT(centre[0], 0.3f);
+        EXPECT_EQ(centre[1], 0.0f);
+    }
+}
+
+// Messages about a cl::Error name its status, not only the number.
+TEST(PublicStatusNames, NameEveryStatusOpenCLDefines)
+{
+    EXPECT_STREQ(Lumivex::Context::StatusName(0), "CL_SUCCESS");
+    EXPECT_STREQ(Lumivex::Context::StatusName(-1), "CL_DEVICE_NOT_FOUND");
+    EXPECT_STREQ(Lumivex::Context::StatusName(-30), "CL_INVALID_VALUE");
+    EXPECT_STREQ(Lumivex::Context::StatusName(-61), "CL_INVALID_BUFFER_SIZE");
+    EXPECT_STREQ(Lumivex::Context::StatusName(-72), "CL_MAX_SIZE_RESTRICTION_EXCEEDED");
+    EXPECT_STREQ(Lumivex::Context::StatusName(-1001), "CL_PLATFORM_NOT_FOUND_KHR");
+    EXPECT_STREQ(Lumivex::Context::StatusName(-25), "unknown OpenCL status") << "a gap in the codes";
+    EXPECT_STREQ(Lumivex::Context::StatusName(7), "unknown OpenCL status");
+}
