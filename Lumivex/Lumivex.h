@@ -57,7 +57,8 @@
 // library, else the copies built into the library; the console says which.
 // The first Renderer writes the trace program's binary to "renderer.cl_asm" in
 // the working directory when it can. Build configuration files (Aggregate) are
-// read from the path given, relative to the working directory; examples are
+// read from the path given, relative to the working directory, and otherwise
+// found the way the kernels are (see Aggregate); the shipped ones are
 // installed in share/Lumivex/.
 //
 // Diagnostics (device names, build logs, build statistics) go to standard
@@ -289,10 +290,15 @@ namespace Lumivex
         };
 
         // Builds the structure over the scene's current triangles (and, for
-        // MultiLevel, instances). configPath names the build configuration file,
-        // relative to the working directory (ignored by Naive, may be null
-        // there); MultiLevel also reads "MultiBVH.conf" and
-        // "MultiBVH_Toplevel.conf" from the working directory. A type outside
+        // MultiLevel, instances). configPath names the build configuration file
+        // (ignored by Naive, may be null there); MultiLevel builds its node
+        // trees with it, its top-level tree always with
+        // "MultiBVH_Toplevel.conf", and Refresh rebuilds Dynamic nodes' trees
+        // with "MultiBVH.conf". Each is looked for as given (relative to the
+        // working directory), then by file name in the installed
+        // share/Lumivex/, then among the shipped files built into the library
+        // (Bounding.conf, MultiBVH.conf, MultiBVH_Toplevel.conf, Spatial.conf);
+        // the console names a fallback the first time it serves. A type outside
         // 0 .. 3 creates nothing and is never traced. Throws std::logic_error
         // without a context, std::invalid_argument for a null scene,
         // std::runtime_error for a missing or invalid configuration (a file

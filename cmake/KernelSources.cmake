@@ -4,6 +4,10 @@
 include(GNUInstallDirs)
 
 file(GLOB lumivex_kernels RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Lumivex/*.cl)
+# The shipped build configuration files are found the same way, so that the
+# library's fixed names ("MultiBVH.conf", "MultiBVH_Toplevel.conf") work from
+# any directory.
+list(APPEND lumivex_kernels Bounding.conf MultiBVH.conf MultiBVH_Toplevel.conf Spatial.conf)
 set(lumivex_embedded ${CMAKE_CURRENT_BINARY_DIR}/EmbeddedKernels.cpp)
 list(TRANSFORM lumivex_kernels PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE lumivex_kernel_files)
 string(REPLACE ";" "|" lumivex_kernel_list "${lumivex_kernels}")

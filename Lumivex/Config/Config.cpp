@@ -1,6 +1,7 @@
 #include "Lumivex/Config/Config.h"
 
 #include "Lumivex/Console/Console.h"
+#include "Lumivex/Context/KernelSource.h"
 
 #include <cctype>
 #include <cfloat>
@@ -8,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 
 namespace LumivexCore
@@ -111,10 +114,22 @@ namespace LumivexCore
 
     Config::Config(const std::string& path) : mPath(path)
     {
-        std::ifstream file(path);
-        mOpened = file.is_open();
+        // The path as given, else the installed copy of a file of that name
+        // beside the library, else the shipped file built into it; a fallback
+        // is named on the console the first time it serves.
+        const KernelSource source = FindKernelSource(path, InstalledKernelDirectory());
+        mOpened = !source.origin.empty();
+        if (mOpened && source.origin != "the working directory")
+        {
+            static std::mutex announced;
+            static std::set<std::string> paths;
+            std::lock_guard<std::mutex> lock(announced); // builds may run on several threads
+            if (paths.insert(path).second)
+                ConsolePrintf("Lumivex: configuration \"%s\" from %s\n", path.c_str(), source.origin.c_str());
+        }
+        std::istringstream text(source.text);
         std::string line;
-        while (file.good() && std::getline(file, line))
+        while (std::getline(text, line))
             ReadLine(line);
     }
 

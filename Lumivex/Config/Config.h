@@ -52,7 +52,11 @@ namespace LumivexCore
             sConstant& operator=(const sConstant&) = delete;
         };
 
-        // Reads the file; a file that cannot be opened leaves the object empty, silently.
+        // Reads the file at path (relative to the working directory); when there
+        // is none, the file of the same name in the installed share/Lumivex/
+        // beside the library, else the shipped file of that name built into
+        // the library (named on the console the first time). Found nowhere,
+        // the object stays empty.
         explicit Config(const std::string& path);
 
         // The stored 32 bits as an int32 (a float value is returned as its bit

@@ -20,10 +20,6 @@
 #include <random>
 #include <vector>
 
-#ifndef LUMIVEX_BVH_CONFIG
-#define LUMIVEX_BVH_CONFIG "Bounding.conf"
-#endif
-
 namespace
 {
     constexpr int kWidth = 320;
@@ -139,7 +135,9 @@ int main(int argc, char** argv)
                 handles.emplace_back(scene.CreateNode(int(node.size()) * 3, Lumivex::Node::Static));
                 handles.back()->SetData(records.data(), int(node.size()) * 3);
             }
-            Lumivex::Aggregate bvh(Lumivex::Aggregate::Bounding, &scene, LUMIVEX_BVH_CONFIG);
+            // The shipped BVH configuration: the library finds it beside itself
+            // (or built in) when the working directory has none.
+            Lumivex::Aggregate bvh(Lumivex::Aggregate::Bounding, &scene, "Bounding.conf");
             Lumivex::RayQuery query;
 
             // Camera rays, row 0 at the top of the picture

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -288,4 +289,36 @@ namespace
         const float bonus = spatial.GetFloat("KDTree.SAH.EmptyBonus");
         EXPECT_TRUE(bonus > 0.01f && bonus <= 1.0f) << bonus;
     }
+}
+
+// A configuration is read from the path as given; where there is no such file,
+// a shipped file of that name serves from the copy built into the library (the
+// installed share/Lumivex/ comes between; the install test checks that one),
+// named on the console once. Any other missing name stays missing.
+TEST(Config, ShippedNamesServeFromAnyDirectory)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    char pattern[] = "/tmp/lumivex_config_dir_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::filesystem::current_path(pattern);
+
+    testing::internal::CaptureStdout();
+    const Config builtIn("MultiBVH_Toplevel.conf");
+    const Config again("MultiBVH_Toplevel.conf");
+    const Config unknown("Custom.conf");
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(1, builtIn.GetIntInRange("BVH.MaxPrimsInNode", 1, 255)) << "the shipped top-level file's leaf size";
+    EXPECT_EQ("Lumivex: configuration \"MultiBVH_Toplevel.conf\" from the copy built into the library\n", printed)
+        << "named once";
+    EXPECT_THROW(unknown.GetIntInRange("BVH.MaxPrimsInNode", 1, 255), std::runtime_error);
+
+    // A file of the shipped name in the working directory wins, silently.
+    std::ofstream("MultiBVH_Toplevel.conf") << "BVH\n{\nMaxPrimsInNode = 7\n}\n";
+    testing::internal::CaptureStdout();
+    const Config local("MultiBVH_Toplevel.conf");
+    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(7, local.GetInt("BVH.MaxPrimsInNode"));
+
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(pattern);
 }

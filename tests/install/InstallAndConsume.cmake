@@ -51,6 +51,19 @@ run(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/triangles -B ${WORK_DIR}/
 run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/example)
 run_example(${WORK_DIR}/example/triangles installed "${prefix}/share/Lumivex/@KERNEL@.cl")
 
+# The installed renderer from an empty directory, every kind with its default
+# configuration: the shipped files are found beside the library.
+foreach(kind naive spatial bounding multilevel)
+  file(MAKE_DIRECTORY ${WORK_DIR}/render-${kind})
+  run(COMMAND ${prefix}/bin/lumivex-render --kind ${kind} --size 64x48 --frames 1 --output out.png
+      WORKING_DIRECTORY ${WORK_DIR}/render-${kind} OUTPUT printed)
+  if(NOT EXISTS ${WORK_DIR}/render-${kind}/out.png)
+    message(FATAL_ERROR "lumivex-render --kind ${kind} wrote no image:\n${printed}")
+  endif()
+endforeach()
+expect_in("${printed}" "Lumivex: configuration \"MultiBVH_Toplevel.conf\" from ${prefix}/share/Lumivex/MultiBVH_Toplevel.conf"
+          "multilevel's fixed configuration")
+
 # The ray-query example through the CMake package, from an empty directory: it
 # finds the installed BVH configuration and writes its picture.
 run(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/ambient-occlusion -B ${WORK_DIR}/ao -G ${GENERATOR}

@@ -145,9 +145,6 @@ int main(int argc, char** argv)
 
     try
     {
-        if (options.kind != 0 && !std::filesystem::exists(options.config))
-            throw std::runtime_error("configuration file '" + options.config +
-                                     "' not found (run from a run-time directory, or give --config)");
         const RenderInput input = options.model.empty() ? DemoInput() : LoadModelInput(options.model);
         Lumivex::Context::Initialize(Lumivex::Context::CPU);
         const std::vector<float> pixels = Render(options, input);
