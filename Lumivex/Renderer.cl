@@ -1034,77 +1034,51 @@ void WriteQueryHits(__global float4* hits, LaneInt rayLanes, const PacketHit* hi
         }
 }
 
+// What every query kernel does around its search: packets of consecutive
+// rays, each searched by SEARCH (a statement over packet, hit, rayLanes and
+// hitInstance), its hits written. Kept as a macro so that each kernel calls
+// its traversal directly, as the trace kernels do.
+#define QUERY_PACKETS(SEARCH)                                                                                       \
+    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;                                             \
+    if (first >= raysCount)                                                                                         \
+        return;                                                                                                     \
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)                                                             \
+    {                                                                                                               \
+        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);                                          \
+        Packet packet;                                                                                              \
+        PacketHit hit;                                                                                              \
+        LoadPacket(rays, rayLanes, first, &packet, &hit);                                                           \
+        LaneInt hitInstance = (LaneInt)(-1);                                                                        \
+        SEARCH;                                                                                                     \
+        WriteQueryHits(hits, rayLanes, &hit, hitInstance);                                                          \
+    }
+
 __kernel void QueryNaive(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
                          int trisCount, int raysCount, int anyHit)
 {
-    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
-    if (first >= raysCount)
-        return;
-    for (int part = 0; part < PACKETS_PER_TILE; ++part)
-    {
-        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);
-        Packet packet;
-        PacketHit hit;
-        LoadPacket(rays, rayLanes, first, &packet, &hit);
-        IntersectAllTriangles(transforms, trisCount, &packet, &hit, rayLanes >= 0, anyHit);
-        WriteQueryHits(hits, rayLanes, &hit, (LaneInt)(-1));
-    }
+    QUERY_PACKETS(IntersectAllTriangles(transforms, trisCount, &packet, &hit, rayLanes >= 0, anyHit))
 }
 
 __kernel void QuerySpatial(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
                            __global const uint2* nodes, __global const int* indices, float4 pmin, float4 pmax,
                            int trisCount, int raysCount, int anyHit)
 {
-    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
-    if (first >= raysCount)
-        return;
-    for (int part = 0; part < PACKETS_PER_TILE; ++part)
-    {
-        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);
-        Packet packet;
-        PacketHit hit;
-        LoadPacket(rays, rayLanes, first, &packet, &hit);
-        TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax, &packet,
-                       &hit, rayLanes >= 0, anyHit);
-        WriteQueryHits(hits, rayLanes, &hit, (LaneInt)(-1));
-    }
+    QUERY_PACKETS(TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax,
+                                 &packet, &hit, rayLanes >= 0, anyHit))
 }
 
 __kernel void QueryBVH(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int anyHit)
 {
-    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
-    if (first >= raysCount)
-        return;
-    for (int part = 0; part < PACKETS_PER_TILE; ++part)
-    {
-        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);
-        Packet packet;
-        PacketHit hit;
-        LoadPacket(rays, rayLanes, first, &packet, &hit);
-        TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), 0, &packet, &hit,
-                    rayLanes >= 0, anyHit);
-        WriteQueryHits(hits, rayLanes, &hit, (LaneInt)(-1));
-    }
+    QUERY_PACKETS(TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), 0, &packet, &hit,
+                              rayLanes >= 0, anyHit))
 }
 
 __kernel void QueryMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
                               __global const float4* nodes, __global const int* indices,
                               __global const float4* instances, int trisCount, int raysCount, int anyHit)
 {
-    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
-    if (first >= raysCount)
-        return;
-    for (int part = 0; part < PACKETS_PER_TILE; ++part)
-    {
-        const LaneInt rayLanes = ConsecutiveLanes(first, part, raysCount);
-        Packet world;
-        PacketHit hit;
-        LoadPacket(rays, rayLanes, first, &world, &hit);
-        LaneInt hitInstance = (LaneInt)(-1);
-        TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances, &world,
-                          &hit, &hitInstance, rayLanes >= 0, anyHit);
-        WriteQueryHits(hits, rayLanes, &hit, hitInstance);
-    }
+    QUERY_PACKETS(TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances,
+                                    &packet, &hit, &hitInstance, rayLanes >= 0, anyHit))
 }

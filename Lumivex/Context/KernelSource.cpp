@@ -95,13 +95,18 @@ namespace LumivexCore
 
     std::filesystem::path InstalledKernelDirectory()
     {
-        const std::filesystem::path file = LoadedModuleFile();
-        if (file.empty())
-            return {};
-        std::error_code error;
-        const std::filesystem::path library = std::filesystem::canonical(file, error);
-        if (error)
-            return {};
-        return (library.parent_path() / LUMIVEX_KERNELS_FROM_LIBRARY).lexically_normal();
+        // The library does not move while it is loaded: found once, as
+        // configurations are looked up on every Refresh.
+        static const std::filesystem::path directory = [] {
+            const std::filesystem::path file = LoadedModuleFile();
+            if (file.empty())
+                return std::filesystem::path();
+            std::error_code error;
+            const std::filesystem::path library = std::filesystem::canonical(file, error);
+            if (error)
+                return std::filesystem::path();
+            return (library.parent_path() / LUMIVEX_KERNELS_FROM_LIBRARY).lexically_normal();
+        }();
+        return directory;
     }
 }

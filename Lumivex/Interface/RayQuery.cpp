@@ -4,6 +4,7 @@
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Interface/ArgumentChecks.h"
 #include "Lumivex/Queries/RayQuery.h"
 #include "Lumivex/Scene/Scene.h"
 
@@ -30,8 +31,7 @@ namespace Lumivex
             if (count > 0 && (rays == nullptr || out == nullptr))
                 throw std::invalid_argument(name + ": rays and results must not be null when count is " +
                                             std::to_string(count));
-            if (aggregate == nullptr)
-                throw std::invalid_argument(name + ": the aggregate is null");
+            LumivexCore::RequireObject(aggregate, name.c_str(), "the aggregate");
         }
 
         std::vector<LumivexCore::RayRecord> DeviceRays(const Ray* rays, int count)
