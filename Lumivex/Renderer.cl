@@ -74,10 +74,15 @@ typedef int8 LaneInt;
 
 // Whether any lane of a comparison mask is set. OpenCL's any() tests the sign
 // bits, which PoCL compiles to a chain of shuffles; clang's reduction is one
-// instruction sequence and 10-18% faster traces there. LUMIVEX_PORTABLE_ANY
-// (prepended by the library, see KernelSourcePrelude.h) keeps any() for
-// devices that cannot run the builtin's LLVM reduction, such as Oclgrind.
-#if defined(__has_builtin) && !defined(LUMIVEX_PORTABLE_ANY)
+// instruction sequence and 10-18% faster traces there, and with AVX-512 the
+// sign bits gathered into a mask register (one instruction) gain another 3-4%
+// over the reduction's shuffles. LUMIVEX_PORTABLE_ANY (prepended by the
+// library, see KernelSourcePrelude.h) keeps any() for devices that cannot run
+// the builtin's LLVM reduction, such as Oclgrind.
+#if defined(__AVX512DQ__) && PACKET_LANES == 16 && !defined(LUMIVEX_PORTABLE_ANY)
+#define ANY_LANE(mask) (__builtin_ia32_cvtd2mask512(mask) != 0)
+#endif
+#if defined(__has_builtin) && !defined(LUMIVEX_PORTABLE_ANY) && !defined(ANY_LANE)
 #if __has_builtin(__builtin_reduce_or)
 #define ANY_LANE(mask) (__builtin_reduce_or(mask) != 0)
 #endif
@@ -250,13 +255,12 @@ LaneFloat CornerWeight(float number, float4 a, float4 b, LaneFloat wa, LaneFloat
 // lane's hit so far and beyond its near distance; on a tie the earlier
 // triangle stays. A triangle of zero area has a non-finite transform and is
 // never hit; one seen edge-on is missed.
+// plane is row 2 of the triangle's transform, corners its three corners.
 // Inlined: as a call it spilled the traversal's state.
-__attribute__((always_inline)) void IntersectTriangle(__global const float4* transforms,
-                                                      __global const float4* corners, int triangle,
-                                                      const Packet* p, PacketHit* hit, LaneInt mask)
+__attribute__((always_inline)) void IntersectTriangleRecord(float4 row2, __global const float4* corners,
+                                                            int triangle, const Packet* p, PacketHit* hit,
+                                                            LaneInt mask)
 {
-    const float4 row2 = transforms[3 * triangle];
-
     // The plane crossing: t = (w2 - row2 . o) / (row2 . d)
     const LaneFloat denominator = row2.x * p->dx + row2.y * p->dy + row2.z * p->dz;
     const LaneFloat t = (row2.w - (row2.x * p->ox + row2.y * p->oy + row2.z * p->oz)) / denominator;
@@ -267,7 +271,7 @@ __attribute__((always_inline)) void IntersectTriangle(__global const float4* tra
         return; // zero area: no plane, no hit
 
     // Corners a, b, c (in the shared order) across each ray
-    const float4 a = corners[3 * triangle], b = corners[3 * triangle + 1], c = corners[3 * triangle + 2];
+    const float4 a = corners[0], b = corners[1], c = corners[2];
     const LaneFloat ax = a.x - p->ox, ay = a.y - p->oy, az = a.z - p->oz;
     const LaneFloat bx = b.x - p->ox, by = b.y - p->oy, bz = b.z - p->oz;
     const LaneFloat cx = c.x - p->ox, cy = c.y - p->oy, cz = c.z - p->oz;
@@ -294,6 +298,14 @@ __attribute__((always_inline)) void IntersectTriangle(__global const float4* tra
     hit->v = select(hit->v, v, accept);
 }
 
+// The same for a triangle of the per-triangle records, by its number.
+__attribute__((always_inline)) void IntersectTriangle(__global const float4* transforms,
+                                                      __global const float4* corners, int triangle,
+                                                      const Packet* p, PacketHit* hit, LaneInt mask)
+{
+    IntersectTriangleRecord(transforms[3 * triangle], corners + 3 * triangle, triangle, p, hit, mask);
+}
+
 // Closest distance of lanes that have found a hit in an any-hit search: below
 // every near distance a query allows, so that no box or triangle takes them
 // again and the traversal drops them (the hit's triangle stays recorded).
@@ -313,8 +325,26 @@ __attribute__((always_inline)) void IntersectEntries(__global const float4* tran
         hit->t = select(hit->t, (LaneFloat)(ANY_HIT_DONE), hit->triangle >= 0);
 }
 
+// The same from the entries' own test records (TriangleEntryTest, 4 float4 in
+// entry order: the plane row, then the corners), which a leaf keeps side by side.
+__attribute__((always_inline)) void IntersectEntryTests(__global const float4* entryTests,
+                                                        __global const int* indices, int first, int end,
+                                                        const Packet* p, PacketHit* hit, LaneInt mask,
+                                                        int anyHit)
+{
+    for (int entry = first; entry < end; ++entry)
+    {
+        __global const float4* test = entryTests + 4 * entry;
+        IntersectTriangleRecord(test[0], test + 1, indices[entry], p, hit, mask);
+    }
+    if (anyHit)
+        hit->t = select(hit->t, (LaneFloat)(ANY_HIT_DONE), hit->triangle >= 0);
+}
+
 // Where the corners start in the triangle buffer: after every transform.
 #define TRIANGLE_CORNERS(transforms, trisCount) ((transforms) + 3 * (trisCount))
+// Where the Bounding aggregate's entry tests start: after every corner.
+#define TRIANGLE_ENTRY_TESTS(transforms, trisCount) ((transforms) + 6 * (trisCount))
 
 // Unit normal of the triangle's plane (row 2 of W is orthogonal to it), on the
 // side of (p0 - p2) x (p1 - p2); w = 0. In the space the transforms live in.
@@ -575,9 +605,12 @@ __attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneF
 
 // Closest hits of the packet's lanes in mask among the triangles of a BVH
 // whose root is at slot root (with anyHit, a lane stops at its first hit).
-// Entries of the index list are triangle numbers.
+// Entries of the index list are triangle numbers; entryTests holds their test
+// records in entry order, or is 0 where the aggregate keeps none (the two-level
+// kind's node trees): leaves then read the per-triangle records.
 KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* indices,
-                            __global const float4* transforms, __global const float4* corners, int root,
+                            __global const float4* transforms, __global const float4* corners,
+                            __global const float4* entryTests, int root,
                             const Packet* p, PacketHit* hit, LaneInt mask, int anyHit)
 {
     const int3 leadNegative = LeadDirectionNegative(p);
@@ -594,7 +627,11 @@ KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* in
         if (link.y != 0)
         {
             // Leaf: the one place where triangles are tested
-            IntersectEntries(transforms, corners, indices, link.x, link.x + abs(link.y), p, hit, mask, anyHit);
+            const int end = link.x + abs(link.y);
+            if (entryTests)
+                IntersectEntryTests(entryTests, indices, link.x, end, p, hit, mask, anyHit);
+            else
+                IntersectEntries(transforms, corners, indices, link.x, end, p, hit, mask, anyHit);
         }
         else
             next = EnterChildren(node, slot, link, p, hit->t, leadNegative, &mask, stackNodes,
@@ -746,8 +783,8 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
         Packet packet;
         PacketHit hit;
         LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
-        TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), 0, &packet, &hit,
-                    pixelLanes >= 0, 0);
+        TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount),
+                    TRIANGLE_ENTRY_TESTS(transforms, trisCount), 0, &packet, &hit, pixelLanes >= 0, 0);
         ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
     }
 }
@@ -934,7 +971,7 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
         Packet carried;
         IntoInstance(record, world, &carried);
         const LaneFloat before = hit->t;
-        TraverseBVH(nodes, indices, transforms, corners, root, &carried, hit, mask, anyHit);
+        TraverseBVH(nodes, indices, transforms, corners, 0, root, &carried, hit, mask, anyHit);
         *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
     }
 }
@@ -1071,8 +1108,9 @@ __kernel void QueryBVH(__global const float4* transforms, __global const Ray* ra
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int anyHit)
 {
-    QUERY_PACKETS(TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), 0, &packet, &hit,
-                              rayLanes >= 0, anyHit))
+    QUERY_PACKETS(TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount),
+                              TRIANGLE_ENTRY_TESTS(transforms, trisCount), 0, &packet, &hit, rayLanes >= 0,
+                              anyHit))
 }
 
 __kernel void QueryMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* hits,

@@ -1,6 +1,7 @@
 #include "Lumivex/Aggregates/Bounding.h"
 
 #include "Lumivex/Aggregates/TriangleBoxes.h"
+#include "Lumivex/Aggregates/TriangleEntryTests.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Render/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
@@ -17,6 +18,8 @@ namespace LumivexCore
                                 "Bounding: the BVH built with \"" + configPath + "\"",
                                 "use a SAH or HLBVH split mode");
 
+        AppendEntryTests(context, scene->GetNodeTriangles(-1));
+
         const size_t nodeBytes = mTree->GetNodeCount() * sizeof(FlatBVHNode);
         mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
         context->GetQueue().enqueueWriteBuffer(*mNodeBuffer, CL_TRUE, 0, nodeBytes, mTree->GetNodes());
@@ -24,6 +27,19 @@ namespace LumivexCore
         const size_t indexBytes = size_t(mTree->GetIndexCapacity()) * sizeof(int32_t);
         mIndexBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, indexBytes);
         context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0, indexBytes, mTree->GetIndices());
+    }
+
+    void Bounding::AppendEntryTests(Context* context, const TriangleRecord* triangles)
+    {
+        const std::vector<TriangleEntryTest> tests =
+            ComputeTriangleEntryTests(triangles, mTree->GetIndices(), mTree->GetIndexCount());
+        const size_t recordBytes = size_t(mTriangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
+        const size_t testBytes = tests.size() * sizeof(TriangleEntryTest);
+        auto grown = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, recordBytes + testBytes);
+        cl::CommandQueue& queue = context->GetQueue();
+        queue.enqueueCopyBuffer(*mTriangleTransforms, *grown, 0, 0, recordBytes);
+        queue.enqueueWriteBuffer(*grown, CL_TRUE, recordBytes, testBytes, tests.data());
+        mTriangleTransforms = std::move(grown);
     }
 
     Bounding::~Bounding() = default;

@@ -2,7 +2,8 @@
 
 // The Bounding kind: one BVH over every triangle of the scene, uploaded once
 // as FlatBVHNode records (root at slot 0) and an index list of triangle
-// numbers, traced by "TraceBVH".
+// numbers, traced by "TraceBVH". Its triangle buffer holds, after every
+// triangle's transform and corners, one TriangleEntryTest per index entry.
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Graph/Trees/BVH.h"
@@ -25,6 +26,9 @@ namespace LumivexCore
         cl::Buffer& GetIndexBuffer() { return *mIndexBuffer; }
 
     private:
+        // Grows the triangle buffer by the tree's entry tests.
+        void AppendEntryTests(Context* context, const TriangleRecord* triangles);
+
         std::unique_ptr<BVH> mTree;
         std::unique_ptr<cl::Buffer> mNodeBuffer;
         std::unique_ptr<cl::Buffer> mIndexBuffer;
