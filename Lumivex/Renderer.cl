@@ -195,6 +195,22 @@ int2 TileOrigin(int2 dimensions)
     return (x < dimensions.x && y < dimensions.y) ? (int2)(x, y) : (int2)(-1, -1);
 }
 
+// The body every 2-D trace kernel shares: this work-item's tile, packet by
+// packet, each loaded into packet and hit and then searched and shaded by
+// BODY, which also sees the packet's pixelLanes (-1 outside the image).
+#define TILE_PACKETS(BODY)                                                                                          \
+    const int2 tile = TileOrigin(dimensions);                                                                       \
+    if (tile.x < 0)                                                                                                 \
+        return;                                                                                                     \
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)                                                             \
+    {                                                                                                               \
+        const LaneInt pixelLanes = TilePixels(tile, part, dimensions);                                              \
+        Packet packet;                                                                                              \
+        PacketHit hit;                                                                                              \
+        LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);                                \
+        BODY;                                                                                                       \
+    }
+
 // Whether the first lane's direction is negative along x, y, z: the packet
 // visits children in that ray's order (primary rays of a tile agree on it;
 // majority votes cost more and ordered Sponza worse).
@@ -603,6 +619,55 @@ __attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneF
     return -1;
 }
 
+// The triangles of a BVH leaf (link: its node's last float4), from the entry
+// tests where the aggregate keeps them.
+__attribute__((always_inline)) void IntersectLeaf(__global const float4* transforms,
+                                                  __global const float4* corners,
+                                                  __global const float4* entryTests, __global const int* indices,
+                                                  int4 link, const Packet* p, PacketHit* hit, LaneInt mask,
+                                                  int anyHit)
+{
+    const int end = link.x + abs(link.y);
+    if (entryTests)
+        IntersectEntryTests(entryTests, indices, link.x, end, p, hit, mask, anyHit);
+    else
+        IntersectEntries(transforms, corners, indices, link.x, end, p, hit, mask, anyHit);
+}
+
+// The walk both BVH traversals share, front to back from the node at slot
+// root for the lanes of mask (packet p, closest hits hit): LEAF runs at every
+// leaf reached, with its node's link (first entry in link.x, count in link.y)
+// and mask holding the lanes that reached it; the walk ends when no pending
+// node is left in reach of a lane. A macro, so that each traversal keeps its
+// leaf inline in one loop, as a single walker written twice did.
+#define WALK_BVH(nodes, root, p, hit, mask, LEAF)                                                                   \
+    {                                                                                                               \
+        const int3 leadNegative = LeadDirectionNegative(p);                                                         \
+        int stackNodes[TRAVERSAL_STACK_SIZE];                                                                       \
+        LaneFloat stackEnter[TRAVERSAL_STACK_SIZE]; /* FAR_AWAY for lanes that do not reach the node */             \
+        int depth = 0;                                                                                              \
+        int slot = (root);                                                                                          \
+        for (;;)                                                                                                    \
+        {                                                                                                           \
+            __global const float4* node = (nodes) + BVH_NODE_FLOAT4S * slot;                                        \
+            const int4 link = as_int4(node[3]);                                                                     \
+            int next = -1;                                                                                          \
+            if (link.y != 0)                                                                                        \
+            {                                                                                                       \
+                LEAF;                                                                                               \
+            }                                                                                                       \
+            else                                                                                                    \
+                next = EnterChildren(node, slot, link, (p), (hit)->t, leadNegative, &(mask), stackNodes,            \
+                                     stackEnter, &depth);                                                           \
+            /* Nothing below this node: the nearest pending node still in reach of a lane */                       \
+            if (next < 0)                                                                                           \
+                next = PopPending(stackNodes, stackEnter, &depth, (hit)->t, &(mask));                               \
+            if (next < 0)                                                                                           \
+                break;                                                                                              \
+            slot = next;                                                                                            \
+        }                                                                                                           \
+    }
+
 // Closest hits of the packet's lanes in mask among the triangles of a BVH
 // whose root is at slot root (with anyHit, a lane stops at its first hit).
 // Entries of the index list are triangle numbers; entryTests holds their test
@@ -613,36 +678,9 @@ KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* in
                             __global const float4* entryTests, int root,
                             const Packet* p, PacketHit* hit, LaneInt mask, int anyHit)
 {
-    const int3 leadNegative = LeadDirectionNegative(p);
-
-    int stackNodes[TRAVERSAL_STACK_SIZE];
-    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the node
-    int depth = 0;
-    int slot = root;
-    for (;;)
-    {
-        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
-        const int4 link = as_int4(node[3]);
-        int next = -1;
-        if (link.y != 0)
-        {
-            // Leaf: the one place where triangles are tested
-            const int end = link.x + abs(link.y);
-            if (entryTests)
-                IntersectEntryTests(entryTests, indices, link.x, end, p, hit, mask, anyHit);
-            else
-                IntersectEntries(transforms, corners, indices, link.x, end, p, hit, mask, anyHit);
-        }
-        else
-            next = EnterChildren(node, slot, link, p, hit->t, leadNegative, &mask, stackNodes,
-                                 stackEnter, &depth);
-        // Nothing below this node: the nearest pending node still in reach of a lane
-        if (next < 0)
-            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
-        if (next < 0)
-            return;
-        slot = next;
-    }
+    // Leaves: the one place where triangles are tested
+    WALK_BVH(nodes, root, p, hit, mask,
+             IntersectLeaf(transforms, corners, entryTests, indices, link, p, hit, mask, anyHit))
 }
 
 // Mirror of KDNode (Lumivex/Graph/Trees/KDTree.h), 8 bytes as a uint2:
@@ -753,19 +791,9 @@ __kernel void TraceSpatial(__global const float4* transforms, __global const Ray
                            __global const uint2* nodes, __global const int* indices, float4 pmin, float4 pmax,
                            int trisCount, int raysCount, int2 dimensions)
 {
-    const int2 tile = TileOrigin(dimensions);
-    if (tile.x < 0)
-        return;
-    for (int part = 0; part < PACKETS_PER_TILE; ++part)
-    {
-        const LaneInt pixelLanes = TilePixels(tile, part, dimensions);
-        Packet packet;
-        PacketHit hit;
-        LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
-        TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax, &packet,
-                       &hit, pixelLanes >= 0, 0);
-        ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
-    }
+    TILE_PACKETS(TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax,
+                                &packet, &hit, pixelLanes >= 0, 0);
+                 ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit))
 }
 
 // BVH traversal; 2-D launch with one work-item per tile.
@@ -774,19 +802,9 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int2 dimensions)
 {
-    const int2 tile = TileOrigin(dimensions);
-    if (tile.x < 0)
-        return;
-    for (int part = 0; part < PACKETS_PER_TILE; ++part)
-    {
-        const LaneInt pixelLanes = TilePixels(tile, part, dimensions);
-        Packet packet;
-        PacketHit hit;
-        LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &packet, &hit);
-        TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount),
-                    TRIANGLE_ENTRY_TESTS(transforms, trisCount), 0, &packet, &hit, pixelLanes >= 0, 0);
-        ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
-    }
+    TILE_PACKETS(TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount),
+                             TRIANGLE_ENTRY_TESTS(transforms, trisCount), 0, &packet, &hit, pixelLanes >= 0, 0);
+                 ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit))
 }
 
 // ---------------------------------------------------------------------------
@@ -985,31 +1003,10 @@ KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const i
                                   __global const float4* instances, const Packet* world, PacketHit* hit,
                                   LaneInt* hitInstance, LaneInt mask, int anyHit)
 {
-    const int3 leadNegative = LeadDirectionNegative(world);
-    int stackNodes[TRAVERSAL_STACK_SIZE];
-    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE];
-    int depth = 0;
-    int slot = 0; // top-level root
-    for (;;)
-    {
-        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
-        const int4 link = as_int4(node[3]);
-        int next = -1;
-        if (link.y != 0)
-        {
-            // Leaf (count negated at the top level): enter its instances
-            TraceLeafInstances(nodes, indices, transforms, corners, instances, link.x, -link.y, world, hit,
-                               hitInstance, mask, anyHit);
-        }
-        else
-            next = EnterChildren(node, slot, link, world, hit->t, leadNegative, &mask, stackNodes,
-                                 stackEnter, &depth);
-        if (next < 0)
-            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
-        if (next < 0)
-            break;
-        slot = next;
-    }
+    // Leaves (counts negated at the top level): enter their instances
+    WALK_BVH(nodes, 0, world, hit, mask,
+             TraceLeafInstances(nodes, indices, transforms, corners, instances, link.x, -link.y, world, hit,
+                                hitInstance, mask, anyHit))
 }
 
 // Two-level traversal, textured; 2-D launch with one work-item per tile.
@@ -1019,24 +1016,12 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
                               int raysCount, int2 dimensions, __read_only image2d_t atlas,
                               __global const float4* rectangles)
 {
-    const int2 tile = TileOrigin(dimensions);
-    if (tile.x < 0)
-        return;
     const int textureCount = as_int(instances[0].y);
-    for (int part = 0; part < PACKETS_PER_TILE; ++part)
-    {
-        const LaneInt pixelLanes = TilePixels(tile, part, dimensions);
-        Packet world;
-        PacketHit hit;
-        LoadPacket(rays, pixelLanes, tile.y * dimensions.x + tile.x, &world, &hit);
-        LaneInt hitInstance = (LaneInt)(-1);
-
-        TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances, &world,
-                          &hit, &hitInstance, pixelLanes >= 0, 0);
-
-        ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, pixels, &world,
-                          pixelLanes, &hit, hitInstance);
-    }
+    TILE_PACKETS(LaneInt hitInstance = (LaneInt)(-1);
+                 TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances,
+                                   &packet, &hit, &hitInstance, pixelLanes >= 0, 0);
+                 ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, pixels,
+                                   &packet, pixelLanes, &hit, hitInstance))
 }
 
 // ---------------------------------------------------------------------------
