@@ -341,8 +341,9 @@ __attribute__((always_inline)) void IntersectEntries(__global const float4* tran
         hit->t = select(hit->t, (LaneFloat)(ANY_HIT_DONE), hit->triangle >= 0);
 }
 
-// The same from the entries' own test records (TriangleEntryTest, 4 float4 in
-// entry order: the plane row, then the corners), which a leaf keeps side by side.
+// The same from the entries' own test records (TriangleEntryTest in entry
+// order: the plane row, then the corners), which a leaf keeps side by side.
+#define ENTRY_TEST_FLOAT4S 4
 __attribute__((always_inline)) void IntersectEntryTests(__global const float4* entryTests,
                                                         __global const int* indices, int first, int end,
                                                         const Packet* p, PacketHit* hit, LaneInt mask,
@@ -350,7 +351,7 @@ __attribute__((always_inline)) void IntersectEntryTests(__global const float4* e
 {
     for (int entry = first; entry < end; ++entry)
     {
-        __global const float4* test = entryTests + 4 * entry;
+        __global const float4* test = entryTests + ENTRY_TEST_FLOAT4S * entry;
         IntersectTriangleRecord(test[0], test + 1, indices[entry], p, hit, mask);
     }
     if (anyHit)
@@ -619,22 +620,8 @@ __attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneF
     return -1;
 }
 
-// The triangles of a BVH leaf (link: its node's last float4), from the entry
-// tests where the aggregate keeps them.
-__attribute__((always_inline)) void IntersectLeaf(__global const float4* transforms,
-                                                  __global const float4* corners,
-                                                  __global const float4* entryTests, __global const int* indices,
-                                                  int4 link, const Packet* p, PacketHit* hit, LaneInt mask,
-                                                  int anyHit)
-{
-    const int end = link.x + abs(link.y);
-    if (entryTests)
-        IntersectEntryTests(entryTests, indices, link.x, end, p, hit, mask, anyHit);
-    else
-        IntersectEntries(transforms, corners, indices, link.x, end, p, hit, mask, anyHit);
-}
-
-// The walk both BVH traversals share, front to back from the node at slot
+// The walk of a binary BVH, shared by the two-level kind's node trees and
+// its top-level tree: front to back from the node at slot
 // root for the lanes of mask (packet p, closest hits hit): LEAF runs at every
 // leaf reached, with its node's link (first entry in link.x, count in link.y)
 // and mask holding the lanes that reached it; the walk ends when no pending
@@ -670,17 +657,116 @@ __attribute__((always_inline)) void IntersectLeaf(__global const float4* transfo
 
 // Closest hits of the packet's lanes in mask among the triangles of a BVH
 // whose root is at slot root (with anyHit, a lane stops at its first hit).
-// Entries of the index list are triangle numbers; entryTests holds their test
-// records in entry order, or is 0 where the aggregate keeps none (the two-level
-// kind's node trees): leaves then read the per-triangle records.
+// Entries of the index list are triangle numbers.
 KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* indices,
-                            __global const float4* transforms, __global const float4* corners,
-                            __global const float4* entryTests, int root,
+                            __global const float4* transforms, __global const float4* corners, int root,
                             const Packet* p, PacketHit* hit, LaneInt mask, int anyHit)
 {
     // Leaves: the one place where triangles are tested
     WALK_BVH(nodes, root, p, hit, mask,
-             IntersectLeaf(transforms, corners, entryTests, indices, link, p, hit, mask, anyHit))
+             IntersectEntries(transforms, corners, indices, link.x, link.x + abs(link.y), p, hit, mask, anyHit))
+}
+
+// Mirror of WideBVHNode (Lumivex/Graph/Trees/WideBVH.h), 128 bytes as eight
+// float4: minX, maxX, minY, maxY, minZ, maxZ of the four children (child i in
+// component i), then int4 child (an interior child's node slot, a leaf child's
+// first index entry) and int4 count (leaf: entries; interior: 0; none: -1).
+// The Bounding aggregate derives it from its binary tree, root at slot 0.
+#define WIDE_NODE_FLOAT4S 8
+// Three times TRAVERSAL_STACK_SIZE: up to three pending children per level,
+// and a wide level per binary level at most (kWideTraversalStackSize in
+// Lumivex/Render/TraceLimits.h).
+#define WIDE_STACK_SIZE 192
+
+// Where the Bounding aggregate's wide nodes start: after its entry tests, of
+// which it has one per triangle.
+#define WIDE_NODES(transforms, trisCount)                                                                           \
+    (TRIANGLE_ENTRY_TESTS(transforms, trisCount) + ENTRY_TEST_FLOAT4S * (trisCount))
+
+// Closest hits of the packet's lanes in mask through a wide BVH (with anyHit,
+// a lane stops at its first hit). A node's reached children are visited in
+// the order the packet's first ray enters their boxes (ordering by the boxes'
+// centres measured slower), the others pushed with their lanes' entry
+// distances; a leaf child's entries are tested when it is visited.
+KEEP_APART void TraverseWideBVH(__global const float4* wide, __global const int* indices,
+                                __global const float4* entryTests, const Packet* p, PacketHit* hit, LaneInt mask,
+                                int anyHit)
+{
+    int stackFirst[WIDE_STACK_SIZE], stackCount[WIDE_STACK_SIZE];
+    LaneFloat stackEnter[WIDE_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the child
+    int depth = 0;
+    int first = 0, count = 0; // the child visited: a node's slot (count 0) or a leaf's entries
+    for (;;)
+    {
+        if (count > 0)
+            IntersectEntryTests(entryTests, indices, first, first + count, p, hit, mask, anyHit);
+        else
+        {
+            __global const float4* node = wide + WIDE_NODE_FLOAT4S * first;
+            const float4 minX = node[0], maxX = node[1], minY = node[2], maxY = node[3];
+            const float4 minZ = node[4], maxZ = node[5];
+            const int4 child = as_int4(node[6]), counts = as_int4(node[7]);
+            // Reached children, sorted by where the first ray enters them
+            int order[4], reachedCount = 0;
+            float key[4];
+            LaneFloat enter[4];
+            LaneInt reach[4];
+#define WIDE_CHILD(i, c)                                                                                            \
+    if (counts.c >= 0)                                                                                              \
+    {                                                                                                               \
+        enter[i] = ChildEntry(minX.c, maxX.c, minY.c, maxY.c, minZ.c, maxZ.c, p, hit->t, mask, &reach[i]);           \
+        if (ANY_LANE(reach[i]))                                                                                     \
+        {                                                                                                           \
+            const float k = enter[i].s0;                                                                            \
+            int at = reachedCount++;                                                                                \
+            for (; at > 0 && key[at - 1] > k; --at)                                                                 \
+            {                                                                                                       \
+                key[at] = key[at - 1];                                                                              \
+                order[at] = order[at - 1];                                                                          \
+            }                                                                                                       \
+            key[at] = k;                                                                                            \
+            order[at] = i;                                                                                          \
+        }                                                                                                           \
+    }
+            WIDE_CHILD(0, x)
+            WIDE_CHILD(1, y)
+            WIDE_CHILD(2, z)
+            WIDE_CHILD(3, w)
+#undef WIDE_CHILD
+            if (reachedCount > 0)
+            {
+                const int firsts[4] = {child.x, child.y, child.z, child.w};
+                const int countsOf[4] = {counts.x, counts.y, counts.z, counts.w};
+                // The farther ones wait, farthest deepest
+                for (int k = reachedCount - 1; k > 0; --k)
+                {
+                    const int i = order[k];
+                    stackFirst[depth] = firsts[i];
+                    stackCount[depth] = countsOf[i];
+                    stackEnter[depth] = select((LaneFloat)(FAR_AWAY), enter[i], reach[i]);
+                    ++depth;
+                }
+                const int nearest = order[0];
+                first = firsts[nearest];
+                count = countsOf[nearest];
+                mask = reach[nearest];
+                continue;
+            }
+        }
+        // The nearest pending child still in reach of a lane
+        bool found = false;
+        while (!found && depth > 0)
+        {
+            --depth;
+            const LaneInt pending = stackEnter[depth] <= hit->t;
+            found = ANY_LANE(pending);
+            mask = pending;
+            first = stackFirst[depth];
+            count = stackCount[depth];
+        }
+        if (!found)
+            return;
+    }
 }
 
 // Mirror of KDNode (Lumivex/Graph/Trees/KDTree.h), 8 bytes as a uint2:
@@ -802,8 +888,8 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int2 dimensions)
 {
-    TILE_PACKETS(TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount),
-                             TRIANGLE_ENTRY_TESTS(transforms, trisCount), 0, &packet, &hit, pixelLanes >= 0, 0);
+    TILE_PACKETS(TraverseWideBVH(WIDE_NODES(transforms, trisCount), indices,
+                                 TRIANGLE_ENTRY_TESTS(transforms, trisCount), &packet, &hit, pixelLanes >= 0, 0);
                  ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit))
 }
 
@@ -989,7 +1075,7 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
         Packet carried;
         IntoInstance(record, world, &carried);
         const LaneFloat before = hit->t;
-        TraverseBVH(nodes, indices, transforms, corners, 0, root, &carried, hit, mask, anyHit);
+        TraverseBVH(nodes, indices, transforms, corners, root, &carried, hit, mask, anyHit);
         *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
     }
 }
@@ -1093,9 +1179,8 @@ __kernel void QueryBVH(__global const float4* transforms, __global const Ray* ra
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int anyHit)
 {
-    QUERY_PACKETS(TraverseBVH(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount),
-                              TRIANGLE_ENTRY_TESTS(transforms, trisCount), 0, &packet, &hit, rayLanes >= 0,
-                              anyHit))
+    QUERY_PACKETS(TraverseWideBVH(WIDE_NODES(transforms, trisCount), indices,
+                                  TRIANGLE_ENTRY_TESTS(transforms, trisCount), &packet, &hit, rayLanes >= 0, anyHit))
 }
 
 __kernel void QueryMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* hits,

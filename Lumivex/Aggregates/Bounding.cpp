@@ -2,9 +2,13 @@
 
 #include "Lumivex/Aggregates/TriangleBoxes.h"
 #include "Lumivex/Aggregates/TriangleEntryTests.h"
+#include "Lumivex/Graph/Trees/WideBVH.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Render/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace LumivexCore
 {
@@ -18,7 +22,7 @@ namespace LumivexCore
                                 "Bounding: the BVH built with \"" + configPath + "\"",
                                 "use a SAH or HLBVH split mode");
 
-        AppendEntryTests(context, scene->GetNodeTriangles(-1));
+        AppendDerivedRecords(context, scene->GetNodeTriangles(-1));
 
         const size_t nodeBytes = mTree->GetNodeCount() * sizeof(FlatBVHNode);
         mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
@@ -29,16 +33,25 @@ namespace LumivexCore
         context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0, indexBytes, mTree->GetIndices());
     }
 
-    void Bounding::AppendEntryTests(Context* context, const TriangleRecord* triangles)
+    void Bounding::AppendDerivedRecords(Context* context, const TriangleRecord* triangles)
     {
         const std::vector<TriangleEntryTest> tests =
             ComputeTriangleEntryTests(triangles, mTree->GetIndices(), mTree->GetIndexCount());
+        const std::vector<WideBVHNode> wide = BuildWideBVH(mTree->GetNodes(), mTree->GetBounds());
+        // The kernel finds both from the triangle count alone
+        if (tests.size() != size_t(mTriangleCount))
+            throw std::logic_error("Bounding: the BVH holds " + std::to_string(tests.size()) + " entries for " +
+                                   std::to_string(mTriangleCount) + " triangles");
+
         const size_t recordBytes = size_t(mTriangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
         const size_t testBytes = tests.size() * sizeof(TriangleEntryTest);
-        auto grown = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, recordBytes + testBytes);
+        const size_t wideBytes = wide.size() * sizeof(WideBVHNode);
+        auto grown = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY,
+                                                  recordBytes + testBytes + wideBytes);
         cl::CommandQueue& queue = context->GetQueue();
         queue.enqueueCopyBuffer(*mTriangleTransforms, *grown, 0, 0, recordBytes);
-        queue.enqueueWriteBuffer(*grown, CL_TRUE, recordBytes, testBytes, tests.data());
+        queue.enqueueWriteBuffer(*grown, CL_FALSE, recordBytes, testBytes, tests.data());
+        queue.enqueueWriteBuffer(*grown, CL_TRUE, recordBytes + testBytes, wideBytes, wide.data());
         mTriangleTransforms = std::move(grown);
     }
 

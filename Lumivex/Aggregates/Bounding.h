@@ -3,7 +3,8 @@
 // The Bounding kind: one BVH over every triangle of the scene, uploaded once
 // as FlatBVHNode records (root at slot 0) and an index list of triangle
 // numbers, traced by "TraceBVH". Its triangle buffer holds, after every
-// triangle's transform and corners, one TriangleEntryTest per index entry.
+// triangle's transform and corners, one TriangleEntryTest per index entry and
+// then the tree's WideBVHNode records, which the trace walks instead.
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Graph/Trees/BVH.h"
@@ -26,8 +27,9 @@ namespace LumivexCore
         cl::Buffer& GetIndexBuffer() { return *mIndexBuffer; }
 
     private:
-        // Grows the triangle buffer by the tree's entry tests.
-        void AppendEntryTests(Context* context, const TriangleRecord* triangles);
+        // Grows the triangle buffer by what "TraceBVH" reads: the tree's entry
+        // tests (one per triangle) and its wide nodes.
+        void AppendDerivedRecords(Context* context, const TriangleRecord* triangles);
 
         std::unique_ptr<BVH> mTree;
         std::unique_ptr<cl::Buffer> mNodeBuffer;

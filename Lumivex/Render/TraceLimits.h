@@ -17,6 +17,12 @@ namespace LumivexCore
     // entry per interior node on its path, so deeper trees are refused.
     constexpr unsigned kTraversalStackSize = 64;
 
+    // Entries of the stack of the wide-node walk of "TraceBVH"
+    // (WIDE_STACK_SIZE): a wide node pushes up to three children and lies at
+    // least one binary level below its wide parent, so a tree the check below
+    // accepts never needs more.
+    constexpr unsigned kWideTraversalStackSize = 3 * kTraversalStackSize;
+
     // Pixels traced by one work-item of "TraceBVH", "TraceSpatial" and
     // "TraceMultiLevel" (TILE_WIDTH x TILE_HEIGHT): the 2-D launches have one
     // work-item per tile, rounded up at ragged image edges. "TraceNaive" traces

@@ -346,6 +346,34 @@ TEST(CrossKindTrace, RaggedEdgesAndMixedFarDistancesMatchNaive)
     ExpectEveryKindMatchesNaive(AccelTest::GeneratedScene(), Size{61, 47}, ScatterLeftHalf);
 }
 
+// Trees of one leaf (the root itself) and of a few levels, which the trace
+// kernels enter differently from a large tree's root.
+TEST(CrossKindTrace, SmallTreesMatchNaive)
+{
+    for (int side : {1, 4})
+    {
+        SCOPED_TRACE(std::to_string(side) + " x " + std::to_string(side) + " quads");
+        TraceScene grid;
+        const float step = 2.0f / float(side);
+        for (int row = 0; row < side; ++row)
+            for (int column = 0; column < side; ++column)
+            {
+                const float x = -1.0f + float(column) * step, y = -1.0f + float(row) * step;
+                const float z = 0.1f * float((row + column) % 2);
+                TriangleRecord low{}, high{};
+                low.positions[0] = {x, y, z, 1}, low.positions[1] = {x + step, y, z, 1};
+                low.positions[2] = {x + step, y + step, z, 1};
+                high.positions[0] = {x, y, z, 1}, high.positions[1] = {x + step, y + step, z, 1};
+                high.positions[2] = {x, y + step, z, 1};
+                grid.triangles.push_back(low);
+                grid.triangles.push_back(high);
+            }
+        grid.eye = {0.3f, 0.2f, 2.5f, 1}, grid.target = {0, 0, 0, 1}, grid.up = {0, 1, 0, 0};
+        grid.fieldOfView = 60;
+        ExpectEveryKindMatchesNaive(grid, Size{61, 47});
+    }
+}
+
 // Triangles that no ray can hit change no pixel of any kind: zero-area ones
 // have non-finite transforms, which the kernels, built for finite math only,
 // must reject without comparing them.

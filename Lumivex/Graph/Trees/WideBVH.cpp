@@ -1,0 +1,118 @@
+#include "Lumivex/Graph/Trees/WideBVH.h"
+
+#include <cstdlib>
+#include <utility>
+
+namespace LumivexCore
+{
+    namespace
+    {
+        // A child as the binary tree gives it: its node's slot and its box.
+        struct BinaryChild
+        {
+            int32_t slot;
+            AABB box;
+        };
+
+        AABB ChildBox(const FlatBVHNode& node, int child)
+        {
+            const float4& xy = child == 0 ? node.mChild0XY : node.mChild1XY;
+            const float minZ = child == 0 ? node.mChildrenZ.x : node.mChildrenZ.z;
+            const float maxZ = child == 0 ? node.mChildrenZ.y : node.mChildrenZ.w;
+            return {{xy.x, xy.z, minZ, 0.0f}, {xy.y, xy.w, maxZ, 0.0f}};
+        }
+
+        class Collapser
+        {
+        public:
+            explicit Collapser(const FlatBVHNode* nodes) : mNodes(nodes) {}
+
+            // Appends the wide node over these binary children (one to four) and
+            // those below it; returns its slot.
+            int32_t Emit(std::vector<BinaryChild> children)
+            {
+                Open(children);
+                const int32_t slot = int32_t(mWide.size());
+                mWide.emplace_back();
+                WideBVHNode node = {};
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    node.mChild[lane] = 0;
+                    node.mCount[lane] = -1;
+                }
+                for (size_t lane = 0; lane < children.size(); ++lane)
+                {
+                    const BinaryChild& child = children[lane];
+                    const FlatBVHNode& binary = mNodes[child.slot];
+                    SetBox(node, int(lane), child.box);
+                    if (binary.IsLeaf())
+                    {
+                        node.mChild[lane] = binary.mOffset;
+                        node.mCount[lane] = std::abs(binary.mCount);
+                    }
+                    else
+                    {
+                        node.mChild[lane] = Emit(Children(child.slot));
+                        node.mCount[lane] = 0;
+                    }
+                }
+                mWide[size_t(slot)] = node;
+                return slot;
+            }
+
+            std::vector<WideBVHNode> Take() { return std::move(mWide); }
+
+        private:
+            std::vector<BinaryChild> Children(int32_t slot) const
+            {
+                const FlatBVHNode& node = mNodes[slot];
+                return {{slot + 1, ChildBox(node, 0)}, {node.mOffset, ChildBox(node, 1)}};
+            }
+
+            // Replaces the interior child of largest surface with its two
+            // children until there are four or only leaves.
+            void Open(std::vector<BinaryChild>& children) const
+            {
+                while (children.size() < 4)
+                {
+                    int widest = -1;
+                    float widestArea = -1.0f;
+                    for (size_t k = 0; k < children.size(); ++k)
+                    {
+                        const float area = children[k].box.SurfaceArea();
+                        if (!mNodes[children[k].slot].IsLeaf() && area > widestArea)
+                            widest = int(k), widestArea = area;
+                    }
+                    if (widest < 0)
+                        return;
+                    const std::vector<BinaryChild> opened = Children(children[size_t(widest)].slot);
+                    children[size_t(widest)] = opened[0];
+                    children.insert(children.begin() + widest + 1, opened[1]);
+                }
+            }
+
+            static void SetBox(WideBVHNode& node, int lane, const AABB& box)
+            {
+                float* minX = &node.mMinX.x;
+                float* maxX = &node.mMaxX.x;
+                float* minY = &node.mMinY.x;
+                float* maxY = &node.mMaxY.x;
+                float* minZ = &node.mMinZ.x;
+                float* maxZ = &node.mMaxZ.x;
+                minX[lane] = box.mMin.x, maxX[lane] = box.mMax.x;
+                minY[lane] = box.mMin.y, maxY[lane] = box.mMax.y;
+                minZ[lane] = box.mMin.z, maxZ[lane] = box.mMax.z;
+            }
+
+            const FlatBVHNode* mNodes;
+            std::vector<WideBVHNode> mWide;
+        };
+    }
+
+    std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, const AABB& bounds)
+    {
+        Collapser collapser(nodes);
+        collapser.Emit({{0, bounds}});
+        return collapser.Take();
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+// A BVH of four children per node, derived at upload from a flattened binary
+// BVH (FlatBVHNode records, root at slot 0): each node takes its binary
+// node's two children and opens the larger interior ones until it holds four.
+// A packet then tests four boxes per step instead of two, with fewer steps,
+// stack entries and node fetches. Leaves are not nodes of their own: a leaf
+// child names its run of index entries, exactly as the binary leaf did.
+
+#include "Lumivex/Graph/AABB.h"
+#include "Lumivex/Graph/Trees/BVH.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace LumivexCore
+{
+    // Device record of one node, 128 bytes; child i in lane i of every field
+    // (mirrored by WIDE_NODE_FLOAT4S and TraverseWideBVH in Renderer.cl).
+    struct alignas(16) WideBVHNode
+    {
+        float4 mMinX, mMaxX, mMinY, mMaxY, mMinZ, mMaxZ; // the children's boxes
+        int32_t mChild[4]; // interior child: its node's slot; leaf child: its first index entry
+        int32_t mCount[4]; // leaf child: entry count (> 0); interior child: 0; no child: -1
+    };
+    static_assert(sizeof(WideBVHNode) == 128, "WideBVHNode is a 128-byte device record");
+    static_assert(offsetof(WideBVHNode, mMinX) == 0 && offsetof(WideBVHNode, mMaxZ) == 80 &&
+                      offsetof(WideBVHNode, mChild) == 96 && offsetof(WideBVHNode, mCount) == 112,
+                  "WideBVHNode field offsets are fixed by the kernels");
+
+    // The wide tree of a binary tree whose root is at slot 0 and whose leaf
+    // counts are positive; bounds is the whole tree's box (the root's own box
+    // is not stored, and a tree that is one leaf needs it). Root at slot 0.
+    std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, const AABB& bounds);
+constexpr uint32_t WideTraversalStackNeed(uint32_t binaryDepth) { return 3 * binaryDepth; }
+}
