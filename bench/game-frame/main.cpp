@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "Game/Actors/Rules.h"
+#include "Game/Bridge/RenderBridge.h"
 #include "Game/Bridge/RenderNodes.h"
 #include "Game/Startup/Device.h"
-#include "Game/World/Tracer.h"
 #include "Game/World/World.h"
 #include "lumivex-bench/QuietStdout.h"
 #include "lumivex-bench/Timing.h"
@@ -73,11 +73,11 @@ int main(int argc, char** argv)
                   << " (run from the build directory)\n";
         return 1;
     }
-    Game::Tracer& tracer = Game::CreateTracerObjects();
+    Game::RenderBridge bridge;
     Game::CreateCamera(*world, static_cast<float>(Game::StartWidth) / Game::StartHeight);
     Game::RenderList startupList;
-    Game::CreateRenderNodes(*world, tracer, startupList);
-    Game::CreateAggregate(tracer);
+    bridge.CreateRenderNodes(*world->scene, world->camera, startupList);
+    bridge.CreateAggregate();
     world->scene->StartPhysics();
 
     Engine::PerspectiveCamera& camera = Game::CameraOf(*world);
@@ -96,14 +96,13 @@ int main(int argc, char** argv)
         camera.viewValid = false;
 
         Stopwatch refresh;
-        tracer.aggregate->Refresh();
+        bridge.Refresh();
         double refreshMs = refresh.Milliseconds();
         Stopwatch trace;
-        Game::GeneratePrimaryRays(camera, *tracer.rays, *tracer.target);
-        tracer.renderer->Render(tracer.scene, tracer.aggregate, tracer.rays, tracer.target);
+        bridge.Trace(camera);
         double traceMs = trace.Milliseconds();
         Stopwatch readBack;
-        tracer.target->GetData();
+        bridge.Pixels();
         double readBackMs = readBack.Milliseconds();
         Stopwatch gather;
         frameList.clear();

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 
 #include "Lumivex/Graph/Trees/BVH.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -249,9 +250,9 @@ namespace
     {
         std::vector<AABB> boxes = RandomBoxes(100, 29);
         std::vector<int32_t> shared(1000);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         std::unique_ptr<BVH> tree = Build("SAH", 4, boxes, shared.data(), 1000, 300, 0, false, 0, true);
-        std::string output = testing::internal::GetCapturedStdout();
+        std::string output = console.End();
         std::regex expected("Building BVH using SAH algorithm\\.\\.\\.\nTime elapsed: [0-9]+ ms\nStatistics:\n"
                             "\tTotal number of primitives: 400\n\tTotal number of nodes: " +
                             std::to_string(tree->GetNodeCount()) + "\n");
@@ -263,9 +264,9 @@ namespace
         // Two instances with one centroid cannot be separated.
         std::vector<AABB> boxes = {PointBox(1, 1, 1, 1), PointBox(1, 1, 1, 2), PointBox(9, 9, 9)};
         std::vector<int32_t> shared(16000);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         std::unique_ptr<BVH> tree = Build("SAH", 1, boxes, shared.data(), 16000, 0, 0, true, 0, true);
-        std::string output = testing::internal::GetCapturedStdout();
+        std::string output = console.End();
         EXPECT_NE(output.find("Critical Error: Can't have more than 1 BVH in toplevel leaf! (was 2)\n"),
                   std::string::npos)
             << output;
@@ -276,9 +277,9 @@ namespace
     {
         std::vector<AABB> boxes = {PointBox(1, 1, 1, 1), PointBox(1, 1, 1, 2)};
         std::vector<int32_t> shared(16);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         Build("HLBVH", 4, boxes, shared.data(), 16, 0, 0, true);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(console.End(), "");
     }
 
     // Input that cannot be built is refused with a message naming the cause.
@@ -329,17 +330,17 @@ namespace
         boxes.resize(refusal.boxCount);
         std::vector<int32_t> shared(std::max(refusal.capacity, 1), -5);
         int32_t* external = refusal.capacity > 0 ? shared.data() : nullptr;
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout quiet;
         try
         {
             BVH tree(config.Path(), boxes, uint32_t(boxes.size()), 0, external, refusal.capacity, refusal.firstSlot, 0,
                      false, true);
-            testing::internal::GetCapturedStdout();
+            quiet.End();
             FAIL() << "built without complaint";
         }
         catch (const std::exception& error)
         {
-            testing::internal::GetCapturedStdout();
+            quiet.End();
             EXPECT_NE(std::string(error.what()).find(refusal.messagePart), std::string::npos) << error.what();
         }
         for (int32_t entry : shared)

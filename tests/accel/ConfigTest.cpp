@@ -1,4 +1,5 @@
 #include "Lumivex/Config/Config.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -41,9 +42,9 @@ namespace
     Loaded Load(const std::string& text)
     {
         std::string path = WriteTempFile(text);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         Loaded loaded{std::make_unique<Config>(path), ""};
-        loaded.output = testing::internal::GetCapturedStdout();
+        loaded.output = console.End();
         std::remove(path.c_str());
         return loaded;
     }
@@ -147,9 +148,9 @@ namespace
 
     TEST(Config, MissingFileIsEmptyAndSilent)
     {
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         Config config("/nonexistent/lumivex.conf");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(console.End(), "");
         EXPECT_EQ(config.GetString("BVH.SplitMode"), "Undefined");
         EXPECT_EQ(config.GetInt("BVH.MaxPrimsInNode"), INT32_MIN);
         EXPECT_EQ(config.GetFloat("KDTree.SAH.EmptyBonus"), FLT_MIN);
@@ -218,9 +219,9 @@ namespace
     {
         const CheckedRead& row = GetParam();
         const std::string path = WriteTempFile(row.file);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout quiet;
         Config config(path);
-        testing::internal::GetCapturedStdout();
+        quiet.End();
         std::remove(path.c_str());
         try
         {
@@ -266,9 +267,9 @@ namespace
         {
             SCOPED_TRACE(file);
             ASSERT_TRUE(std::ifstream(file).good()) << "missing from the run-time directory";
-            testing::internal::CaptureStdout();
+            TestSupport::CapturedStdout console;
             Config config(file);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(console.End(), "");
             const std::string mode = config.GetString("BVH.SplitMode");
             EXPECT_NE(std::find(std::begin(splitModes), std::end(splitModes), mode), std::end(splitModes)) << mode;
             EXPECT_GE(config.GetInt("BVH.SAH.BucketCount"), 2);
@@ -278,9 +279,9 @@ namespace
         // One instance per top-level leaf: larger leaves are reported as an error.
         EXPECT_EQ(Config("MultiBVH_Toplevel.conf").GetInt("BVH.MaxPrimsInNode"), 1);
 
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         Config spatial("Spatial.conf");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(console.End(), "");
         EXPECT_GE(spatial.GetInt("KDTree.MaxPrimsInNode"), 1);
         EXPECT_GE(spatial.GetInt("KDTree.MaxRecursionDepth"), 0); // 0: the automatic limit
         EXPECT_GE(spatial.GetInt("KDTree.SAH.TraversalCost"), 1);
@@ -302,11 +303,11 @@ TEST(Config, ShippedNamesServeFromAnyDirectory)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::filesystem::current_path(pattern);
 
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     const Config builtIn("MultiBVH_Toplevel.conf");
     const Config again("MultiBVH_Toplevel.conf");
     const Config unknown("Custom.conf");
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = console.End();
     EXPECT_EQ(1, builtIn.GetIntInRange("BVH.MaxPrimsInNode", 1, 255)) << "the shipped top-level file's leaf size";
     EXPECT_EQ("Lumivex: configuration \"MultiBVH_Toplevel.conf\" from the copy built into the library\n", printed)
         << "named once";
@@ -314,9 +315,9 @@ TEST(Config, ShippedNamesServeFromAnyDirectory)
 
     // A file of the shipped name in the working directory wins, silently.
     std::ofstream("MultiBVH_Toplevel.conf") << "BVH\n{\nMaxPrimsInNode = 7\n}\n";
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout localConsole;
     const Config local("MultiBVH_Toplevel.conf");
-    EXPECT_EQ("", testing::internal::GetCapturedStdout());
+    EXPECT_EQ("", localConsole.End());
     EXPECT_EQ(7, local.GetInt("BVH.MaxPrimsInNode"));
 
     std::filesystem::current_path(previous);

@@ -17,6 +17,7 @@
 #include "Lumivex/Scene/Scene.h"
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ namespace
             : mSource(source), mSize(size), mEdit(edit)
         {
             const int slots = int(source.triangles.size()) * 3;
-            testing::internal::CaptureStdout();
+            TestSupport::CapturedStdout quiet;
             mScene = std::make_unique<Scene>(mContext, slots);
             mNode = std::make_unique<Node>(mScene.get(), slots, 0);
             mNode->SetData(&source.triangles.front().positions[0].x, slots);
@@ -107,14 +108,14 @@ namespace
             mAtlas = std::make_unique<AtlasImage>(mContext, 16, 16);
             mTextures = std::make_unique<TexturePacker>(mContext, 16, 16, 1, mAtlas.get());
             mScene->SetTextureManager(mTextures.get());
-            testing::internal::GetCapturedStdout();
+            quiet.End();
         }
 
         Image Render(int type, const std::string& configPath)
         {
-            testing::internal::CaptureStdout();
+            TestSupport::CapturedStdout quiet;
             std::unique_ptr<Aggregate> aggregate(CreateAggregate(type, mContext, mScene.get(), configPath.c_str()));
-            testing::internal::GetCapturedStdout();
+            quiet.End();
             RayGenerator rays(mContext);
             const int width = mSize.width, height = mSize.height;
             rays.SetCamera(mSource.eye, mSource.target, mSource.up, float(width) / float(height),
@@ -516,7 +517,7 @@ TEST_P(TreeTooDeep, IsRefused)
         }
     }
     Context* context = &LumivexTest::TheContext();
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Scene scene(context, int(triangles.size()) * 3);
     Node node(&scene, int(triangles.size()) * 3, 0);
     node.SetData(&triangles.front().positions[0].x, int(triangles.size()) * 3);
@@ -525,12 +526,12 @@ TEST_P(TreeTooDeep, IsRefused)
     try
     {
         std::unique_ptr<Aggregate> aggregate(CreateAggregate(GetParam().type, context, &scene, config.Path().c_str()));
-        testing::internal::GetCapturedStdout();
+        quiet.End();
         FAIL() << "a tree deeper than the traversal stack was accepted";
     }
     catch (const std::runtime_error& error)
     {
-        testing::internal::GetCapturedStdout();
+        quiet.End();
         EXPECT_NE(std::string(error.what()).find("levels deep"), std::string::npos) << error.what();
     }
 }

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include "Lumivex/Graph/Trees/KDTree.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,9 @@ namespace
                                   std::string* output = nullptr)
     {
         TempFile config(configText);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         auto tree = std::make_unique<KDTree>(config.Path(), boxes);
-        std::string printed = testing::internal::GetCapturedStdout();
+        std::string printed = console.End();
         if (output)
             *output = printed;
         return tree;
@@ -271,16 +272,16 @@ namespace
             file = std::make_unique<TempFile>(refusal.configText);
             path = file->Path();
         }
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         try
         {
             KDTree tree(path, RandomTriangleBoxes(50, 9));
-            testing::internal::GetCapturedStdout();
+            console.End();
             FAIL() << "built " << tree.GetNodeCount() << " nodes without complaint";
         }
         catch (const std::runtime_error& error)
         {
-            const std::string printed = testing::internal::GetCapturedStdout();
+            const std::string printed = console.End();
             EXPECT_EQ(std::string(error.what()), "Build configuration \"" + path + "\": " + refusal.message);
             EXPECT_EQ(printed.find("Building"), std::string::npos) << printed;
         }

@@ -7,6 +7,7 @@
 #include "TraceScenes.h"
 
 #include "Lumivex/Lumivex.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ namespace
             size_t total = 0;
             for (const auto& group : groups)
                 total += group.size();
-            testing::internal::CaptureStdout();
+            TestSupport::CapturedStdout quiet;
             scene = std::make_unique<Lumivex::Scene>(int(3 * total));
             for (auto group : groups)
             {
@@ -53,14 +54,14 @@ namespace
                     nodes.back()->SetData(&group.front().positions[0].x, int(3 * group.size()));
                 instances.push_back(std::make_unique<Lumivex::Instance>(scene.get(), nodes.back().get()));
             }
-            testing::internal::GetCapturedStdout();
+            quiet.End();
         }
 
         std::unique_ptr<Lumivex::Aggregate> Build(Lumivex::Aggregate::Type type, const char* config)
         {
-            testing::internal::CaptureStdout();
+            TestSupport::CapturedStdout quiet;
             auto aggregate = std::make_unique<Lumivex::Aggregate>(type, scene.get(), config);
-            testing::internal::GetCapturedStdout();
+            quiet.End();
             return aggregate;
         }
     };
@@ -212,9 +213,9 @@ TEST(RayQuery, RaysMeetInstancesWhereRefreshPlacedThem)
     // The second quad moved 10 along x and 3 back
     float moved[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 0, -3, 1};
     library.instances[1]->SetTransformation(moved);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     aggregate->Refresh();
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     const std::vector<Lumivex::Ray> rays = {MakeRay(10.5f, 0.2f, 5, 0, 0, -1), MakeRay(0.5f, 0.2f, 5, 0, 0, -1),
                                             MakeRay(20, 0, 5, 0, 0, -1)};
     const std::vector<Lumivex::Hit> hits = Intersect(*aggregate, rays);

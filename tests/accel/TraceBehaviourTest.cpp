@@ -15,6 +15,7 @@
 #include "Lumivex/Scene/Scene.h"
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ namespace
     {
         Context* context = &LumivexTest::TheContext();
         const int slots = int(triangles.size()) * 3;
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout quiet;
         Scene scene(context, slots);
         Node node(&scene, slots, 0);
         node.SetData(&triangles.front().positions[0].x, slots);
@@ -75,7 +76,7 @@ namespace
         TexturePacker textures(context, 16, 16, 1, &atlas);
         scene.SetTextureManager(&textures);
         std::unique_ptr<Aggregate> aggregate(CreateAggregate(kind.type, context, &scene, kind.config));
-        testing::internal::GetCapturedStdout();
+        quiet.End();
 
         RayGenerator rays(context);
         rays.SetCamera(camera.eye, camera.target, {0, 1, 0, 0}, float(camera.width) / float(camera.height),

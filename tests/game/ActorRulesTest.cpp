@@ -5,6 +5,7 @@
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
+#include "Engine/Cameras/PerspectiveCamera.h"
 #include "Game/Bridge/RenderList.h"
 #include "GameWorld.h"
 #include "Physics/PhysicsWorld.h"
@@ -310,4 +311,30 @@ TEST(ActorRules, DemonsFaceWhereTheyWalkAndThePlayerOnceAlerted)
         EXPECT_NEAR(0.0f, f.y, 1e-5f) << c.what;
         EXPECT_NEAR(c.faces.z, f.z, 1e-4f) << c.what;
     }
+}
+
+// The first-person view: every frame the eye moves to 25 units above the
+// player's body and keeps looking the way it looked, so the steps of that
+// frame shoot and are hit from there.
+TEST(ActorRules, TheEyeRidesAboveThePlayerAndKeepsItsHeading)
+{
+    GameWorld game;
+    PlaceCharacter(*game.Cast().player.Character(), {30, 40, -50, 1});
+    Engine::PerspectiveCamera camera({0, 0, 0, 1}, {3, 0, -4, 1}, {0, 1, 0, 0}, 1.047197f, 4.0f / 3, 1, 1000, 0);
+    camera.UpdateView();
+    ASSERT_TRUE(camera.viewValid);
+
+    FollowPlayer(game.Cast().player, camera);
+
+    EXPECT_EQ(camera.eye.x, 30.0f);
+    EXPECT_EQ(camera.eye.y, 65.0f);
+    EXPECT_EQ(camera.eye.z, -50.0f);
+    EXPECT_EQ(camera.eye.w, 1.0f);
+    EXPECT_NEAR(camera.direction.x, 0.6f, 1e-6f);
+    EXPECT_NEAR(camera.direction.y, 0.0f, 1e-6f);
+    EXPECT_NEAR(camera.direction.z, -0.8f, 1e-6f);
+    EXPECT_NEAR(camera.target.x, 30.6f, 1e-4f);
+    EXPECT_NEAR(camera.target.z, -50.8f, 1e-4f);
+    EXPECT_EQ(camera.target.w, 1.0f);
+    EXPECT_FALSE(camera.viewValid) << "the view follows the eye at the next gather";
 }

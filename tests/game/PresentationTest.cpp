@@ -5,9 +5,12 @@
 
 #include <SFML/Window/Window.hpp>
 
+#include "Game/Bridge/RenderBridge.h"
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Presentation.h"
 #include "Game/Present/Sprites.h"
+#include "Game/ViewSize.h"
+#include "Lumivex/Lumivex.h"
 
 using namespace Game;
 
@@ -105,18 +108,18 @@ TEST(Presentation, ResizeRemakesTextureBufferAndAspect)
     ASSERT_TRUE(LoadGLBufferFunctions(gl, error)) << error;
     Lumivex::Context::Initialize(Lumivex::Context::CPU);
     {
-        Lumivex::RenderTarget target(640, 480);
+        RenderBridge bridge({640, 480, 3, 16, 1}); // the game's view with a token scene and atlas
         Presentation presentation(gl);
-        presentation.Create(target);
+        presentation.Create(bridge.Pixels(), bridge.Width(), bridge.Height());
         EXPECT_EQ(640u * 480u * 16u, presentation.UnpackBufferBytes());
         EXPECT_TRUE(presentation.ShaderLoaded()) << "Data/Shader/ui.vert and ui.frag";
 
         Engine::PerspectiveCamera camera({0, 0, 0, 1}, {0, 0, -1, 1}, {0, 1, 0, 0}, 1.047197f, 640.0f / 480, 1, 1000,
                                          0);
         camera.projectionValid = true;
-        ASSERT_TRUE(ResizeView(presentation, target, camera, 300, 200));
-        EXPECT_EQ(300u, target.GetWidth());
-        EXPECT_EQ(200u, target.GetHeight());
+        ASSERT_TRUE(ResizeView(presentation, bridge, camera, 300, 200));
+        EXPECT_EQ(300u, bridge.Width());
+        EXPECT_EQ(200u, bridge.Height());
         EXPECT_EQ(300u * 200u * 16u, presentation.UnpackBufferBytes());
         EXPECT_EQ(1.5f, camera.aspect);
         EXPECT_FALSE(camera.projectionValid);
@@ -128,14 +131,16 @@ TEST(Presentation, ResizeRemakesTextureBufferAndAspect)
         EXPECT_EQ(200, height);
 
         // A minimised window reports 0 x 0: nothing changes.
-        EXPECT_FALSE(ResizeView(presentation, target, camera, 0, 0));
-        EXPECT_FALSE(ResizeView(presentation, target, camera, 300, 0));
-        EXPECT_EQ(300u, target.GetWidth());
+        EXPECT_FALSE(ResizeView(presentation, bridge, camera, 0, 0));
+        EXPECT_FALSE(ResizeView(presentation, bridge, camera, 300, 0));
+        EXPECT_EQ(300u, bridge.Width());
         EXPECT_EQ(1.5f, camera.aspect);
 
         // A whole frame goes through the new buffer without complaint from OpenGL.
-        target.Clear(0.25f, 0.5f, 0.75f, 1.0f);
-        presentation.PresentAndDrawOverlay(Playing, camera.aspect, 0.0f, target);
+        std::vector<float> pixels;
+        for (int pixel = 0; pixel < 300 * 200; ++pixel)
+            pixels.insert(pixels.end(), {0.25f, 0.5f, 0.75f, 1.0f});
+        presentation.PresentAndDrawOverlay(Playing, camera.aspect, 0.0f, pixels.data(), 300, 200);
         EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
         sf::Image frame = CaptureBackBuffer(300, 200);
         sf::Color corner = frame.getPixel(5, 5);

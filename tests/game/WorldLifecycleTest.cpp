@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "Game/Actors/Rules.h"
+#include "Game/Bridge/RenderBridge.h"
 #include "Game/Bridge/RenderNodes.h"
 #include "Game/Startup/Device.h"
-#include "Game/World/Tracer.h"
 #include "Game/World/World.h"
 
 using namespace Game;
@@ -25,11 +25,11 @@ TEST(WorldLifecycle, PlayAndTearDownInTheGamesOrder)
 
     std::string error;
     ASSERT_TRUE(InitializeDevice(DeviceChoice::Cpu, error)) << error;
-    Tracer& tracer = CreateTracerObjects();
+    RenderBridge bridge;
     CreateCamera(*world, static_cast<float>(StartWidth) / StartHeight);
     RenderList startupList;
-    CreateRenderNodes(*world, tracer, startupList);
-    CreateAggregate(tracer);
+    bridge.CreateRenderNodes(*world->scene, world->camera, startupList);
+    bridge.CreateAggregate();
     world->scene->StartPhysics();
 
     Engine::PerspectiveCamera& camera = CameraOf(*world);
@@ -48,10 +48,9 @@ TEST(WorldLifecycle, PlayAndTearDownInTheGamesOrder)
 
         if (step % 30 == 0) // a traced frame now and then, as the game does every frame
         {
-            tracer.aggregate->Refresh();
-            GeneratePrimaryRays(camera, *tracer.rays, *tracer.target);
-            tracer.renderer->Render(tracer.scene, tracer.aggregate, tracer.rays, tracer.target);
-            tracer.target->GetData();
+            bridge.Refresh();
+            bridge.Trace(camera);
+            bridge.Pixels();
             frameList.clear();
             GatherRenderList(*world->scene, world->camera, frameList);
             UpdateRenderNodes(frameList);

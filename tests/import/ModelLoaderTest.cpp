@@ -14,6 +14,7 @@
 #include "Engine/Models/SkinnedModel.h"
 #include "ImportTestSupport.h"
 #include "Loaders/LoaderLog.h"
+#include "../support/CapturedStdout.h"
 
 namespace
 {
@@ -339,9 +340,9 @@ namespace
         const std::string path = scratch.Path(std::string(GetParam().name) + ".fbx");
         ImportTest::WriteBytes(path, GetParam().contents());
 
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         EXPECT_EQ(Load(path), nullptr);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = console.End();
 
         EXPECT_GT(printed.size(), 1u); // the importer's own message
         EXPECT_EQ(printed.back(), '\n');

@@ -7,6 +7,7 @@
 #include "Lumivex/Math/Matrix4.h"
 #include "Lumivex/Scene/Node.h"
 #include "Lumivex/Scene/Scene.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ namespace
 
         void MakeScene(int triangles)
         {
-            testing::internal::CaptureStdout();
+            TestSupport::CapturedStdout quiet;
             scene = std::make_unique<Scene>(context, 3 * triangles + 3);
             if (triangles > 0)
             {
@@ -118,7 +119,7 @@ namespace
                     records.push_back(MakeTriangle(Point(1 + i, 0, 0), Point(0, 1, float(i)), Point(0, 0, -1)));
                 node.SetData(LumivexTest::Floats(records), 3 * triangles);
             }
-            testing::internal::GetCapturedStdout();
+            quiet.End();
         }
     };
 }
@@ -128,9 +129,9 @@ namespace
 TEST_F(AggregateTest, BaseConstructionPrintsCountsAndUploadsOneRecordPerTriangle)
 {
     MakeScene(10);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Aggregate aggregate(context, scene.get());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "10 30\n");
+    EXPECT_EQ(console.End(), "10 30\n");
     EXPECT_EQ(aggregate.GetTriangleCount(), 10);
     ASSERT_EQ(aggregate.GetTriangleTransforms().getInfo<CL_MEM_SIZE>(), 960u);
 
@@ -181,7 +182,7 @@ TEST(TriangleCorners, SortedLexicographicallyWithTheirCornerNumbers)
 TEST_F(AggregateTest, SceneWithoutTrianglesCannotBeAggregated)
 {
     MakeScene(0);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     try
     {
         Aggregate aggregate(context, scene.get());
@@ -191,5 +192,5 @@ TEST_F(AggregateTest, SceneWithoutTrianglesCannotBeAggregated)
     {
         EXPECT_STREQ(error.what(), "clCreateBuffer");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "0 0\n");
+    EXPECT_EQ(console.End(), "0 0\n");
 }

@@ -8,6 +8,7 @@
 #include "Lumivex/Context/KernelProgram.h"
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(AtlasTiles, TheTraceReadsWhatTheAtlasHolds)
 {
     LumivexCore::Context& context = LumivexTest::TheContext();
     const int width = 100, height = 120;
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     AtlasImage atlas(&context, width, height);
     TexturePacker packer(&context, width, height, 8, &atlas);
     // Textures of random bytes (every value of a channel occurs): the first
@@ -67,7 +68,7 @@ TEST(AtlasTiles, TheTraceReadsWhatTheAtlasHolds)
             byte = (unsigned char)(random() & 0xff);
         ASSERT_GE(packer.LoadTexture(w, h, pixels.data(), -1), 0);
     }
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     const LumivexCore::TexelTilesHeader header = packer.GetTiles().Header();
     EXPECT_GT(header.width, 64);
     EXPECT_GT(header.height, 64);

@@ -7,6 +7,7 @@
 #include "Lumivex/Scene/Scene.h"
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,13 @@ namespace
     std::string LinesOfSomeWork()
     {
         LumivexCore::Context* context = &LumivexTest::TheContext();
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         LumivexCore::Scene scene(context, 3);
         LumivexCore::AtlasImage atlas(context, 8, 8);
         LumivexCore::TexturePacker packer(context, 8, 8, 2, &atlas);
         const std::vector<unsigned char> pixels(4 * 4 * 4, 9);
         packer.LoadTexture(4, 4, pixels.data(), 0);
-        return testing::internal::GetCapturedStdout();
+        return console.End();
     }
 }
 
@@ -61,9 +62,9 @@ TEST(Console, TheProgramBinaryGoesToTheDumpDirectory)
     LumivexTest::ScopedWorkingDirectory directory(true);
     std::filesystem::create_directory("dumps");
     setenv("LUMIVEX_DUMP_DIR", "dumps", 1);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     LumivexCore::Renderer renderer(&LumivexTest::TheContext());
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     unsetenv("LUMIVEX_DUMP_DIR");
     EXPECT_TRUE(std::filesystem::exists("dumps/renderer.cl_asm"));
     EXPECT_FALSE(std::filesystem::exists("renderer.cl_asm")) << "nothing in the working directory";

@@ -4,6 +4,7 @@
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,9 @@ TEST(Context, ReleaseTwiceThenInitializePrintsFourLinesPerDevice)
     EXPECT_EQ(LumivexCore::Context::Current(), nullptr);
     EXPECT_THROW(Lumivex::RenderTarget(4, 4), std::logic_error) << "objects need a context";
 
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Lumivex::Context::Initialize(Lumivex::Context::CPU);
-    const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStdout());
+    const std::vector<std::string> lines = Lines(console.End());
 
     LumivexCore::Context* context = LumivexCore::Context::Current();
     ASSERT_NE(context, nullptr);
@@ -91,7 +92,7 @@ TEST(Context, GpuRequestWithoutGpuRaisesAndPublishesNothing)
             EXPECT_EQ(LumivexCore::Context::Current(), nullptr);
         }
     }
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Lumivex::Context::Initialize(Lumivex::Context::CPU);
-    testing::internal::GetCapturedStdout();
+    quiet.End();
 }

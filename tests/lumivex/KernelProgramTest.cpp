@@ -9,6 +9,7 @@
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,12 @@ TEST(KernelProgram, SecondRenderTargetReusesTheClearProgram)
 {
     if (RenderTarget::ProgramBuilt())
         GTEST_SKIP() << "the clear program was built earlier in this process";
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     RenderTarget first(&LumivexTest::TheContext(), 4, 4);
-    const std::string firstOutput = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    const std::string firstOutput = console.End();
+    TestSupport::CapturedStdout secondConsole;
     RenderTarget second(&LumivexTest::TheContext(), 4, 4);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "no second build, no second log";
+    EXPECT_EQ(secondConsole.End(), "") << "no second build, no second log";
     ASSERT_FALSE(firstOutput.empty());
     EXPECT_EQ(firstOutput.back(), '\n') << "the build log ends with a newline";
 }
@@ -50,15 +51,15 @@ TEST(KernelProgram, RendererWritesTheProgramBinaryOnce)
     if (Renderer::ProgramBuilt())
         GTEST_SKIP() << "the trace program was built earlier in this process";
     LumivexTest::ScopedWorkingDirectory directory(true);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Renderer first(&LumivexTest::TheContext());
-    testing::internal::GetCapturedStdout();
+    quiet.End();
 
     const std::vector<unsigned char> dumped = ReadFile("renderer.cl_asm");
     // Rebuilding the same source gives the program whose binary was dumped.
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout rebuildQuiet;
     KernelProgram again = LoadProgram(LumivexTest::TheContext(), "Lumivex/Renderer.cl", {});
-    testing::internal::GetCapturedStdout();
+    rebuildQuiet.End();
     const std::vector<std::vector<unsigned char>> binaries = again.program.getInfo<CL_PROGRAM_BINARIES>();
     ASSERT_FALSE(binaries.empty());
     EXPECT_EQ(dumped.size(), binaries.front().size());
@@ -87,9 +88,9 @@ TEST(KernelProgram, FailedBuildRaisesAndALaterConstructorRetries)
                   std::string::npos);
         EXPECT_FALSE(RayGenerator::ProgramBuilt());
     }
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     RayGenerator rays(&LumivexTest::TheContext());
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = console.End();
     EXPECT_TRUE(RayGenerator::ProgramBuilt());
     EXPECT_NE(output.find("Lumivex: kernel source \"Lumivex/RayBuffer.cl\" from the working directory\n"),
               std::string::npos)
@@ -104,9 +105,9 @@ TEST(KernelProgram, RendererBuildsOutsideARunTimeDirectory)
     if (Renderer::ProgramBuilt())
         GTEST_SKIP() << "the trace program was built earlier in this process";
     LumivexTest::ScopedWorkingDirectory empty(false);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Renderer renderer(&LumivexTest::TheContext());
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = console.End();
     EXPECT_TRUE(Renderer::ProgramBuilt());
     EXPECT_NE(output.find("Lumivex: kernel source \"Lumivex/Renderer.cl\" from the copy built into the library\n"),
               std::string::npos)
@@ -117,9 +118,9 @@ TEST(KernelProgram, RendererBuildsOutsideARunTimeDirectory)
 // Writing the dump is a by-product: where it cannot be written, nothing fails.
 TEST(KernelProgram, UnwritableDumpIsSkipped)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     KernelProgram program = LoadProgram(LumivexTest::TheContext(), "Lumivex/Texture.cl", {"ClearColor"});
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     LumivexTest::ScopedWorkingDirectory empty(false);
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(DumpProgramBinary(program.program, "no-such-directory/renderer.cl_asm"));
@@ -132,7 +133,7 @@ TEST(KernelProgram, BuildFailureRaisesClBuildProgram)
     LumivexTest::ScopedWorkingDirectory directory(false);
     std::filesystem::create_directory("Lumivex");
     std::ofstream("Lumivex/Broken.cl") << "__kernel void Broken(__global float* x) { x[0] = undefined_name; }\n";
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     try
     {
         LoadProgram(LumivexTest::TheContext(), "Lumivex/Broken.cl", {"Broken"});
@@ -142,7 +143,7 @@ TEST(KernelProgram, BuildFailureRaisesClBuildProgram)
     {
         EXPECT_STREQ(error.what(), "clBuildProgram");
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the log of a failed build goes to stderr only";
+    EXPECT_EQ(console.End(), "") << "the log of a failed build goes to stderr only";
 }
 
 // The portable any() path is chosen by a prelude, never by other build options:

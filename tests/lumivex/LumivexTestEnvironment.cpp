@@ -1,4 +1,5 @@
 #include "LumivexTestEnvironment.h"
+#include "../support/CapturedStdout.h"
 
 #include <unistd.h>
 
@@ -11,9 +12,9 @@ namespace LumivexTest
         public:
             void SetUp() override
             {
-                testing::internal::CaptureStdout();
+                TestSupport::CapturedStdout quiet;
                 LumivexCore::Context::Initialize(CL_DEVICE_TYPE_CPU);
-                testing::internal::GetCapturedStdout();
+                quiet.End();
             }
             void TearDown() override { LumivexCore::Context::Release(); }
         };

@@ -4,6 +4,7 @@
 #include "TestGeometry.h"
 
 #include "Lumivex/Lumivex.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ namespace
 
         void SetUp() override
         {
-            testing::internal::CaptureStdout();
+            TestSupport::CapturedStdout quiet;
             scene = std::make_unique<Lumivex::Scene>(30);
             node.reset(scene->CreateNode(6, Lumivex::Node::Static));
             // One triangle in front of the camera, one behind it.
@@ -39,7 +40,7 @@ namespace
                 MakeTriangle(Point(-1, -1, -3), Point(1, -1, -3), Point(0, 1, -3)),
                 MakeTriangle(Point(-1, -1, 3), Point(1, -1, 3), Point(0, 1, 3))};
             node->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 6);
-            testing::internal::GetCapturedStdout();
+            quiet.End();
         }
 
         static std::vector<Pixel> Read(Lumivex::RenderTarget& target)
@@ -52,12 +53,12 @@ namespace
 
 TEST_F(PublicInterface, NaiveFrameHitsTheCentreAndMissesTheCorners)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Lumivex::Aggregate aggregate(Lumivex::Aggregate::Naive, scene.get(), "ignored.conf");
     Lumivex::RenderTarget target(32, 24);
     Lumivex::RayGenerator rays;
     Lumivex::Renderer renderer;
-    testing::internal::GetCapturedStdout();
+    quiet.End();
 
     rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 32.0f / 24.0f, 60, 32, 24, 0.1f, 100);
     target.Clear(0, 0, 0, 0);
@@ -104,12 +105,12 @@ TEST(PublicEnumerations, TakeEveryInt)
 // An unknown kind creates nothing: Refresh and Render do nothing.
 TEST_F(PublicInterface, UnknownAggregateTypeIsNeverTraced)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Lumivex::Aggregate aggregate(static_cast<Lumivex::Aggregate::Type>(7), scene.get(), "");
     Lumivex::RenderTarget target(8, 8);
     Lumivex::RayGenerator rays;
     Lumivex::Renderer renderer;
-    EXPECT_EQ(testing::internal::GetCapturedStdout().find("2 6"), std::string::npos) << "no aggregate was built";
+    EXPECT_EQ(console.End().find("2 6"), std::string::npos) << "no aggregate was built";
 
     rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, 8, 8, 0.1f, 100);
     target.Clear(0.5f, 0.25f, 0.125f, 0.0f);
@@ -121,20 +122,20 @@ TEST_F(PublicInterface, UnknownAggregateTypeIsNeverTraced)
 
 TEST_F(PublicInterface, InstancesKeepTheirNodeAndRefuseForeignNodes)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Lumivex::Instance instance(scene.get(), node.get());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Created instance of node 0\n");
+    EXPECT_EQ(console.End(), "Created instance of node 0\n");
     EXPECT_EQ(instance.GetNode(), node.get());
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 3, 4, 1};
     instance.SetTransformation(matrix);
 
     // A node of another scene names an index this scene does not have, or
     // (the first) one of this scene's own nodes: both are refused.
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Lumivex::Scene other(30);
     std::unique_ptr<Lumivex::Node> first(other.CreateNode(3, Lumivex::Node::Static));
     std::unique_ptr<Lumivex::Node> second(other.CreateNode(3, Lumivex::Node::Dynamic));
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     EXPECT_THROW(Lumivex::Instance(scene.get(), second.get()), std::invalid_argument);
     EXPECT_THROW(Lumivex::Instance(scene.get(), first.get()), std::invalid_argument);
 }
@@ -144,7 +145,7 @@ TEST_F(PublicInterface, InstancesKeepTheirNodeAndRefuseForeignNodes)
 // carry texture id 0 (zero bits), loaded here as pure red.
 TEST_F(PublicInterface, TransformationAndTextureManagerShowInTheImage)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Lumivex::Instance instance(scene.get(), node.get());
     Lumivex::TextureManager textures(16, 16, 2);
     std::vector<unsigned char> red(4 * 4 * 4, 0);
@@ -156,7 +157,7 @@ TEST_F(PublicInterface, TransformationAndTextureManagerShowInTheImage)
     Lumivex::RenderTarget target(9, 9);
     Lumivex::RayGenerator rays;
     Lumivex::Renderer renderer;
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     auto centre = [&] {
         rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, 9, 9, 0.1f, 100);
         renderer.Render(scene.get(), &aggregate, &rays, &target);
@@ -187,7 +188,7 @@ TEST_F(PublicInterface, TransformationAndTextureManagerShowInTheImage)
 
 TEST_F(PublicInterface, LimitsRaiseOutOfRange)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     EXPECT_THROW(scene->CreateNode(27, Lumivex::Node::Static), std::out_of_range) << "24 of 30 slots are free";
     std::unique_ptr<Lumivex::Node> last(scene->CreateNode(24, Lumivex::Node::Dynamic));
     std::vector<float> slots(25 * 20, 0.0f);
@@ -197,5 +198,5 @@ TEST_F(PublicInterface, LimitsRaiseOutOfRange)
     EXPECT_THROW(textures.LoadTexture(8, 8, pixels.data(), 4), std::out_of_range);
     EXPECT_NO_THROW(textures.LoadTexture(8, 8, pixels.data(), 3));
     scene->SetTextureManager(&textures);
-    testing::internal::GetCapturedStdout();
+    quiet.End();
 }

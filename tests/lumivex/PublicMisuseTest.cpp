@@ -6,6 +6,7 @@
 #include "TestGeometry.h"
 
 #include "Lumivex/Lumivex.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -130,20 +131,20 @@ TEST(PublicMisuse, IsRefusedBeforeAnythingChanges)
     for (const Misuse& misuse : misuses)
     {
         SCOPED_TRACE(misuse.name);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout quiet;
         World world;
-        testing::internal::GetCapturedStdout();
+        quiet.End();
 
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         try
         {
             misuse.call(world);
-            testing::internal::GetCapturedStdout();
+            console.End();
             ADD_FAILURE() << "accepted";
         }
         catch (const std::invalid_argument& error)
         {
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "printed before refusing";
+            EXPECT_EQ(console.End(), "") << "printed before refusing";
             EXPECT_NE(std::string(error.what()).find(misuse.message), std::string::npos) << error.what();
         }
 

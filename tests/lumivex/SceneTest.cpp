@@ -3,6 +3,7 @@
 
 #include "Lumivex/Scene/Node.h"
 #include "Lumivex/Scene/Scene.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@ namespace
 {
     std::unique_ptr<Scene> QuietScene(int vertexCapacity)
     {
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout quiet;
         auto scene = std::make_unique<Scene>(&LumivexTest::TheContext(), vertexCapacity);
-        testing::internal::GetCapturedStdout();
+        quiet.End();
         return scene;
     }
 
@@ -43,9 +44,9 @@ namespace
 
 TEST(Scene, ConstructionPrintsTheRecordSize)
 {
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Scene scene(&LumivexTest::TheContext(), 9);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "240\n");
+    EXPECT_EQ(console.End(), "240\n");
     EXPECT_EQ(scene.GetTriangleCapacity(), 3);
     EXPECT_EQ(scene.GetTriangleBuffer().getInfo<CL_MEM_SIZE>(), 3u * 240u);
 }
@@ -54,10 +55,10 @@ TEST(Scene, ConstructionPrintsTheRecordSize)
 TEST(Scene, NodesArePackedBackToBackInCreationOrder)
 {
     auto scene = QuietScene(9);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Node first(scene.get(), 6, 0);
     Node second(scene.get(), 3, 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Allocation of size 480\nAllocation of size 240\n");
+    EXPECT_EQ(console.End(), "Allocation of size 480\nAllocation of size 240\n");
 
     EXPECT_EQ(first.GetIndex(), 0);
     EXPECT_EQ(second.GetIndex(), 1);
@@ -81,10 +82,10 @@ TEST(Scene, NodesArePackedBackToBackInCreationOrder)
 TEST(Scene, SetDataUploadsTheNodesWholeRange)
 {
     auto scene = QuietScene(12);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Node first(scene.get(), 3, 0);
     Node second(scene.get(), 9, 0);
-    testing::internal::GetCapturedStdout();
+    quiet.End();
 
     const std::vector<TriangleRecord> old = NumberedTriangles(3, 10);
     second.SetData(LumivexTest::Floats(old), 9);
@@ -106,10 +107,10 @@ TEST(Scene, SetDataUploadsTheNodesWholeRange)
 TEST(Scene, NodesAfterAPartialRecordStartOnARecordBoundary)
 {
     auto scene = QuietScene(12);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Node first(scene.get(), 4, 0);
     Node second(scene.get(), 3, 0);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Allocation of size 320\nAllocation of size 240\n");
+    EXPECT_EQ(console.End(), "Allocation of size 320\nAllocation of size 240\n");
     EXPECT_EQ(scene->GetNodeSize(0), 320);
     EXPECT_EQ(scene->GetNodeFirstTriangle(1), 2);
     EXPECT_EQ(scene->GetNodeTriangles(1) - scene->GetNodeTriangles(0), 2);
@@ -133,9 +134,9 @@ TEST(Scene, NodesAfterAPartialRecordStartOnARecordBoundary)
 TEST(Scene, SetDataOfNoSlotsTakesANullPointer)
 {
     auto scene = QuietScene(6);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Node node(scene.get(), 6, 0);
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     const std::vector<TriangleRecord> data = NumberedTriangles(2, 5);
     node.SetData(LumivexTest::Floats(data), 6);
     node.SetData(nullptr, 0);
@@ -148,7 +149,7 @@ TEST(Scene, SetDataOfNoSlotsTakesANullPointer)
 TEST(Scene, TablesDoubleWhenFullAndKeepTheirEntries)
 {
     auto scene = QuietScene(3);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     for (int i = 0; i < 4096; ++i)
         scene->AllocateNode(0, i % 2);
     EXPECT_EQ(scene->GetNodeCapacity(), 4096);
@@ -161,7 +162,7 @@ TEST(Scene, TablesDoubleWhenFullAndKeepTheirEntries)
     scene->SetInstanceTransform(16383, moved);
     EXPECT_EQ(scene->GetInstanceCapacity(), 16384);
     scene->CreateInstance(4096);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = console.End();
     EXPECT_EQ(scene->GetInstanceCapacity(), 32768);
 
     EXPECT_EQ(scene->GetNodeCount(), 4097);
@@ -179,10 +180,10 @@ TEST(Scene, TablesDoubleWhenFullAndKeepTheirEntries)
 TEST(Scene, NewInstanceHasTheIdentityUntilItIsSet)
 {
     auto scene = QuietScene(3);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     Node node(scene.get(), 3, 0);
     const int instance = scene->CreateInstance(node.GetIndex());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Allocation of size 240\nCreated instance of node 0\n");
+    EXPECT_EQ(console.End(), "Allocation of size 240\nCreated instance of node 0\n");
     EXPECT_EQ(std::memcmp(scene->GetInstanceTransform(instance).m, Matrix4::Identity().m, 64), 0);
 }
 
@@ -204,22 +205,22 @@ class SceneLimits : public testing::TestWithParam<LimitCase>
 TEST_P(SceneLimits, RaiseOutOfRangeAndChangeNothing)
 {
     auto scene = QuietScene(9);
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     Node node(scene.get(), 6, 0); // 6 of 9 slots, node 0
     scene->CreateInstance(0);     // instance 0
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     const std::vector<TriangleRecord> before(scene->GetNodeTriangles(-1), scene->GetNodeTriangles(-1) + 3);
 
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout console;
     try
     {
         GetParam().call(*scene, node);
-        testing::internal::GetCapturedStdout();
+        console.End();
         FAIL() << "no exception";
     }
     catch (const std::out_of_range& error)
     {
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(console.End(), "");
         EXPECT_NE(std::string(error.what()).find(GetParam().limit), std::string::npos) << error.what();
     }
     EXPECT_EQ(scene->GetNodeCount(), 1);

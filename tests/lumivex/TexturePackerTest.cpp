@@ -2,6 +2,7 @@
 
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
+#include "../support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,9 @@ namespace
 
         void SetUp() override
         {
-            testing::internal::CaptureStdout();
+            TestSupport::CapturedStdout console;
             atlas = std::make_unique<AtlasImage>(&LumivexTest::TheContext(), 100, 100);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR 0\n");
+            EXPECT_EQ(console.End(), "ERROR 0\n");
             packer = std::make_unique<TexturePacker>(&LumivexTest::TheContext(), 100, 100, 8, atlas.get());
         }
 
@@ -57,20 +58,11 @@ namespace
         std::string Load(int w, int h, int id, int* result = nullptr, uint8_t value = 7)
         {
             const std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, value);
-            testing::internal::CaptureStdout();
-            int placed = -1;
-            try
-            {
-                placed = packer->LoadTexture(w, h, pixels.data(), id);
-            }
-            catch (...)
-            {
-                testing::internal::GetCapturedStdout();
-                throw;
-            }
+            TestSupport::CapturedStdout console;
+            const int placed = packer->LoadTexture(w, h, pixels.data(), id);
             if (result != nullptr)
                 *result = placed;
-            return testing::internal::GetCapturedStdout();
+            return console.End();
         }
 
         std::vector<float4> DeviceRectangles()
@@ -145,14 +137,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(TexturePackerRectangles, AreFractionsOfEachSideOfAWideAtlas)
 {
     LumivexCore::Context& context = LumivexTest::TheContext();
-    testing::internal::CaptureStdout();
+    TestSupport::CapturedStdout quiet;
     AtlasImage atlas(&context, 100, 50);
     TexturePacker packer(&context, 100, 50, 4, &atlas);
     const std::vector<uint8_t> pixels(100 * 50 * 4, 1);
     packer.LoadTexture(100, 20, pixels.data(), 0); // the top strip
     packer.LoadTexture(30, 10, pixels.data(), 1);  // below it, at (0, 20)
     packer.LoadTexture(40, 30, pixels.data(), 2);  // beside that, at (30, 20)
-    testing::internal::GetCapturedStdout();
+    quiet.End();
     std::vector<float4> rectangles(4);
     context.GetQueue().enqueueReadBuffer(packer.GetRectangleBuffer(), CL_TRUE, 0, 4 * sizeof(float4),
                                          rectangles.data());
@@ -219,7 +211,7 @@ TEST_F(TexturePackerTest, IdsOutsideTheTableAreRefused)
 {
     for (int id : {8, 100, -2})
     {
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         const std::vector<uint8_t> pixels(10 * 10 * 4, 1);
         try
         {
@@ -230,7 +222,7 @@ TEST_F(TexturePackerTest, IdsOutsideTheTableAreRefused)
         {
             EXPECT_NE(std::string(error.what()).find("maxTextures 8"), std::string::npos) << error.what();
         }
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(console.End(), "");
         EXPECT_EQ(packer->GetRoot().childCount, 0);
     }
     for (int id = 0; id < 8; ++id)
@@ -259,9 +251,9 @@ TEST_F(TexturePackerTest, FailedWriteLeavesTheIdFree)
                                    Attempt{"null pixels, automatic id", 10, 10, -1, nullptr}})
     {
         SCOPED_TRACE(attempt.what);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         EXPECT_THROW(packer->LoadTexture(attempt.w, attempt.h, attempt.pixels, attempt.id), cl::Error);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(console.End(), "");
         EXPECT_EQ(CountNodes(packer->GetRoot()), 1);
         EXPECT_EQ(packer->GetNextId(), 0);
         const float4 r = DeviceRectangles()[2];

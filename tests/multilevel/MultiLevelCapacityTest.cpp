@@ -5,6 +5,7 @@
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "tests/multilevel/HostScene.h"
 #include "tests/multilevel/TestGeometry.h"
+#include "tests/support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -51,24 +52,66 @@ namespace MultiLevelTests
         return triangles;
     }
 
-    TEST(MultiLevelCapacity, RefusesMoreInstancesThanRecords)
+    // A scene whose build overflows one capacity, and the words of the refusal.
+    struct Overflow
     {
-        HostScene host(1);
-        const int node = host.AddNode({Triangle(0, 0, 0, 1, 0, 0, 0, 1, 0)}, kStatic);
-        for (int k = 0; k < 16001; ++k)
-            host.scene->CreateInstance(node);
-        EXPECT_NE(Refusal(host).find("16001 instances"), std::string::npos);
+        const char* name;
+        void (*fill)(HostScene& host);
+        int triangleCapacity; // the scene's room
+        bool singleLeaf; // built with SingleLeafConfig rather than MultiBVH.conf
+        const char* refusal;
+    };
+
+    void PrintTo(const Overflow& row, std::ostream* os) { *os << row.name; }
+
+    const Overflow kOverflows[] = {
+        {"MoreInstancesThanRecords",
+         [](HostScene& host) {
+             const int node = host.AddNode({Triangle(0, 0, 0, 1, 0, 0, 0, 1, 0)}, kStatic);
+             for (int k = 0; k < 16001; ++k)
+                 host.scene->CreateInstance(node);
+         },
+         1, false, "16001 instances"},
+        // 8,001 instances at distinct places need 16,001 top-level nodes.
+        {"TopLevelTreeLargerThanItsRegion",
+         [](HostScene& host) {
+             const int node = host.AddNode({Triangle(0, 0, 0, 1, 0, 0, 0, 1, 0)}, kStatic);
+             for (int k = 0; k < 8001; ++k)
+                 host.AddInstance(node, Placement(0, 0, 1, 0.0f, 1.0f, 2.0f * k, 0.0f, 0.0f));
+         },
+         1, false, "top-level tree needs 16001 nodes"},
+        // A Dynamic node reserves two entries per triangle: 492,001 triangles
+        // need 984,002 entries after the top-level region, two more than exist.
+        {"NodeTreesBeyondTheIndexArray",
+         [](HostScene& host) {
+             host.AddNode(Line(492001), kDynamic);
+             host.AddInstance(0);
+         },
+         492001, false, "index array holds 1000000"},
+        // 250,000 triangles, one per leaf: 499,999 nodes, doubled for a Dynamic node.
+        {"NodeTreesBeyondTheNodeBuffer",
+         [](HostScene& host) {
+             host.AddNode(Line(250000), kDynamic);
+             host.AddInstance(0);
+         },
+         250000, true, "node buffer holds 1000000"},
+    };
+
+    class MultiLevelOverflow : public testing::TestWithParam<Overflow>
+    {
+    };
+
+    TEST_P(MultiLevelOverflow, IsRefusedNamingWhatDidNotFit)
+    {
+        const Overflow& row = GetParam();
+        HostScene host(row.triangleCapacity);
+        row.fill(host);
+        const std::string message = row.singleLeaf ? Refusal(host, SingleLeafConfig()) : Refusal(host);
+        EXPECT_NE(message.find(row.refusal), std::string::npos) << message;
     }
 
-    TEST(MultiLevelCapacity, RefusesATopLevelTreeLargerThanItsRegion)
-    {
-        // 8,001 instances at distinct places need 16,001 top-level nodes.
-        HostScene host(1);
-        const int node = host.AddNode({Triangle(0, 0, 0, 1, 0, 0, 0, 1, 0)}, kStatic);
-        for (int k = 0; k < 8001; ++k)
-            host.AddInstance(node, Placement(0, 0, 1, 0.0f, 1.0f, 2.0f * k, 0.0f, 0.0f));
-        EXPECT_NE(Refusal(host).find("top-level tree needs 16001 nodes"), std::string::npos);
-    }
+    INSTANTIATE_TEST_SUITE_P(MultiLevelCapacity, MultiLevelOverflow, testing::ValuesIn(kOverflows),
+                             [](const testing::TestParamInfo<Overflow>& info) { return info.param.name; });
 
     TEST(MultiLevelCapacity, AcceptsATopLevelTreeThatFillsItsRegion)
     {
@@ -76,29 +119,10 @@ namespace MultiLevelTests
         const int node = host.AddNode({Triangle(0, 0, 0, 1, 0, 0, 0, 1, 0)}, kStatic);
         for (int k = 0; k < 8000; ++k)
             host.AddInstance(node, Placement(0, 0, 1, 0.0f, 1.0f, 2.0f * k, 0.0f, 0.0f));
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout quiet;
         MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
-        testing::internal::GetCapturedStdout();
+        quiet.End();
         EXPECT_EQ(aggregate.GetTopLevel().GetNodeCount(), 15999u);
-    }
-
-    TEST(MultiLevelCapacity, RefusesNodeTreesBeyondTheIndexArray)
-    {
-        // A Dynamic node reserves two entries per triangle: 492,001 triangles
-        // need 984,002 entries after the top-level region, two more than exist.
-        HostScene host(492001);
-        host.AddNode(Line(492001), kDynamic);
-        host.AddInstance(0);
-        EXPECT_NE(Refusal(host).find("index array holds 1000000"), std::string::npos);
-    }
-
-    TEST(MultiLevelCapacity, RefusesNodeTreesBeyondTheNodeBuffer)
-    {
-        // 250,000 triangles, one per leaf: 499,999 nodes, doubled for a Dynamic node.
-        HostScene host(250000);
-        host.AddNode(Line(250000), kDynamic);
-        host.AddInstance(0);
-        EXPECT_NE(Refusal(host, SingleLeafConfig()).find("node buffer holds 1000000"), std::string::npos);
     }
 
     TEST(MultiLevelCapacity, RefusesARebuiltTreeLargerThanItsRegionAndKeepsTheUploadedOne)
@@ -109,9 +133,9 @@ namespace MultiLevelTests
         HostScene host(8);
         host.AddNode(std::vector<TriangleRecord>(8, Triangle(0, 0, 0, 1, 0, 0, 0, 1, 0)), kDynamic);
         host.AddInstance(0);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout quiet;
         MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
-        testing::internal::GetCapturedStdout();
+        quiet.End();
         ASSERT_EQ(aggregate.GetBottomLevel(0)->GetNodeCount(), 1u);
 
         host.SetTriangles(0, Line(8));

@@ -6,6 +6,7 @@
 #include "Lumivex/Lumivex.h"
 #include "tests/multilevel/HostScene.h"
 #include "tests/multilevel/TestGeometry.h"
+#include "tests/support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -204,9 +205,9 @@ namespace MultiLevelTests
         const int node = library.AddNode(ball, Lumivex::Node::Static);
         library.AddInstance(node, wide);
         library.AddInstance(node, tall);
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         Lumivex::Aggregate multiLevel(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("toplevel leaf! (was 2)"), std::string::npos);
+        EXPECT_NE(console.End().find("toplevel leaf! (was 2)"), std::string::npos);
 
         const Image expected = NaiveImage(Concatenated({Transformed(ball, wide), Transformed(ball, tall)}));
         ExpectSimilar(Render(library, multiLevel), expected, 0.02f, kWidth * kHeight / 100);

@@ -6,6 +6,7 @@
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "tests/multilevel/HostScene.h"
 #include "tests/multilevel/TestGeometry.h"
+#include "tests/support/CapturedStdout.h"
 
 #include <gtest/gtest.h>
 
@@ -176,9 +177,9 @@ namespace MultiLevelTests
         host.AddInstance(node, Placement(0, 0, 1, 0.0f, 1.0f, 10.0f, 0.0f, 0.0f));
         host.AddInstance(node);
 
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout console;
         MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
-        const std::string built = testing::internal::GetCapturedStdout();
+        const std::string built = console.End();
         // Corner 0 is the box's minimum, corner 7 its maximum, moved by +10 in x.
         EXPECT_NE(built.find("Before: 0 0.000000 0.000000 0.000000\nAfter: 0 10.000000 0.000000 0.000000\n"),
                   std::string::npos)
@@ -193,9 +194,9 @@ namespace MultiLevelTests
         EXPECT_EQ(before, 8u);
         EXPECT_EQ(after, 8u);
 
-        testing::internal::CaptureStdout();
+        TestSupport::CapturedStdout refreshConsole;
         aggregate.Refresh();
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "Refresh and its builds print nothing";
+        EXPECT_EQ(refreshConsole.End(), "") << "Refresh and its builds print nothing";
     }
 
     TEST(MultiLevelInstances, IdentityInstanceGetsTheNodeBoxAsWorldBox)

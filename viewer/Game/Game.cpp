@@ -7,10 +7,9 @@
 
 #include <GL/gl.h>
 
-#include <CL/opencl.hpp>
-
 #include "Game/Actors/Rules.h"
 #include "Game/Startup/Device.h"
+#include "Game/ViewSize.h"
 
 namespace Game
 {
@@ -118,27 +117,27 @@ namespace Game
                 return false;
             }
             contextCreated = true;
-            tracer = &CreateTracerObjects();
+            bridge = std::make_unique<RenderBridge>();
         }
-        CreateCamera(*world, static_cast<float>(tracer->target->GetWidth()) / tracer->target->GetHeight());
+        CreateCamera(*world, static_cast<float>(bridge->Width()) / bridge->Height());
         std::printf("Scene num entities %d\n", static_cast<int>(world->scene->EntityCount()));
         std::fflush(stdout);
         {
             auto timing = phase("Creating render nodes and textures", 4);
-            CreateRenderNodes(*world, *tracer, startupList);
+            bridge->CreateRenderNodes(*world->scene, world->camera, startupList);
         }
         {
             auto timing = phase("Building the aggregate", 5);
-            CreateAggregate(*tracer);
+            bridge->CreateAggregate();
         }
         world->scene->StartPhysics();
         physicsStarted = true;
 
-        presentation->CreateFrameResources(*tracer->target);
+        presentation->CreateFrameResources(bridge->Pixels(), bridge->Width(), bridge->Height());
         // A window of another size than the render target's start size (an
         // option, or full screen) traces at its own size.
         const sf::Vector2u size = window.getSize();
-        ResizeView(*presentation, *tracer->target, CameraOf(*world), size.x, size.y);
+        ResizeView(*presentation, *bridge, CameraOf(*world), size.x, size.y);
         return true;
     }
 
@@ -173,8 +172,7 @@ namespace Game
         }
         catch (const cl::Error& failure)
         {
-            std::cerr << "viewer: OpenCL call " << failure.what() << " failed with status " << failure.err() << " ("
-                      << Lumivex::Context::StatusName(failure.err()) << ")" << std::endl;
+            std::cerr << "viewer: OpenCL call " << DescribeFailure(failure) << std::endl;
             status = 1;
         }
         catch (const std::exception& failure)
@@ -200,7 +198,7 @@ namespace Game
         }
         if (contextCreated)
         {
-            Lumivex::Context::Release();
+            ReleaseDevice();
             contextCreated = false;
         }
         // The entity tree goes first: its destroy callbacks free the library

@@ -10,6 +10,7 @@
 #include <SFML/Window/Window.hpp>
 
 #include "Game/Actors/Sounds.h"
+#include "Game/Bridge/RenderBridge.h"
 #include "Game/Bridge/RenderList.h"
 #include "Game/Bridge/RenderNodes.h"
 #include "Game/Loop/Controls.h"
@@ -19,7 +20,6 @@
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Presentation.h"
 #include "Game/Startup/Settings.h"
-#include "Game/World/Tracer.h"
 #include "Game/World/World.h"
 
 namespace Game
@@ -56,7 +56,7 @@ namespace Game
         SoundBank sounds;
         GLBufferFunctions gl;
         std::unique_ptr<World> world;
-        Tracer* tracer = nullptr; // the process-wide record
+        std::unique_ptr<RenderBridge> bridge;
         std::unique_ptr<Presentation> presentation;
         RenderList startupList;
         RenderList frameList;

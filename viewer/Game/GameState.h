@@ -2,6 +2,9 @@
 
 namespace Game
 {
+    // The length of one simulation step: every update of a step takes it.
+    constexpr float StepSeconds = 1.0f / 60.0f;
+
     // The game's states. A fixed underlying type keeps any stored value legal
     // (the overlay draws the crosshair for a value outside the table).
     enum GameState : int

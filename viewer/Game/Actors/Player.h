@@ -2,6 +2,7 @@
 
 #include "Game/Actors/Sounds.h"
 
+#include "Engine/Cameras/Camera.h"
 #include "Engine/Scene/Entity.h"
 #include "Physics/BodyRecords.h"
 
@@ -24,4 +25,9 @@ namespace Game
 
     // health -= amount (not clamped); plays the hit sound.
     void DamagePlayer(Player& player, float amount);
+
+    // The first-person view: the eye rides 25 units above the player's body
+    // and keeps looking the way it looked; the view matrix goes stale. Every
+    // step of a frame uses this eye and forward direction.
+    void FollowPlayer(const Player& player, Engine::Camera& camera);
 }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "Game/Actors/Sounds.h"
-#include "Game/Loop/FixedStep.h"
 #include "Physics/PhysicsWorld.h"
 
 namespace Game

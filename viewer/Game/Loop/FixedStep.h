@@ -10,8 +10,6 @@
 
 namespace Game
 {
-    constexpr float StepSeconds = 1.0f / 60.0f;
-
     struct SimulationClock
     {
         float accumulator = 0.0f; // real seconds not yet simulated; may be negative

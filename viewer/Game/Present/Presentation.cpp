@@ -34,10 +34,10 @@ namespace Game
         }
     }
 
-    void Presentation::Create(Lumivex::RenderTarget& target)
+    void Presentation::Create(const float* pixels, unsigned width, unsigned height)
     {
         LoadOverlay();
-        CreateFrameResources(target);
+        CreateFrameResources(pixels, width, height);
     }
 
     void Presentation::LoadOverlay()
@@ -49,20 +49,20 @@ namespace Game
                        shader.loadFromFile("Data/Shader/ui.vert", "Data/Shader/ui.frag");
     }
 
-    void Presentation::CreateFrameResources(Lumivex::RenderTarget& target)
+    void Presentation::CreateFrameResources(const float* pixels, unsigned width, unsigned height)
     {
-        CreateFrameTexture(target);
-        CreateUnpackBuffer(target.GetWidth(), target.GetHeight());
+        CreateFrameTexture(pixels, width, height);
+        CreateUnpackBuffer(width, height);
     }
 
-    void Presentation::CreateFrameTexture(Lumivex::RenderTarget& target)
+    void Presentation::CreateFrameTexture(const float* pixels, unsigned width, unsigned height)
     {
-        frameWidth = target.GetWidth();
-        frameHeight = target.GetHeight();
+        frameWidth = width;
+        frameHeight = height;
         glGenTextures(1, &frameTexture);
         glBindTexture(GL_TEXTURE_2D, frameTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(frameWidth), static_cast<GLsizei>(frameHeight), 0,
-                     GL_RGBA, GL_FLOAT, target.GetData());
+                     GL_RGBA, GL_FLOAT, pixels);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
@@ -76,28 +76,26 @@ namespace Game
         gl.bindBuffer(PixelUnpackBuffer, 0);
     }
 
-    void Presentation::Resize(unsigned width, unsigned height, Lumivex::RenderTarget& target)
+    void Presentation::Resize(const float* pixels, unsigned width, unsigned height)
     {
         glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
-        target.Resize(width, height);
         glDeleteTextures(1, &frameTexture);
-        CreateFrameTexture(target);
+        CreateFrameTexture(pixels, width, height);
         gl.deleteBuffers(1, &unpackBuffer);
-        CreateUnpackBuffer(target.GetWidth(), target.GetHeight());
+        CreateUnpackBuffer(width, height);
     }
 
-    void Presentation::PresentAndDrawOverlay(GameState state, float aspect, float iTime, Lumivex::RenderTarget& target)
+    void Presentation::PresentAndDrawOverlay(GameState state, float aspect, float iTime, const float* pixels,
+                                             unsigned width, unsigned height)
     {
-        UploadFrame(target);
+        UploadFrame(pixels, width, height);
         HudView view;
         view.state = state;
         DrawFrame(view, aspect, iTime);
     }
 
-    void Presentation::UploadFrame(Lumivex::RenderTarget& target)
+    void Presentation::UploadFrame(const float* pixels, unsigned width, unsigned height)
     {
-        const unsigned width = target.GetWidth();
-        const unsigned height = target.GetHeight();
         const size_t bytes = static_cast<size_t>(height) * width * BytesPerPixel;
 
         gl.bindBuffer(PixelUnpackBuffer, unpackBuffer);
@@ -105,7 +103,7 @@ namespace Game
         // frame then keeps last frame's image rather than writing through null.
         if (void* mapped = gl.mapBuffer(PixelUnpackBuffer, WriteOnly))
         {
-            std::memcpy(mapped, target.GetData(), bytes < unpackBytes ? bytes : unpackBytes);
+            std::memcpy(mapped, pixels, bytes < unpackBytes ? bytes : unpackBytes);
             gl.unmapBuffer(PixelUnpackBuffer);
             glBindTexture(GL_TEXTURE_2D, frameTexture);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA,
@@ -180,17 +178,6 @@ namespace Game
         glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(quad.right, quad.top);
         glTexCoord2f(sprite.u0, sprite.v0); glVertex2f(quad.left, quad.top);
         glEnd();
-    }
-
-    bool ResizeView(Presentation& presentation, Lumivex::RenderTarget& target, Engine::PerspectiveCamera& camera,
-                    unsigned width, unsigned height)
-    {
-        if (width == 0 || height == 0)
-            return false;
-        presentation.Resize(width, height, target);
-        camera.aspect = static_cast<float>(target.GetWidth()) / static_cast<float>(target.GetHeight());
-        camera.projectionValid = false;
-        return true;
     }
 
     sf::Image CaptureBackBuffer(unsigned width, unsigned height)

@@ -11,12 +11,10 @@
 #include <SFML/Graphics/Image.hpp>
 #include <SFML/Graphics/Shader.hpp>
 
-#include "Engine/Cameras/PerspectiveCamera.h"
 #include "Game/GameState.h"
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Hud.h"
 #include "Game/Present/Sprites.h"
-#include "Lumivex/Lumivex.h"
 
 namespace Game
 {
@@ -27,25 +25,28 @@ namespace Game
 
         // Loads the overlay images and shader (a missing file leaves that
         // sprite blank, or the sprites unshaded), and makes the frame texture
-        // and the unpack buffer the render target's size.
-        void Create(Lumivex::RenderTarget& target);
+        // and the unpack buffer the traced image's size, the texture holding
+        // `pixels` (four floats per pixel, row 0 at the bottom).
+        void Create(const float* pixels, unsigned width, unsigned height);
 
         // Create in two halves: the overlay, which needs only the window (the
         // loading screen draws with it before the library exists)...
         void LoadOverlay();
-        // ...and the frame texture and unpack buffer, the render target's size.
-        void CreateFrameResources(Lumivex::RenderTarget& target);
+        // ...and the frame texture and unpack buffer, the traced image's size.
+        void CreateFrameResources(const float* pixels, unsigned width, unsigned height);
 
-        // A new window size: viewport, render target, frame texture and buffer.
-        void Resize(unsigned width, unsigned height, Lumivex::RenderTarget& target);
+        // A new window size: viewport, frame texture (holding `pixels`, the
+        // traced image of that size) and buffer.
+        void Resize(const float* pixels, unsigned width, unsigned height);
 
         // Copies the traced image in, clears, shows it (not in the menu, whose
         // background stays black) and draws the state's sprites.
-        void PresentAndDrawOverlay(GameState state, float aspect, float iTime, Lumivex::RenderTarget& target);
+        void PresentAndDrawOverlay(GameState state, float aspect, float iTime, const float* pixels, unsigned width,
+                                   unsigned height);
 
         // The two halves of PresentAndDrawOverlay, timed apart by the profile:
-        // the read-back of the traced image into the frame texture...
-        void UploadFrame(Lumivex::RenderTarget& target);
+        // the traced image into the frame texture...
+        void UploadFrame(const float* pixels, unsigned width, unsigned height);
         // ...and the window's picture from it with the overlay of `view` (also
         // used to redraw a frame).
         void DrawFrame(const HudView& view, float aspect, float iTime);
@@ -60,7 +61,7 @@ namespace Game
         bool ShaderLoaded() const { return shaderLoaded; }
 
     private:
-        void CreateFrameTexture(Lumivex::RenderTarget& target);
+        void CreateFrameTexture(const float* pixels, unsigned width, unsigned height);
         void CreateUnpackBuffer(unsigned width, unsigned height);
         void DrawSprites(const std::vector<Sprite>& sprites, float aspect, float iTime);
         void DrawSprite(const Sprite& sprite, float aspect);
@@ -75,12 +76,6 @@ namespace Game
         unsigned frameWidth = 0;
         unsigned frameHeight = 0;
     };
-
-    // A window resize: presentation and render target take the new size and
-    // the camera its aspect. A minimised window reports 0 x 0, which no render
-    // target can have: such a resize is skipped (returns false).
-    bool ResizeView(Presentation& presentation, Lumivex::RenderTarget& target, Engine::PerspectiveCamera& camera,
-                    unsigned width, unsigned height);
 
     // The window's back buffer as an image, top row first.
     sf::Image CaptureBackBuffer(unsigned width, unsigned height);

@@ -2,20 +2,12 @@
 
 #include <iostream>
 
-#include <CL/opencl.hpp>
-
 #include "Lumivex/Lumivex.h"
 
 namespace Game
 {
     namespace
     {
-        std::string Describe(const cl::Error& failure)
-        {
-            return std::string(failure.what()) + " failed with status " + std::to_string(failure.err()) + " (" +
-                   Lumivex::Context::StatusName(failure.err()) + ")";
-        }
-
         bool Initialize(Lumivex::Context::ContextType type, std::string& error)
         {
             try
@@ -25,7 +17,7 @@ namespace Game
             }
             catch (const cl::Error& failure)
             {
-                error = Describe(failure);
+                error = DescribeFailure(failure);
                 return false;
             }
         }
@@ -44,11 +36,19 @@ namespace Game
         {
             if (choice == DeviceChoice::Gpu || failure.err() != CL_DEVICE_NOT_FOUND)
             {
-                error = Describe(failure);
+                error = DescribeFailure(failure);
                 return false;
             }
         }
         std::cout << "No OpenCL GPU device found; tracing on the processor instead." << std::endl;
         return Initialize(Lumivex::Context::CPU, error);
+    }
+
+    void ReleaseDevice() { Lumivex::Context::Release(); }
+
+    std::string DescribeFailure(const cl::Error& failure)
+    {
+        return std::string(failure.what()) + " failed with status " + std::to_string(failure.err()) + " (" +
+               Lumivex::Context::StatusName(failure.err()) + ")";
     }
 }

@@ -109,8 +109,7 @@ namespace Game
 
     Engine::PerspectiveCamera& CameraOf(World& world)
     {
-        Engine::Entity* entity = world.scene->FindEntity("Camera");
-        Engine::Camera* camera = entity->GetComponents().GetComponent<Engine::CameraComponent>()->camera.get();
+        Engine::Camera* camera = world.camera->GetComponents().GetComponent<Engine::CameraComponent>()->camera.get();
         return static_cast<Engine::PerspectiveCamera&>(*camera);
     }
 }

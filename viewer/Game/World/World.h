@@ -51,7 +51,7 @@ namespace Game
         std::array<std::unique_ptr<Engine::Model>, EnemyCount - 1> ownedDemons;
 
         Cast cast;
-        Engine::Entity* camera = nullptr;
+        Engine::Entity* camera = nullptr; // the "Camera" entity, once CreateCamera made it
     };
 
     // Loads the level, the collision level, one demon per enemy and the
@@ -71,6 +71,6 @@ namespace Game
     // (ResetCast) and the camera looking down -z again.
     void StartNewGame(World& world);
 
-    // The camera of the "Camera" entity (a missing component is fatal).
+    // The camera of the "Camera" entity CreateCamera made (a missing component is fatal).
     Engine::PerspectiveCamera& CameraOf(World& world);
 }

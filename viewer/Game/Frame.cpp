@@ -12,6 +12,7 @@
 #include "Game/Actors/Rules.h"
 #include "Game/Game.h"
 #include "Game/Loop/Movement.h"
+#include "Game/ViewSize.h"
 
 namespace Game
 {
@@ -37,39 +38,30 @@ namespace Game
 
             if (pointerCaptured)
             {
-                const int width = static_cast<int>(tracer->target->GetWidth());
-                const int height = static_cast<int>(tracer->target->GetHeight());
+                const int width = static_cast<int>(bridge->Width());
+                const int height = static_cast<int>(bridge->Height());
                 LookDelta delta = MouseLookDelta(controls, width, height);
                 sf::Mouse::setPosition({width >> 1, height >> 1}, window);
                 ApplyMouseLook(controls, *camera, delta, width, height,
                                {settings.mouseSensitivity, settings.invertLook});
             }
 
-            // The eye rides 25 units above the player's body.
-            Engine::Vector4 eye = world->cast.player.Character()->Position() + Engine::Vector4{0.0f, 25.0f, 0.0f, 0.0f};
-            eye.w = 1.0f;
-            Engine::Vector4 forward = camera->direction;
-            camera->eye = eye;
-            camera->target = eye + forward;
-            camera->target.w = 1.0f;
-            camera->direction = Engine::Normalize3(camera->target - eye);
-            camera->viewValid = false;
+            FollowPlayer(world->cast.player, *camera);
         }
 
         {
             PhaseTimer refresh(profile, Phase::Refresh);
-            tracer->aggregate->Refresh();
+            bridge->Refresh();
         }
         const int64_t t0 = Nanoseconds();
-        GeneratePrimaryRays(*camera, *tracer->rays, *tracer->target);
-        tracer->renderer->Render(tracer->scene, tracer->aggregate, tracer->rays, tracer->target);
+        bridge->Trace(*camera);
         const int64_t t1 = Nanoseconds();
         renderMicroseconds = (t1 - t0) / 1000;
         profile.Add(Phase::Trace, t1 - t0);
 
         {
             PhaseTimer upload(profile, Phase::Upload);
-            presentation->UploadFrame(*tracer->target);
+            presentation->UploadFrame(bridge->Pixels(), bridge->Width(), bridge->Height());
         }
         {
             PhaseTimer overlay(profile, Phase::Overlay);
@@ -77,7 +69,7 @@ namespace Game
 
             char title[255] = {};
             const double framesPerSecond = 1000000.0 / static_cast<double>(static_cast<float>(renderMicroseconds));
-            const uint32_t rays = tracer->target->GetWidth() * tracer->target->GetHeight();
+            const uint32_t rays = bridge->Width() * bridge->Height();
             const double megaRays = static_cast<double>(rays) / static_cast<double>(renderMicroseconds);
             std::snprintf(title, sizeof(title), "FPS %.02lf, MRays/s %.02lf", framesPerSecond, megaRays);
             window.setTitle(title);
@@ -95,7 +87,7 @@ namespace Game
         {
             PhaseTimer gather(profile, Phase::Gather);
             frameList.clear();
-            GatherRenderList(*world->scene, world->scene->FindEntity("Camera"), frameList);
+            GatherRenderList(*world->scene, world->camera, frameList);
         }
         bridgeTimes = {};
         UpdateRenderNodes(frameList, &bridgeTimes);
@@ -166,8 +158,7 @@ namespace Game
         if (capture)
         {
             // Look from the centre, not from wherever the pointer was.
-            RecentreStoredMouse(controls, static_cast<int>(tracer->target->GetWidth()),
-                                static_cast<int>(tracer->target->GetHeight()));
+            RecentreStoredMouse(controls, static_cast<int>(bridge->Width()), static_cast<int>(bridge->Height()));
             sf::Mouse::setPosition({controls.mouseX, controls.mouseY}, window);
         }
     }
@@ -192,7 +183,7 @@ namespace Game
         // objects live on in the shared context, the view takes the new size.
         OpenWindow(!fullscreen, windowedWidth, windowedHeight);
         const sf::Vector2u size = window.getSize();
-        ResizeView(*presentation, *tracer->target, CameraOf(*world), size.x, size.y);
+        ResizeView(*presentation, *bridge, CameraOf(*world), size.x, size.y);
         SettleLook(controls);
     }
 
@@ -223,7 +214,7 @@ namespace Game
             controls.running = false;
             break;
         case sf::Event::Resized:
-            if (ResizeView(*presentation, *tracer->target, CameraOf(*world), event.size.width, event.size.height))
+            if (ResizeView(*presentation, *bridge, CameraOf(*world), event.size.width, event.size.height))
                 SettleLook(controls);
             if (!fullscreen)
             {

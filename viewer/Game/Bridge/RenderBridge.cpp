@@ -1,0 +1,68 @@
+#include "Game/Bridge/RenderBridge.h"
+
+#include <optional>
+
+#include "Game/Bridge/RenderNodes.h"
+#include "Lumivex/Lumivex.h"
+
+namespace Game
+{
+    // Members in the order of their creation. Every set made is linked from
+    // `latest` and never deleted (see the header): always reachable.
+    struct RenderBridge::Library
+    {
+        explicit Library(const TraceCapacity& capacity)
+            : target(capacity.width, capacity.height),
+              scene(capacity.vertexSlots),
+              textures(capacity.atlasSide, capacity.atlasSide, capacity.textures),
+              madeBefore(latest)
+        {
+            scene.SetTextureManager(&textures);
+            latest = this;
+        }
+
+        Lumivex::RenderTarget target;
+        Lumivex::RayGenerator rays;
+        Lumivex::Scene scene;
+        Lumivex::TextureManager textures;
+        std::optional<Lumivex::Aggregate> aggregate; // once the scene is filled
+        std::optional<Lumivex::Renderer> renderer;
+        Library* madeBefore;
+
+        static Library* latest;
+    };
+
+    RenderBridge::Library* RenderBridge::Library::latest = nullptr;
+
+    RenderBridge::RenderBridge(const TraceCapacity& capacity) : library(*new Library(capacity)) {}
+
+    void RenderBridge::CreateRenderNodes(const Engine::Scene& scene, Engine::Entity* cameraEntity,
+                                         RenderList& startupList)
+    {
+        GatherRenderList(scene, cameraEntity, startupList);
+        for (RenderItem& item : startupList)
+            CreateRenderNode(*item.entity, library.textures, library.scene);
+    }
+
+    void RenderBridge::CreateAggregate()
+    {
+        library.aggregate.emplace(Lumivex::Aggregate::MultiLevel, &library.scene, "MultiBVH.conf");
+        library.renderer.emplace();
+    }
+
+    void RenderBridge::Refresh() { library.aggregate->Refresh(); }
+
+    void RenderBridge::Trace(const Engine::PerspectiveCamera& camera)
+    {
+        GeneratePrimaryRays(camera, library.rays, library.target);
+        library.renderer->Render(&library.scene, &*library.aggregate, &library.rays, &library.target);
+    }
+
+    void RenderBridge::Resize(unsigned width, unsigned height) { library.target.Resize(width, height); }
+
+    const float* RenderBridge::Pixels() { return static_cast<const float*>(library.target.GetData()); }
+
+    unsigned RenderBridge::Width() const { return library.target.GetWidth(); }
+
+    unsigned RenderBridge::Height() const { return library.target.GetHeight(); }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// A new window size reaches three owners: the trace (the bridge's render
+// target), the presentation (viewport, frame texture, unpack buffer) and the
+// camera's aspect.
+
+#include "Engine/Cameras/PerspectiveCamera.h"
+#include "Game/Bridge/RenderBridge.h"
+#include "Game/Present/Presentation.h"
+
+namespace Game
+{
+    // Trace and presentation take the new size and the camera the trace's
+    // aspect. A minimised window reports 0 x 0, which no render target can
+    // have: such a resize is skipped (returns false).
+    bool ResizeView(Presentation& presentation, RenderBridge& bridge, Engine::PerspectiveCamera& camera,
+                    unsigned width, unsigned height);
+}
