@@ -119,6 +119,7 @@ typedef struct
     LaneFloat t;        // ray parameter of the hit (distance along the unit direction)
     LaneInt triangle;   // scene triangle number, -1 while nothing was hit
     LaneFloat u, v;     // barycentric weights of p0 and p1 (p2 has 1 - u - v)
+    LaneFloat px, py, pz; // the hit triangle's plane normal (row 2 of its transform, not unit)
 } PacketHit;
 
 // Reciprocal of a direction component, finite also for 0 so that slab
@@ -174,6 +175,9 @@ void LoadPacket(__global const Ray* rays, LaneInt pixels, int fallbackPixel, Pac
     hit->t = select((LaneFloat)(1e30f), farDistance, farDistance > nearDistance);
     hit->triangle = (LaneInt)(-1);
     hit->u = (LaneFloat)(0.0f);
+    hit->px = (LaneFloat)(0.0f);
+    hit->py = (LaneFloat)(1.0f);
+    hit->pz = (LaneFloat)(0.0f);
     hit->v = (LaneFloat)(0.0f);
 }
 
@@ -312,6 +316,9 @@ __attribute__((always_inline)) void IntersectTriangleRecord(float4 row2, __globa
     hit->triangle = select(hit->triangle, (LaneInt)(triangle), accept);
     hit->u = select(hit->u, u, accept);
     hit->v = select(hit->v, v, accept);
+    hit->px = select(hit->px, (LaneFloat)(row2.x), accept);
+    hit->py = select(hit->py, (LaneFloat)(row2.y), accept);
+    hit->pz = select(hit->pz, (LaneFloat)(row2.z), accept);
 }
 
 // The same for a triangle of the per-triangle records, by its number.
@@ -363,13 +370,6 @@ __attribute__((always_inline)) void IntersectEntryTests(__global const float4* e
 // Where the Bounding aggregate's entry tests start: after every corner.
 #define TRIANGLE_ENTRY_TESTS(transforms, trisCount) ((transforms) + 6 * (trisCount))
 
-// Unit normal of the triangle's plane (row 2 of W is orthogonal to it), on the
-// side of (p0 - p2) x (p1 - p2); w = 0. In the space the transforms live in.
-float4 FaceNormal(__global const float4* transforms, int triangle)
-{
-    const float3 n = normalize(transforms[3 * triangle].xyz);
-    return (float4)(n, 0.0f);
-}
 
 // ---------------------------------------------------------------------------
 // Shading, shared by every kind and done for all lanes of a packet at once: a
@@ -417,32 +417,25 @@ void WriteLanes(__global float4* pixels, LaneInt pixelLanes, LaneInt hitLanes, L
             pixels[pixel[lane]] = (float4)(r[lane], g[lane], b[lane], 1.0f);
 }
 
-// The face normals of the triangles of the lanes in `lanes`, (0, 1, 0) for
-// the other lanes, read lane by lane.
-void FaceNormalLanes(__global const float4* transforms, LaneInt triangles, LaneInt lanes, LaneFloat* nx,
-                     LaneFloat* ny, LaneFloat* nz)
+// Unit normals of the hit triangles' planes (row 2 of W is orthogonal to the
+// plane, on the side of (p0 - p2) x (p1 - p2)), in the space the triangles
+// were tested in, from the rows the triangle test kept with each hit: reading
+// them again from the transforms missed the cache, as the leaves' triangles
+// come from their entry tests. Lanes without a hit get (0, 1, 0).
+void HitFaceNormals(const PacketHit* hit, LaneFloat* nx, LaneFloat* ny, LaneFloat* nz)
 {
-    int triangle[PACKET_LANES], wanted[PACKET_LANES];
-    float x[PACKET_LANES], y[PACKET_LANES], z[PACKET_LANES];
-    STORE_LANES(triangles, triangle);
-    STORE_LANES(lanes, wanted);
-    for (int lane = 0; lane < PACKET_LANES; ++lane)
-    {
-        const float4 n = wanted[lane] ? FaceNormal(transforms, triangle[lane]) : (float4)(0.0f, 1.0f, 0.0f, 0.0f);
-        x[lane] = n.x, y[lane] = n.y, z[lane] = n.z;
-    }
-    *nx = LOAD_LANES(x), *ny = LOAD_LANES(y), *nz = LOAD_LANES(z);
+    const LaneFloat scale = rsqrt(hit->px * hit->px + hit->py * hit->py + hit->pz * hit->pz);
+    *nx = hit->px * scale, *ny = hit->py * scale, *nz = hit->pz * scale;
 }
 
 // Writes the colour of every lane with a pixel for the untextured kinds: the
 // face normal of the hit triangle and a white texture, or the background on a
 // miss.
-void ShadeFaceWhite(__global const float4* transforms, __global float4* pixels, const Packet* p,
-                    LaneInt pixelLanes, const PacketHit* hit)
+void ShadeFaceWhite(__global float4* pixels, const Packet* p, LaneInt pixelLanes, const PacketHit* hit)
 {
     const LaneInt hitLanes = hit->triangle >= 0;
     LaneFloat nx, ny, nz;
-    FaceNormalLanes(transforms, hit->triangle, hitLanes, &nx, &ny, &nz);
+    HitFaceNormals(hit, &nx, &ny, &nz);
     const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
     WriteLanes(pixels, pixelLanes, hitLanes, ShadeLanes(p, nx, ny, nz, white));
 }
@@ -493,7 +486,7 @@ __kernel void TraceNaive(__global const float4* transforms, __global const Ray* 
         PacketHit hit;
         LoadPacket(rays, pixelLanes, first, &packet, &hit);
         IntersectAllTriangles(transforms, trisCount, &packet, &hit, (LaneInt)(-1), 0);
-        ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit);
+        ShadeFaceWhite(pixels, &packet, pixelLanes, &hit);
     }
 }
 
@@ -879,7 +872,7 @@ __kernel void TraceSpatial(__global const float4* transforms, __global const Ray
 {
     TILE_PACKETS(TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax,
                                 &packet, &hit, pixelLanes >= 0, 0);
-                 ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit))
+                 ShadeFaceWhite(pixels, &packet, pixelLanes, &hit))
 }
 
 // BVH traversal; 2-D launch with one work-item per tile.
@@ -890,7 +883,7 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
 {
     TILE_PACKETS(TraverseWideBVH(WIDE_NODES(transforms, trisCount), indices,
                                  TRIANGLE_ENTRY_TESTS(transforms, trisCount), &packet, &hit, pixelLanes >= 0, 0);
-                 ShadeFaceWhite(transforms, pixels, &packet, pixelLanes, &hit))
+                 ShadeFaceWhite(pixels, &packet, pixelLanes, &hit))
 }
 
 // ---------------------------------------------------------------------------
@@ -951,11 +944,10 @@ float4 TexelFromTiles(__global const float4* tiles, int x, int y)
 // hit is white for a texture id outside the table (negative, or at or past
 // textureCount: triangle data is not checked on the host). Out of line, like
 // the traversals, so that its arrays are not copied per work-item.
-KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global const float4* instances,
-                                  __global const float4* triangles, __read_only image2d_t atlas,
-                                  __global const float4* rectangles, int textureCount, __global float4* pixels,
-                                  const Packet* world, LaneInt pixelLanes, const PacketHit* hit,
-                                  LaneInt hitInstance)
+KEEP_APART void ShadeTwoLevelHits(__global const float4* instances, __global const float4* triangles,
+                                  __read_only image2d_t atlas, __global const float4* rectangles, int textureCount,
+                                  __global float4* pixels, const Packet* world, LaneInt pixelLanes,
+                                  const PacketHit* hit, LaneInt hitInstance)
 {
     const LaneInt hitLanes = hit->triangle >= 0;
     if (!ANY_LANE(hitLanes))
@@ -1035,7 +1027,7 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* transforms, __global co
     if (ANY_LANE(withoutNormal))
     {
         LaneFloat fx, fy, fz;
-        FaceNormalLanes(transforms, hit->triangle, withoutNormal, &fx, &fy, &fz);
+        HitFaceNormals(hit, &fx, &fy, &fz);
         nx = select(nx, fx, withoutNormal);
         ny = select(ny, fy, withoutNormal);
         nz = select(nz, fz, withoutNormal);
@@ -1106,7 +1098,7 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
     TILE_PACKETS(LaneInt hitInstance = (LaneInt)(-1);
                  TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances,
                                    &packet, &hit, &hitInstance, pixelLanes >= 0, 0);
-                 ShadeTwoLevelHits(transforms, instances, triangles, atlas, rectangles, textureCount, pixels,
+                 ShadeTwoLevelHits(instances, triangles, atlas, rectangles, textureCount, pixels,
                                    &packet, pixelLanes, &hit, hitInstance))
 }
 
