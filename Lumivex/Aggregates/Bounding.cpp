@@ -37,7 +37,7 @@ namespace LumivexCore
     {
         const std::vector<TriangleEntryTest> tests =
             ComputeTriangleEntryTests(triangles, mTree->GetIndices(), mTree->GetIndexCount());
-        const std::vector<WideBVHNode> wide = BuildWideBVH(mTree->GetNodes(), mTree->GetBounds());
+        const std::vector<WideBVHNode> wide = BuildWideBVH(mTree->GetNodes(), 0, mTree->GetBounds());
         // The kernel finds both from the triangle count alone
         if (tests.size() != size_t(mTriangleCount))
             throw std::logic_error("Bounding: the BVH holds " + std::to_string(tests.size()) + " entries for " +

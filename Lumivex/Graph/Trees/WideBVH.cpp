@@ -25,14 +25,15 @@ namespace LumivexCore
         class Collapser
         {
         public:
-            explicit Collapser(const FlatBVHNode* nodes) : mNodes(nodes) {}
+            // nodes: the tree's records, the first (its root) at slot rootSlot
+            Collapser(const FlatBVHNode* nodes, int32_t rootSlot) : mNodes(nodes), mRootSlot(rootSlot) {}
 
             // Appends the wide node over these binary children (one to four) and
             // those below it; returns its slot.
             int32_t Emit(std::vector<BinaryChild> children)
             {
                 Open(children);
-                const int32_t slot = int32_t(mWide.size());
+                const size_t index = mWide.size();
                 mWide.emplace_back();
                 WideBVHNode node = {};
                 for (int lane = 0; lane < 4; ++lane)
@@ -43,7 +44,7 @@ namespace LumivexCore
                 for (size_t lane = 0; lane < children.size(); ++lane)
                 {
                     const BinaryChild& child = children[lane];
-                    const FlatBVHNode& binary = mNodes[child.slot];
+                    const FlatBVHNode& binary = Binary(child.slot);
                     SetBox(node, int(lane), child.box);
                     if (binary.IsLeaf())
                     {
@@ -56,16 +57,18 @@ namespace LumivexCore
                         node.mCount[lane] = 0;
                     }
                 }
-                mWide[size_t(slot)] = node;
-                return slot;
+                mWide[index] = node;
+                return mRootSlot + int32_t(index);
             }
 
             std::vector<WideBVHNode> Take() { return std::move(mWide); }
 
         private:
+            const FlatBVHNode& Binary(int32_t slot) const { return mNodes[slot - mRootSlot]; }
+
             std::vector<BinaryChild> Children(int32_t slot) const
             {
-                const FlatBVHNode& node = mNodes[slot];
+                const FlatBVHNode& node = Binary(slot);
                 return {{slot + 1, ChildBox(node, 0)}, {node.mOffset, ChildBox(node, 1)}};
             }
 
@@ -80,7 +83,7 @@ namespace LumivexCore
                     for (size_t k = 0; k < children.size(); ++k)
                     {
                         const float area = children[k].box.SurfaceArea();
-                        if (!mNodes[children[k].slot].IsLeaf() && area > widestArea)
+                        if (!Binary(children[k].slot).IsLeaf() && area > widestArea)
                             widest = int(k), widestArea = area;
                     }
                     if (widest < 0)
@@ -105,14 +108,15 @@ namespace LumivexCore
             }
 
             const FlatBVHNode* mNodes;
+            int32_t mRootSlot;
             std::vector<WideBVHNode> mWide;
         };
     }
 
-    std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, const AABB& bounds)
+    std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, int32_t rootSlot, const AABB& bounds)
     {
-        Collapser collapser(nodes);
-        collapser.Emit({{0, bounds}});
+        Collapser collapser(nodes, rootSlot);
+        collapser.Emit({{rootSlot, bounds}});
         return collapser.Take();
     }
 }

@@ -29,9 +29,11 @@ namespace LumivexCore
                       offsetof(WideBVHNode, mChild) == 96 && offsetof(WideBVHNode, mCount) == 112,
                   "WideBVHNode field offsets are fixed by the kernels");
 
-    // The wide tree of a binary tree whose root is at slot 0 and whose leaf
-    // counts are positive; bounds is the whole tree's box (the root's own box
-    // is not stored, and a tree that is one leaf needs it). Root at slot 0.
-    std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, const AABB& bounds);
-constexpr uint32_t WideTraversalStackNeed(uint32_t binaryDepth) { return 3 * binaryDepth; }
+    // The wide tree of a binary tree (leaf counts positive or negated) whose
+    // records start with its root, at slot rootSlot of the buffer its child
+    // slots refer to; bounds is the whole tree's box (the root's own box is
+    // not stored, and a tree that is one leaf needs it). The wide tree has
+    // fewer nodes than the binary one and numbers them from rootSlot on, its
+    // root first: it fits in the binary tree's own range of slots.
+    std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, int32_t rootSlot, const AABB& bounds);
 }
