@@ -1,4 +1,3 @@
-#include "Lumivex/Aggregates/InstanceRecord.h"
 #include "Lumivex/Aggregates/MultiLevel.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
@@ -7,7 +6,6 @@
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
 
-#include <cstddef>
 #include <stdexcept>
 
 namespace LumivexCore
@@ -39,12 +37,7 @@ namespace LumivexCore
         kernel.setArg(9, dimensions);
         kernel.setArg(10, textures->GetAtlas()->GetImage());
         kernel.setArg(11, textures->GetRectangleBuffer());
-        // The kernel bounds texture ids by the rectangle table's size, which it
-        // reads from record 0's unused word: triangle data is never checked, and
-        // an id past the table would read past the rectangle buffer.
-        const cl_int textureCount = cl_int(textures->GetMaxTextures());
-        mContext->GetQueue().enqueueWriteBuffer(multiLevel.GetInstanceBuffer(), CL_TRUE,
-                                                offsetof(InstanceRecord, mUnused), sizeof(textureCount), &textureCount);
+        multiLevel.SetTextureCount(cl_int(textures->GetMaxTextures()));
         // 2-D range without a local size: PoCL then balances uneven rows well.
         cl::Event done;
         mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, TileRange(width, height),
