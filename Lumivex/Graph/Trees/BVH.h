@@ -115,7 +115,6 @@ namespace LumivexCore
         // Build-time records, defined in BVHBuild.h.
         struct PrimitiveInfo;
         struct BVHBuildNode;
-        struct SAHBucket;
         struct MortonPrimitive;
         struct LBVHTreelet;
 
