@@ -58,4 +58,11 @@ namespace LumivexCore
     }
 
     Bounding::~Bounding() = default;
+
+    cl_uint Bounding::SetStructureArguments(cl::Kernel& kernel, cl_uint first) const
+    {
+        kernel.setArg(first++, *mNodeBuffer);
+        kernel.setArg(first++, *mIndexBuffer);
+        return first;
+    }
 }

@@ -310,6 +310,14 @@ namespace LumivexCore
         uploaded.Finish();
     }
 
+    cl_uint MultiLevel::SetStructureArguments(cl::Kernel& kernel, cl_uint first) const
+    {
+        kernel.setArg(first++, mNodeBuffer);
+        kernel.setArg(first++, mIndexBuffer);
+        kernel.setArg(first++, mInstanceBuffer);
+        return first;
+    }
+
     void MultiLevel::SetTextureCount(int32_t count)
     {
         if (count == mTextureCount)

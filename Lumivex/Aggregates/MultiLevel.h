@@ -58,6 +58,9 @@ namespace LumivexCore
         // on the first such refresh and keeps until it is destroyed.
         void Refresh() override;
 
+        // The shared node and index buffers, then the instance buffer.
+        cl_uint SetStructureArguments(cl::Kernel& kernel, cl_uint first) const;
+
         // For the trace dispatch.
         const cl::Buffer& GetNodeBuffer() const { return mNodeBuffer; }
         const cl::Buffer& GetIndexBuffer() const { return mIndexBuffer; }
