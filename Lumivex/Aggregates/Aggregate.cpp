@@ -50,4 +50,6 @@ namespace LumivexCore
     Aggregate::~Aggregate() = default;
 
     void Aggregate::Refresh() {}
+
+    cl_uint Aggregate::SetStructureArguments(cl::Kernel& /*kernel*/, cl_uint first) const { return first; }
 }

@@ -45,6 +45,13 @@ namespace LumivexCore
         // The scene it was built over.
         Scene* GetScene() const { return mScene; }
 
+        // Sets the kind's own buffers (and values) as arguments of its trace
+        // and query kernels, from index first on; they follow the triangle
+        // records, the rays and the output in both. Returns the next index.
+        // Each kind's class has its own (not virtual: an aggregate traced as
+        // Naive gives the Naive kernels this one's, none).
+        cl_uint SetStructureArguments(cl::Kernel& kernel, cl_uint first) const;
+
     protected:
         // Writes the records of the triangles from firstTriangle on into both
         // parts of the buffer. Without blocking, the records must stay

@@ -1,7 +1,7 @@
 #pragma once
 
-// Creates the internal aggregate for an Aggregate::Type value. Each kind adds
-// its case in AggregateFactory.cpp; an unknown type creates nothing (null),
+// Creates the internal aggregate for an Aggregate::Type value, as the kind's
+// row in AggregateKinds.cpp builds it; an unknown type creates nothing (null),
 // and such an aggregate is never refreshed or traced.
 
 namespace LumivexCore

@@ -16,7 +16,9 @@ namespace LumivexCore
     {
         const int triangleCount = scene->GetNodeTriangleCount(-1);
         const std::vector<AABB> boxes = TriangleBoxes(scene->GetNodeTriangles(-1), size_t(triangleCount));
-        mTree = std::make_unique<BVH>(configPath, boxes, uint32_t(triangleCount), 0, nullptr, 0, 0, 0, false, true);
+        BVH::Parameters parameters; // the tree owns its index array
+        parameters.verbose = true;
+        mTree = std::make_unique<BVH>(configPath, boxes, uint32_t(triangleCount), parameters);
 
         RequireTraversableDepth(mTree->GetDepth(),
                                 "Bounding: the BVH built with \"" + configPath + "\"",
@@ -56,4 +58,11 @@ namespace LumivexCore
     }
 
     Bounding::~Bounding() = default;
+
+    cl_uint Bounding::SetStructureArguments(cl::Kernel& kernel, cl_uint first) const
+    {
+        kernel.setArg(first++, *mNodeBuffer);
+        kernel.setArg(first++, *mIndexBuffer);
+        return first;
+    }
 }

@@ -22,6 +22,9 @@ namespace LumivexCore
         Bounding(Context* context, Scene* scene, const std::string& configPath);
         ~Bounding() override;
 
+        // The node and index buffers.
+        cl_uint SetStructureArguments(cl::Kernel& kernel, cl_uint first) const;
+
         const BVH& GetTree() const { return *mTree; }
         cl::Buffer& GetNodeBuffer() { return *mNodeBuffer; }
         cl::Buffer& GetIndexBuffer() { return *mIndexBuffer; }

@@ -5,6 +5,7 @@
 #include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Aggregates/WorkerThread.h"
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Context/QueueDrain.h"
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Lumivex.h"
@@ -88,9 +89,7 @@ namespace LumivexCore
         std::vector<AABB> worldBoxes(mBuiltInstanceCount);
         for (uint32_t k = 0; k < mBuiltInstanceCount; ++k)
             worldBoxes[k] = UpdateInstance(k, nodeTrees, k == 0);
-        mTopLevel = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, 0, mIndices.get(),
-                                          mIndexCapacity, 0, 0, true, true);
-        CheckTopLevel(*mTopLevel);
+        mTopLevel = BuildTopLevelTree(worldBoxes, true);
 
         cl::CommandQueue& queue = mContext->GetQueue();
         mInstanceBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(kInstanceCapacity) * sizeof(InstanceRecord));
@@ -128,15 +127,17 @@ namespace LumivexCore
                            std::to_string(kNodeSlotCapacity));
             }
             // A node without triangles gets no tree and an empty region; its instances are skipped when traced.
-            mPrimitiveOffsets.push_back(mIndexCount);
-            mPrimitiveCounts.push_back(int32_t(entries));
-            mNodeOffsets.push_back(tree ? int32_t(mNodeCount) : -1);
-            mNodeRegionSizes.push_back(slots);
+            NodeRegion region;
+            region.rootSlot = tree ? int32_t(mNodeCount) : -1;
+            region.slots = slots;
+            region.firstIndex = mIndexCount;
+            region.indexCount = int32_t(entries);
             mIndexCount += uint32_t(entries);
             mNodeCount += slots;
             if (tree)
-                WriteNodes(*tree, uint32_t(mNodeOffsets.back()));
-            mBottomLevels.push_back(std::move(tree));
+                WriteNodes(*tree, uint32_t(region.rootSlot));
+            region.tree = std::move(tree);
+            mNodeRegions.push_back(std::move(region));
         }
     }
 
@@ -144,16 +145,34 @@ namespace LumivexCore
                                                    uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const
     {
         const std::vector<AABB> boxes = TriangleBoxes(*mScene, node);
-        return std::make_unique<BVH>(configPath, boxes, uint32_t(boxes.size()),
-                                     int32_t(mScene->GetNodeFirstTriangle(node)), mIndices.get(), mIndexCapacity,
-                                     int32_t(firstIndexSlot), int32_t(nodeSlotOffset), false, verbose);
+        BVH::Parameters parameters;
+        parameters.primitiveBase = int32_t(mScene->GetNodeFirstTriangle(node));
+        parameters.externalIndices = mIndices.get();
+        parameters.indexCapacity = mIndexCapacity;
+        parameters.firstIndexSlot = int32_t(firstIndexSlot);
+        parameters.nodeSlotOffset = int32_t(nodeSlotOffset);
+        parameters.verbose = verbose;
+        return std::make_unique<BVH>(configPath, boxes, uint32_t(boxes.size()), parameters);
+    }
+
+    std::unique_ptr<BVH> MultiLevel::BuildTopLevelTree(const std::vector<AABB>& worldBoxes, bool verbose)
+    {
+        // Entries are instance numbers at the start of the shared array, the root at slot 0.
+        BVH::Parameters parameters;
+        parameters.externalIndices = mIndices.get();
+        parameters.indexCapacity = mIndexCapacity;
+        parameters.isTopLevel = true;
+        parameters.verbose = verbose;
+        auto tree = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, parameters);
+        CheckTopLevel(*tree);
+        return tree;
     }
 
     std::vector<const BVH*> MultiLevel::NodeTrees(const std::vector<Rebuild>& rebuilds) const
     {
-        std::vector<const BVH*> trees(mBottomLevels.size());
+        std::vector<const BVH*> trees(mNodeRegions.size());
         for (std::size_t i = 0; i < trees.size(); ++i)
-            trees[i] = mBottomLevels[i].get();
+            trees[i] = mNodeRegions[i].tree.get();
         for (const Rebuild& rebuild : rebuilds)
             trees[rebuild.node] = rebuild.tree.get();
         return trees;
@@ -163,7 +182,7 @@ namespace LumivexCore
     {
         const uint32_t node = mScene->GetInstanceNode(k);
         InstanceRecord& record = mInstances[k];
-        record.mRootSlot = mNodeOffsets[node];
+        record.mRootSlot = mNodeRegions[node].rootSlot;
         const Matrix4 transform = mScene->GetInstanceTransform(k);
 
         // World box: the node tree's box corners carried by the transformation.
@@ -192,10 +211,7 @@ namespace LumivexCore
         std::vector<AABB> worldBoxes(mBuiltInstanceCount);
         for (uint32_t k = 0; k < mBuiltInstanceCount; ++k)
             worldBoxes[k] = UpdateInstance(k, nodeTrees, false);
-        auto tree = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, 0, mIndices.get(),
-                                          mIndexCapacity, 0, 0, true, verbose);
-        CheckTopLevel(*tree);
-        return tree;
+        return BuildTopLevelTree(worldBoxes, verbose);
     }
 
     void MultiLevel::CheckTopLevel(const BVH& tree) const
@@ -208,17 +224,42 @@ namespace LumivexCore
 
     MultiLevel::Rebuild MultiLevel::RebuildNode(uint32_t j) const
     {
+        const NodeRegion& region = mNodeRegions[j];
         Rebuild rebuild;
         rebuild.node = j;
-        rebuild.tree = BuildNodeTree(j, kRefreshConfig, mPrimitiveOffsets[j], uint32_t(mNodeOffsets[j]), false);
+        rebuild.tree = BuildNodeTree(j, kRefreshConfig, region.firstIndex, uint32_t(region.rootSlot), false);
         RequireTraversable(*rebuild.tree, "the rebuilt tree of node " + std::to_string(j));
-        if (rebuild.tree->GetNodeCount() > mNodeRegionSizes[j])
+        if (rebuild.tree->GetNodeCount() > region.slots)
             Refuse("the rebuilt tree of node " + std::to_string(j) + " needs " +
                    std::to_string(rebuild.tree->GetNodeCount()) + " nodes; its region holds " +
-                   std::to_string(mNodeRegionSizes[j]));
+                   std::to_string(region.slots));
         rebuild.triangles = ComputeTriangleTestRecords(mScene->GetNodeTriangles(int(j)),
                                                        std::size_t(mScene->GetNodeTriangleCount(int(j))));
         return rebuild;
+    }
+
+    std::vector<MultiLevel::Rebuild> MultiLevel::RebuildNodes(const std::vector<uint32_t>& nodes, uint64_t triangles)
+    {
+        // The trees write disjoint ranges of the index array.
+        auto rebuildEvery = [&](std::size_t first, std::size_t step) {
+            std::vector<Rebuild> rebuilds;
+            for (std::size_t r = first; r < nodes.size(); r += step)
+                rebuilds.push_back(RebuildNode(nodes[r]));
+            return rebuilds;
+        };
+        if (nodes.size() < 2 || triangles < kParallelRebuildTriangles)
+            return rebuildEvery(0, 1);
+
+        if (!mWorker)
+            mWorker = std::make_unique<WorkerThread>();
+        std::vector<Rebuild> odd;
+        mWorker->Start([&] { odd = rebuildEvery(1, 2); });
+        WorkerThread::WaitOnExit oddDone(*mWorker); // the job writes odd, which goes with this call
+        std::vector<Rebuild> rebuilds = rebuildEvery(0, 2);
+        oddDone.Wait();
+        for (Rebuild& rebuild : odd)
+            rebuilds.push_back(std::move(rebuild));
+        return rebuilds;
     }
 
     void MultiLevel::Refresh()
@@ -226,53 +267,16 @@ namespace LumivexCore
         // Everything is built and checked on the host first, so a refused
         // refresh leaves the device with the previous frame's trees.
 
-        // Rebuild the trees of Dynamic nodes in their own regions. The trees
-        // write disjoint ranges of the index array, so every other node is
-        // built on the aggregate's second thread when there is enough work to
-        // share.
+        // Rebuild the trees of Dynamic nodes in their own regions.
         std::vector<uint32_t> dynamicNodes;
         uint64_t dynamicTriangles = 0;
         for (uint32_t j = 0; j < mBuiltNodeCount; ++j)
-            if (IsDynamic(*mScene, j) && mBottomLevels[j])
+            if (IsDynamic(*mScene, j) && mNodeRegions[j].tree)
             {
                 dynamicNodes.push_back(j);
                 dynamicTriangles += uint64_t(mScene->GetNodeTriangleCount(int(j)));
             }
-        auto rebuildEvery = [&](std::size_t first, std::size_t step) {
-            std::vector<Rebuild> rebuilds;
-            for (std::size_t r = first; r < dynamicNodes.size(); r += step)
-                rebuilds.push_back(RebuildNode(dynamicNodes[r]));
-            return rebuilds;
-        };
-        std::vector<Rebuild> rebuilds;
-        if (dynamicNodes.size() >= 2 && dynamicTriangles >= kParallelRebuildTriangles)
-        {
-            if (!mWorker)
-                mWorker = std::make_unique<WorkerThread>();
-            std::vector<Rebuild> odd;
-            mWorker->Start([&] { odd = rebuildEvery(1, 2); });
-            try
-            {
-                rebuilds = rebuildEvery(0, 2);
-            }
-            catch (...)
-            {
-                try
-                {
-                    mWorker->Wait(); // the job writes odd, which is about to go
-                }
-                catch (...)
-                {
-                    // the first failure is the one reported
-                }
-                throw;
-            }
-            mWorker->Wait();
-            for (Rebuild& rebuild : odd)
-                rebuilds.push_back(std::move(rebuild));
-        }
-        else
-            rebuilds = rebuildEvery(0, 1);
+        std::vector<Rebuild> rebuilds = RebuildNodes(dynamicNodes, dynamicTriangles);
 
         // Instances and the top-level tree, over the boxes of the trees just
         // rebuilt: a Dynamic node's triangles may have left last frame's box.
@@ -284,39 +288,45 @@ namespace LumivexCore
         // The host arrays written from stay alive until the queue is drained,
         // also when a write fails.
         cl::CommandQueue& queue = mContext->GetQueue();
-        try
+        QueueDrain uploaded(queue);
+        for (Rebuild& rebuild : rebuilds)
         {
-            for (Rebuild& rebuild : rebuilds)
-            {
-                const uint32_t j = rebuild.node;
-                WriteTriangleTestRecords(queue, mScene->GetNodeFirstTriangle(int(j)), rebuild.triangles, false);
-                // The replaced tree is no source of any queued write.
-                mBottomLevels[j] = std::move(rebuild.tree);
-                mPrimitiveCounts[j] = int32_t(mBottomLevels[j]->GetIndexCount() - mPrimitiveOffsets[j]);
-                WriteNodes(*mBottomLevels[j], uint32_t(mNodeOffsets[j]), false);
-                WriteIndices(mPrimitiveOffsets[j], uint32_t(mPrimitiveCounts[j]), false);
-            }
-            mTopLevel = std::move(topLevel);
-            // Records and top-level entries past the instance count never change
-            // after construction, so only the ones in use are written again.
-            queue.enqueueWriteBuffer(mInstanceBuffer, CL_FALSE, 0,
-                                     std::size_t(mBuiltInstanceCount) * sizeof(InstanceRecord), mInstances.get());
-            WriteNodes(*mTopLevel, 0, false);
-            WriteIndices(0, mBuiltInstanceCount, false);
+            const uint32_t j = rebuild.node;
+            NodeRegion& region = mNodeRegions[j];
+            WriteTriangleTestRecords(queue, mScene->GetNodeFirstTriangle(int(j)), rebuild.triangles, false);
+            // The replaced tree is no source of any queued write.
+            region.tree = std::move(rebuild.tree);
+            region.indexCount = int32_t(region.tree->GetIndexCount() - region.firstIndex);
+            WriteNodes(*region.tree, uint32_t(region.rootSlot), false);
+            WriteIndices(region.firstIndex, uint32_t(region.indexCount), false);
         }
-        catch (...)
-        {
-            try
-            {
-                queue.finish();
-            }
-            catch (...)
-            {
-                // the first failure is the one reported
-            }
-            throw;
-        }
-        queue.finish();
+        mTopLevel = std::move(topLevel);
+        // Records and top-level entries past the instance count never change
+        // after construction, so only the ones in use are written again.
+        queue.enqueueWriteBuffer(mInstanceBuffer, CL_FALSE, 0,
+                                 std::size_t(mBuiltInstanceCount) * sizeof(InstanceRecord), mInstances.get());
+        WriteNodes(*mTopLevel, 0, false);
+        WriteIndices(0, mBuiltInstanceCount, false);
+        uploaded.Finish();
+    }
+
+    cl_uint MultiLevel::SetStructureArguments(cl::Kernel& kernel, cl_uint first) const
+    {
+        kernel.setArg(first++, mNodeBuffer);
+        kernel.setArg(first++, mIndexBuffer);
+        kernel.setArg(first++, mInstanceBuffer);
+        return first;
+    }
+
+    void MultiLevel::SetTextureCount(int32_t count)
+    {
+        if (count == mTextureCount)
+            return;
+        InstanceRecord& first = mInstances[0];
+        first.mTextureCount = count;
+        mContext->GetQueue().enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, offsetof(InstanceRecord, mTextureCount),
+                                                sizeof(first.mTextureCount), &first.mTextureCount);
+        mTextureCount = count;
     }
 
     void MultiLevel::WriteNodes(const BVH& tree, uint32_t firstSlot, bool blocking)

@@ -58,20 +58,38 @@ namespace LumivexCore
         // on the first such refresh and keeps until it is destroyed.
         void Refresh() override;
 
+        // The shared node and index buffers, then the instance buffer.
+        cl_uint SetStructureArguments(cl::Kernel& kernel, cl_uint first) const;
+
         // For the trace dispatch.
         const cl::Buffer& GetNodeBuffer() const { return mNodeBuffer; }
         const cl::Buffer& GetIndexBuffer() const { return mIndexBuffer; }
         const cl::Buffer& GetInstanceBuffer() const { return mInstanceBuffer; }
 
+        // The texture table's size, by which "TraceMultiLevel" bounds texture
+        // ids (an id past the table would read past the rectangle buffer).
+        // Kept with the instance records, where the kernel reads it, and
+        // written to the device only when it changes (blocking).
+        void SetTextureCount(int32_t count);
+        int32_t GetTextureCount() const { return mTextureCount; }
+
+        // Where one scene node's tree lives in the shared buffers.
+        struct NodeRegion
+        {
+            std::unique_ptr<BVH> tree; // null for a node without triangles
+            int32_t rootSlot = -1;     // node slot of the tree's root; -1 without a tree
+            uint32_t slots = 0;        // node slots reserved
+            uint32_t firstIndex = 0;   // first index entry
+            int32_t indexCount = 0;    // entries reserved (construction) or used (after a rebuild)
+        };
+
         // Layout bookkeeping, for tests and diagnostics.
-        const std::vector<int32_t>& GetNodeOffsets() const { return mNodeOffsets; }
-        const std::vector<uint32_t>& GetPrimitiveOffsets() const { return mPrimitiveOffsets; }
-        const std::vector<int32_t>& GetPrimitiveCounts() const { return mPrimitiveCounts; }
+        const NodeRegion& GetNodeRegion(uint32_t node) const { return mNodeRegions[node]; }
         uint32_t GetNodeCount() const { return mNodeCount; }
         uint32_t GetIndexCount() const { return mIndexCount; }
         const InstanceRecord& GetInstance(uint32_t k) const { return mInstances[k]; }
         const BVH& GetTopLevel() const { return *mTopLevel; }
-        const BVH* GetBottomLevel(uint32_t node) const { return mBottomLevels[node].get(); }
+        const BVH* GetBottomLevel(uint32_t node) const { return mNodeRegions[node].tree.get(); }
         const int32_t* GetIndices() const { return mIndices.get(); }
 
     private:
@@ -85,9 +103,13 @@ namespace LumivexCore
 
         // MultiLevel Private Methods
         Rebuild RebuildNode(uint32_t node) const;
+        // The rebuilt trees of the given nodes, in that order; with enough
+        // triangles the helper thread builds every other one.
+        std::vector<Rebuild> RebuildNodes(const std::vector<uint32_t>& nodes, uint64_t triangles);
         void BuildNodeTrees(const std::string& configPath);
         std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, uint32_t firstIndexSlot,
                                            uint32_t nodeSlotOffset, bool verbose) const;
+        std::unique_ptr<BVH> BuildTopLevelTree(const std::vector<AABB>& worldBoxes, bool verbose);
         // Each node's tree: the rebuilt one where there is one, else the current one.
         std::vector<const BVH*> NodeTrees(const std::vector<Rebuild>& rebuilds) const;
         AABB UpdateInstance(uint32_t k, const std::vector<const BVH*>& nodeTrees, bool print);
@@ -101,13 +123,9 @@ namespace LumivexCore
         // MultiLevel Private Data
         std::unique_ptr<BVH> mTopLevel;                      // tree over the instances' world boxes
         std::unique_ptr<InstanceRecord[]> mInstances;         // contents of the instance buffer
-        std::vector<std::unique_ptr<BVH>> mBottomLevels;      // one per scene node; null for a node without triangles
-        std::vector<int32_t> mNodeOffsets;                    // slot of each node tree's root
-        std::vector<uint32_t> mNodeRegionSizes;               // slots reserved by each node tree
+        std::vector<NodeRegion> mNodeRegions;                 // one per scene node
         uint32_t mNodeCount = kTopLevelRegion;                // next free node slot
         std::unique_ptr<int32_t[]> mIndices;                  // the shared index array
-        std::vector<uint32_t> mPrimitiveOffsets;              // first index entry of each node tree
-        std::vector<int32_t> mPrimitiveCounts;                // entries reserved (construction) or used (after a rebuild)
         int32_t mIndexCapacity = kIndexCapacity;
         uint32_t mIndexCount = kTopLevelRegion;               // next free index entry
         cl::Buffer mNodeBuffer;                               // kNodeSlotCapacity FlatBVHNodes
@@ -116,6 +134,7 @@ namespace LumivexCore
         Context* mContext;                                    // not owned
         uint32_t mBuiltNodeCount = 0;                         // scene nodes that existed at construction
         uint32_t mBuiltInstanceCount = 0;                     // instances that existed at construction
+        int32_t mTextureCount = 0;                            // what record 0 carries to "TraceMultiLevel"
         std::unique_ptr<WorkerThread> mWorker;                // shares the rebuilds; started by the first that needs it
     };
 }

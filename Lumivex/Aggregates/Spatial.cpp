@@ -30,4 +30,14 @@ namespace LumivexCore
     }
 
     Spatial::~Spatial() = default;
+
+    cl_uint Spatial::SetStructureArguments(cl::Kernel& kernel, cl_uint first) const
+    {
+        const AABB& bounds = mTree->GetBounds();
+        kernel.setArg(first++, *mNodeBuffer);
+        kernel.setArg(first++, *mIndexBuffer);
+        kernel.setArg(first++, cl_float4{{bounds.mMin.x, bounds.mMin.y, bounds.mMin.z, bounds.mMin.w}});
+        kernel.setArg(first++, cl_float4{{bounds.mMax.x, bounds.mMax.y, bounds.mMax.z, bounds.mMax.w}});
+        return first;
+    }
 }

@@ -20,6 +20,9 @@ namespace LumivexCore
         Spatial(Context* context, Scene* scene, const std::string& configPath);
         ~Spatial() override;
 
+        // The node and index buffers, then the corners of the tree's box.
+        cl_uint SetStructureArguments(cl::Kernel& kernel, cl_uint first) const;
+
         const KDTree& GetTree() const { return *mTree; }
         cl::Buffer& GetNodeBuffer() { return *mNodeBuffer; }
         cl::Buffer& GetIndexBuffer() { return *mIndexBuffer; }

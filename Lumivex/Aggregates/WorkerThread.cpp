@@ -39,6 +39,22 @@ namespace LumivexCore
             std::rethrow_exception(std::exchange(mFailure, nullptr));
     }
 
+    WorkerThread::WaitOnExit::~WaitOnExit()
+    {
+        if (mWorker == nullptr)
+            return;
+        try
+        {
+            mWorker->Wait();
+        }
+        catch (...)
+        {
+            // the first failure is the one reported
+        }
+    }
+
+    void WorkerThread::WaitOnExit::Wait() { std::exchange(mWorker, nullptr)->Wait(); }
+
     void WorkerThread::Loop()
     {
         std::unique_lock<std::mutex> lock(mMutex);

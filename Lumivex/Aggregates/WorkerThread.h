@@ -28,6 +28,24 @@ namespace LumivexCore
         // Blocks until the job started last has ended; rethrows what it threw.
         void Wait();
 
+        // Waits for the job started last when it leaves scope without having
+        // waited, so that what the job writes outlives it on every way out;
+        // a failure of the job is then dropped, as the one already on its way
+        // out is the one reported. Wait() waits and rethrows as usual.
+        class WaitOnExit
+        {
+        public:
+            explicit WaitOnExit(WorkerThread& worker) : mWorker(&worker) {}
+            ~WaitOnExit();
+            WaitOnExit(const WaitOnExit&) = delete;
+            WaitOnExit& operator=(const WaitOnExit&) = delete;
+
+            void Wait();
+
+        private:
+            WorkerThread* mWorker; // null once waited for
+        };
+
     private:
         void Loop();
 

@@ -21,8 +21,10 @@ namespace LumivexCore
         // Builds the trace program when no Renderer has yet.
         explicit RayQuery(Context* context);
 
-        // type is the aggregate's Lumivex::Aggregate::Type value (0 .. 3). With
-        // anyHit every ray stops at the first hit it finds. Blocking.
+        // type is the aggregate's Lumivex::Aggregate::Type value (0 .. 3); an
+        // aggregate of another kind raises std::logic_error (any can be
+        // queried as Naive). With anyHit every ray stops at the first hit it
+        // finds. Blocking.
         void Trace(int type, Aggregate* aggregate, const RayRecord* rays, QueryHitRecord* hits, size_t count,
                    bool anyHit);
 

@@ -1,5 +1,6 @@
-#include "Lumivex/Aggregates/InstanceRecord.h"
+#include "Lumivex/Aggregates/AggregateKinds.h"
 #include "Lumivex/Aggregates/MultiLevel.h"
+#include "Lumivex/Lumivex.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
@@ -7,7 +8,6 @@
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
 
-#include <cstddef>
 #include <stdexcept>
 
 namespace LumivexCore
@@ -19,32 +19,25 @@ namespace LumivexCore
         if (textures == nullptr)
             throw std::logic_error("Renderer: a MultiLevel aggregate reads textures through the scene's texture "
                                    "manager; call Scene::SetTextureManager before rendering");
-        MultiLevel& multiLevel = static_cast<MultiLevel&>(*aggregate);
+        MultiLevel& multiLevel = AggregateAs<MultiLevel>(*aggregate, "Renderer::RenderMultiLevel");
         const cl_int width = cl_int(target->GetWidth());
         const cl_int height = cl_int(target->GetHeight());
         const cl_int raysCount = width * height;
         const cl_int trisCount = cl_int(multiLevel.GetTriangleCount());
         const cl_int2 dimensions = {{width, height}};
 
-        cl::Kernel& kernel = Kernel(kTraceMultiLevel);
+        cl::Kernel& kernel = TraceKernel(Lumivex::Aggregate::MultiLevel);
         kernel.setArg(0, multiLevel.GetTriangleTransforms());
         kernel.setArg(1, rays->GetRayBuffer());
         kernel.setArg(2, target->GetPixelBuffer());
-        kernel.setArg(3, multiLevel.GetNodeBuffer());
-        kernel.setArg(4, multiLevel.GetIndexBuffer());
-        kernel.setArg(5, multiLevel.GetInstanceBuffer());
-        kernel.setArg(6, scene->GetTriangleBuffer());
-        kernel.setArg(7, trisCount);
-        kernel.setArg(8, raysCount);
-        kernel.setArg(9, dimensions);
-        kernel.setArg(10, textures->GetAtlas()->GetImage());
-        kernel.setArg(11, textures->GetRectangleBuffer());
-        // The kernel bounds texture ids by the rectangle table's size, which it
-        // reads from record 0's unused word: triangle data is never checked, and
-        // an id past the table would read past the rectangle buffer.
-        const cl_int textureCount = cl_int(textures->GetMaxTextures());
-        mContext->GetQueue().enqueueWriteBuffer(multiLevel.GetInstanceBuffer(), CL_TRUE,
-                                                offsetof(InstanceRecord, mUnused), sizeof(textureCount), &textureCount);
+        cl_uint next = multiLevel.SetStructureArguments(kernel, 3);
+        kernel.setArg(next++, scene->GetTriangleBuffer());
+        kernel.setArg(next++, trisCount);
+        kernel.setArg(next++, raysCount);
+        kernel.setArg(next++, dimensions);
+        kernel.setArg(next++, textures->GetAtlas()->GetImage());
+        kernel.setArg(next++, textures->GetRectangleBuffer());
+        multiLevel.SetTextureCount(cl_int(textures->GetMaxTextures()));
         // 2-D range without a local size: PoCL then balances uneven rows well.
         cl::Event done;
         mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, TileRange(width, height),

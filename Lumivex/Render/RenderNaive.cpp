@@ -1,4 +1,5 @@
 #include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Lumivex.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
@@ -12,7 +13,7 @@ namespace LumivexCore
         const cl_int raysCount = cl_int(target->GetWidth() * target->GetHeight());
         const cl_int trisCount = cl_int(aggregate->GetTriangleCount());
 
-        cl::Kernel& kernel = Kernel(kTraceNaive);
+        cl::Kernel& kernel = TraceKernel(Lumivex::Aggregate::Naive);
         kernel.setArg(0, aggregate->GetTriangleTransforms());
         kernel.setArg(1, rays->GetRayBuffer());
         kernel.setArg(2, target->GetPixelBuffer());

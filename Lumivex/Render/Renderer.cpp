@@ -1,5 +1,6 @@
 #include "Lumivex/Render/Renderer.h"
 
+#include "Lumivex/Aggregates/AggregateKinds.h"
 #include "Lumivex/Console/Console.h"
 #include "Lumivex/Context/KernelProgram.h"
 #include "Lumivex/Rays/RayGenerator.h"
@@ -8,6 +9,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace LumivexCore
 {
@@ -20,18 +22,36 @@ namespace LumivexCore
     {
         if (gTraceProgram != nullptr)
             return;
-        // Names in the order of TraceKernel.
-        KernelProgram program =
-            LoadProgram(*mContext, "Lumivex/Renderer.cl",
-                        {"TraceNaive", "TraceSpatial", "TraceBVH", "TraceMultiLevel", "QueryNaive", "QuerySpatial",
-                         "QueryBVH", "QueryMultiLevel"});
+        // Every kind's trace kernel, then every kind's query kernel.
+        std::vector<const char*> names;
+        for (const AggregateKind& kind : AggregateKinds())
+            names.push_back(kind.traceKernel);
+        for (const AggregateKind& kind : AggregateKinds())
+            names.push_back(kind.queryKernel);
+        KernelProgram program = LoadProgram(*mContext, "Lumivex/Renderer.cl", names);
         gTraceProgram = new KernelProgram(std::move(program));
         DumpProgramBinary(gTraceProgram->program, DumpPath("renderer.cl_asm").c_str());
     }
 
     bool Renderer::ProgramBuilt() { return gTraceProgram != nullptr; }
 
-    cl::Kernel& Renderer::Kernel(TraceKernel kernel) { return gTraceProgram->kernels[kernel]; }
+    namespace
+    {
+        size_t KindPosition(const AggregateKind& kind) { return size_t(&kind - AggregateKinds().data()); }
+    }
+
+    cl::Kernel& Renderer::TraceKernel(int type)
+    {
+        const AggregateKind* kind = FindAggregateKind(type);
+        if (kind == nullptr)
+            throw std::logic_error("Renderer: no aggregate kind has the type " + std::to_string(type));
+        return gTraceProgram->kernels[KindPosition(*kind)];
+    }
+
+    cl::Kernel& Renderer::QueryKernel(const AggregateKind& kind)
+    {
+        return gTraceProgram->kernels[AggregateKinds().size() + KindPosition(kind)];
+    }
 
     void Renderer::CheckRaysCoverTarget(RayGenerator* rays, RenderTarget* target)
     {

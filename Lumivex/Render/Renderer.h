@@ -2,11 +2,11 @@
 
 // Trace dispatch: one form per aggregate kind, each in its own file
 // (Render<Kind>.cpp), each setting its kernel's arguments by index and
-// launching it. Render() picks the form by the aggregate's type
-// (RenderDispatch.cpp). To add a kind: declare its form here, write
-// Render<Kind>.cpp, add its case to the dispatch. The renderer owns the
-// "Lumivex/Renderer.cl" program and its kernels (four traces, four ray
-// queries), built once per process,
+// launching it. Render() picks the form from the table of kinds
+// (Aggregates/AggregateKinds.h). To add a kind: declare its form here, write
+// Render<Kind>.cpp, add its row to the table. The renderer owns the
+// "Lumivex/Renderer.cl" program and its kernels (every kind's trace, then
+// every kind's ray query, in the table's order), built once per process,
 // and dumps the program binary to "renderer.cl_asm" when it builds them.
 
 #include "Lumivex/Context/Context.h"
@@ -14,6 +14,7 @@
 namespace LumivexCore
 {
     class Aggregate;
+    struct AggregateKind;
     class RayGenerator;
     class RenderTarget;
     class Scene;
@@ -21,24 +22,11 @@ namespace LumivexCore
     class Renderer
     {
     public:
-        // Kernels of the trace program, in the order they are created.
-        enum TraceKernel
-        {
-            kTraceNaive,
-            kTraceSpatial,
-            kTraceBVH,
-            kTraceMultiLevel,
-            // the ray queries (RayQuery), in the same order of kinds
-            kQueryNaive,
-            kQuerySpatial,
-            kQueryBVH,
-            kQueryMultiLevel
-        };
-
         explicit Renderer(Context* context);
 
         // type is the value of Lumivex::Aggregate::Type; aggregate is null for an
-        // unknown type. Unknown types render nothing.
+        // unknown type. Unknown types render nothing; an aggregate of another
+        // kind than type raises std::logic_error.
         void Render(int type, Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
 
         // "TraceNaive": every ray against every triangle, 1-D launch, not waited for.
@@ -53,12 +41,12 @@ namespace LumivexCore
 
         static bool ProgramBuilt();
 
-        // The ray-query kernel of the aggregate type (0 .. 3); the program
-        // must have been built (by constructing a Renderer).
-        static cl::Kernel& QueryKernel(int type) { return Kernel(TraceKernel(kQueryNaive + type)); }
+        // The ray-query kernel of a kind of the table; the program must have
+        // been built (by constructing a Renderer).
+        static cl::Kernel& QueryKernel(const AggregateKind& kind);
 
     private:
-        static cl::Kernel& Kernel(TraceKernel kernel);
+        static cl::Kernel& TraceKernel(int type);
         // Throws std::logic_error unless the rays cover the target: kernels read
         // one ray per pixel, so fewer rays would mean reads past the ray buffer.
         static void CheckRaysCoverTarget(RayGenerator* rays, RenderTarget* target);

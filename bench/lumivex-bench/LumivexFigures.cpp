@@ -114,7 +114,7 @@ namespace LumivexBench
         for (int r = 0; r < repeats; ++r)
         {
             Stopwatch watch;
-            LumivexCore::BVH tree(configPath, boxes, uint32_t(boxes.size()), 0, nullptr, 0, 0, 0, false, false);
+            LumivexCore::BVH tree(configPath, boxes, uint32_t(boxes.size()), LumivexCore::BVH::Parameters{});
             times.push_back(watch.Milliseconds());
             if (r == 0)
             {

@@ -300,7 +300,8 @@ namespace
         {
             QuietStdout quiet; // the library's allocation and packing lines
             game = std::make_unique<GameLevel>(context, options.levelFolder);
-            aggregate.reset(LumivexCore::CreateAggregate(3, context, game->GetScene(), "MultiBVH.conf"));
+            aggregate.reset(LumivexCore::CreateAggregate(Lumivex::Aggregate::MultiLevel, context, game->GetScene(),
+                                                         "MultiBVH.conf"));
         }
         const LumivexTools::PinholeCamera camera = game->GetCamera();
         std::unique_ptr<EmbreeTracer> embree;
@@ -326,7 +327,8 @@ namespace
                                 float(camera.width) / camera.height, camera.verticalFov, camera.width,
                                 camera.height, 1e-4f, 1e6f);
             generator.Generate();
-            renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target); // waits for the trace
+            // waits for the trace
+            renderer.Render(Lumivex::Aggregate::MultiLevel, game->GetScene(), aggregate.get(), &generator, &target);
         };
         auto embreeFrames = [&](const std::vector<LumivexTools::HostRay>& rays, bool coherent,
                                 std::vector<double>& one, std::vector<double>& sixteen) {
@@ -366,13 +368,14 @@ namespace
             records[i] = {point(scattered[i].origin, 1e-4f), point(scattered[i].direction, 1e6f), {}, {}};
         context->GetQueue().enqueueWriteBuffer(generator.GetRayBuffer(), CL_TRUE, 0, rayCount * sizeof(RayRecord),
                                                records.data());
-        renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target); // warm-up
+        renderer.Render(Lumivex::Aggregate::MultiLevel, game->GetScene(), aggregate.get(), &generator,
+                        &target); // warm-up
         std::vector<double> incoherent, incoherent1, incoherent16;
         for (int f = 0; f < options.frames; ++f)
         {
             embreeFrames(scattered, false, incoherent1, incoherent16);
             Stopwatch watch;
-            renderer.Render(3, game->GetScene(), aggregate.get(), &generator, &target);
+            renderer.Render(Lumivex::Aggregate::MultiLevel, game->GetScene(), aggregate.get(), &generator, &target);
             incoherent.push_back(watch.Milliseconds());
         }
         PrintGameLine("Render, random direction per pixel", incoherent, rayCount, incoherent1, incoherent16);

@@ -14,13 +14,16 @@
 
 namespace AccelTest
 {
-    struct BVHLayout
+    // Parameters of a tree whose entries go to the caller's array (all of it
+    // its capacity) from firstSlot on.
+    inline LumivexCore::BVH::Parameters InArray(std::vector<int32_t>& indices, int32_t firstSlot = 0)
     {
-        int32_t primitiveBase = 0;
-        int32_t firstIndexSlot = 0;
-        int32_t nodeSlotOffset = 0;
-        bool isTopLevel = false;
-    };
+        LumivexCore::BVH::Parameters parameters;
+        parameters.externalIndices = indices.data();
+        parameters.indexCapacity = static_cast<int32_t>(indices.size());
+        parameters.firstIndexSlot = firstSlot;
+        return parameters;
+    }
 
     inline bool Contains(const LumivexCore::AABB& outer, const LumivexCore::AABB& inner)
     {
@@ -34,7 +37,7 @@ namespace AccelTest
     // its subtree, second-child slots carry the node-slot offset, leaf counts
     // carry the top-level sign, and every slot is reached exactly once.
     inline void ExpectValidBVH(const LumivexCore::BVH& tree, const std::vector<LumivexCore::AABB>& boxes,
-                               const BVHLayout& layout)
+                               const LumivexCore::BVH::Parameters& layout)
     {
         using LumivexCore::AABB;
         using LumivexCore::FlatBVHNode;

@@ -16,6 +16,7 @@
 namespace
 {
     using AccelTest::BVHConfigText;
+    using AccelTest::InArray;
     using AccelTest::TempFile;
     using LumivexCore::AABB;
     using LumivexCore::BVH;
@@ -54,13 +55,10 @@ namespace
     }
 
     std::unique_ptr<BVH> Build(const std::string& mode, int maxPrims, const std::vector<AABB>& boxes,
-                               int32_t* external = nullptr, int32_t capacity = 0, int32_t firstSlot = 0,
-                               int32_t nodeOffset = 0, bool topLevel = false, int32_t primitiveBase = 0,
-                               bool verbose = false)
+                               const BVH::Parameters& parameters = {})
     {
         TempFile config(BVHConfigText(mode, maxPrims));
-        return std::make_unique<BVH>(config.Path(), boxes, static_cast<uint32_t>(boxes.size()), primitiveBase,
-                                     external, capacity, firstSlot, nodeOffset, topLevel, verbose);
+        return std::make_unique<BVH>(config.Path(), boxes, static_cast<uint32_t>(boxes.size()), parameters);
     }
 
     // Primitives under a node, in leaf order.
@@ -112,9 +110,11 @@ namespace
         // numbered from the node's first triangle, root at node slot 16000.
         std::vector<AABB> boxes = RandomBoxes(3000, 11);
         std::vector<int32_t> shared(1000000, -7);
-        std::unique_ptr<BVH> tree = Build(GetParam(), 2, boxes, shared.data(), int32_t(shared.size()), 16000, 16000,
-                                          false, 500);
-        AccelTest::ExpectValidBVH(*tree, boxes, {500, 16000, 16000, false});
+        BVH::Parameters layout = InArray(shared, 16000);
+        layout.nodeSlotOffset = 16000;
+        layout.primitiveBase = 500;
+        std::unique_ptr<BVH> tree = Build(GetParam(), 2, boxes, layout);
+        AccelTest::ExpectValidBVH(*tree, boxes, layout);
         EXPECT_EQ(shared[15999], -7) << "entries before the first slot are not the tree's";
         EXPECT_EQ(shared[16000 + boxes.size()], -7) << "entries past the tree's range are not the tree's";
     }
@@ -123,16 +123,20 @@ namespace
     {
         std::vector<AABB> boxes = RandomBoxes(700, 13);
         std::vector<int32_t> shared(16000);
-        std::unique_ptr<BVH> tree = Build(GetParam(), 1, boxes, shared.data(), 16000, 0, 0, true);
-        AccelTest::ExpectValidBVH(*tree, boxes, {0, 0, 0, true});
+        BVH::Parameters topLevel = InArray(shared);
+        topLevel.isTopLevel = true;
+        std::unique_ptr<BVH> tree = Build(GetParam(), 1, boxes, topLevel);
+        AccelTest::ExpectValidBVH(*tree, boxes, topLevel);
     }
 
     TEST_P(BVHEveryMode, NodeSlotOffsetShiftsOnlySecondChildSlots)
     {
         std::vector<AABB> boxes = RandomBoxes(2000, 17);
         std::vector<int32_t> indicesA(boxes.size()), indicesB(boxes.size());
-        std::unique_ptr<BVH> base = Build(GetParam(), 2, boxes, indicesA.data(), int32_t(boxes.size()), 0, 0);
-        std::unique_ptr<BVH> shifted = Build(GetParam(), 2, boxes, indicesB.data(), int32_t(boxes.size()), 0, 16000);
+        BVH::Parameters shiftedLayout = InArray(indicesB);
+        shiftedLayout.nodeSlotOffset = 16000;
+        std::unique_ptr<BVH> base = Build(GetParam(), 2, boxes, InArray(indicesA));
+        std::unique_ptr<BVH> shifted = Build(GetParam(), 2, boxes, shiftedLayout);
         ASSERT_EQ(base->GetNodeCount(), shifted->GetNodeCount());
         for (uint64_t i = 0; i < base->GetNodeCount(); ++i)
         {
@@ -150,7 +154,10 @@ namespace
         std::vector<int32_t> shared(100, -1);
         for (bool topLevel : {false, true})
         {
-            std::unique_ptr<BVH> tree = Build(GetParam(), 1, boxes, shared.data(), 100, 42, 0, topLevel, 9);
+            BVH::Parameters layout = InArray(shared, 42);
+            layout.isTopLevel = topLevel;
+            layout.primitiveBase = 9;
+            std::unique_ptr<BVH> tree = Build(GetParam(), 1, boxes, layout);
             ASSERT_EQ(tree->GetNodeCount(), 1u);
             const FlatBVHNode& leaf = tree->GetNodes()[0];
             EXPECT_EQ(leaf.mOffset, 42);
@@ -251,7 +258,9 @@ namespace
         std::vector<AABB> boxes = RandomBoxes(100, 29);
         std::vector<int32_t> shared(1000);
         TestSupport::CapturedStdout console;
-        std::unique_ptr<BVH> tree = Build("SAH", 4, boxes, shared.data(), 1000, 300, 0, false, 0, true);
+        BVH::Parameters verbose = InArray(shared, 300);
+        verbose.verbose = true;
+        std::unique_ptr<BVH> tree = Build("SAH", 4, boxes, verbose);
         std::string output = console.End();
         std::regex expected("Building BVH using SAH algorithm\\.\\.\\.\nTime elapsed: [0-9]+ ms\nStatistics:\n"
                             "\tTotal number of primitives: 400\n\tTotal number of nodes: " +
@@ -265,12 +274,15 @@ namespace
         std::vector<AABB> boxes = {PointBox(1, 1, 1, 1), PointBox(1, 1, 1, 2), PointBox(9, 9, 9)};
         std::vector<int32_t> shared(16000);
         TestSupport::CapturedStdout console;
-        std::unique_ptr<BVH> tree = Build("SAH", 1, boxes, shared.data(), 16000, 0, 0, true, 0, true);
+        BVH::Parameters verboseTopLevel = InArray(shared);
+        verboseTopLevel.isTopLevel = true;
+        verboseTopLevel.verbose = true;
+        std::unique_ptr<BVH> tree = Build("SAH", 1, boxes, verboseTopLevel);
         std::string output = console.End();
         EXPECT_NE(output.find("Critical Error: Can't have more than 1 BVH in toplevel leaf! (was 2)\n"),
                   std::string::npos)
             << output;
-        AccelTest::ExpectValidBVH(*tree, boxes, {0, 0, 0, true});
+        AccelTest::ExpectValidBVH(*tree, boxes, verboseTopLevel);
     }
 
     TEST(BVH, QuietBuildPrintsNothing)
@@ -278,7 +290,9 @@ namespace
         std::vector<AABB> boxes = {PointBox(1, 1, 1, 1), PointBox(1, 1, 1, 2)};
         std::vector<int32_t> shared(16);
         TestSupport::CapturedStdout console;
-        Build("HLBVH", 4, boxes, shared.data(), 16, 0, 0, true);
+        BVH::Parameters topLevel = InArray(shared);
+        topLevel.isTopLevel = true;
+        Build("HLBVH", 4, boxes, topLevel);
         EXPECT_EQ(console.End(), "");
     }
 
@@ -333,8 +347,12 @@ namespace
         TestSupport::CapturedStdout quiet;
         try
         {
-            BVH tree(config.Path(), boxes, uint32_t(boxes.size()), 0, external, refusal.capacity, refusal.firstSlot, 0,
-                     false, true);
+            BVH::Parameters parameters;
+            parameters.externalIndices = external;
+            parameters.indexCapacity = refusal.capacity;
+            parameters.firstIndexSlot = refusal.firstSlot;
+            parameters.verbose = true;
+            BVH tree(config.Path(), boxes, uint32_t(boxes.size()), parameters);
             quiet.End();
             FAIL() << "built without complaint";
         }

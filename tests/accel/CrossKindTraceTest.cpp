@@ -9,6 +9,7 @@
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
+#include "Lumivex/Lumivex.h"
 #include "Lumivex/Rays/RayRecord.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
@@ -67,14 +68,14 @@ namespace
     const std::vector<KindCase>& Kinds()
     {
         static const std::vector<KindCase> kinds = {
-            {"Spatial", 1, "Spatial.conf", ""},
-            {"Bounding", 2, "Bounding.conf", ""},
-            {"Bounding EQUAL_COUNTS", 2, nullptr, BVHConfig("EQUAL_COUNTS")},
-            {"Bounding MIDDLE", 2, nullptr, BVHConfig("MIDDLE")},
-            {"Bounding SAH", 2, nullptr, BVHConfig("SAH")},
-            {"Bounding SPLIT_SAH", 2, nullptr, BVHConfig("SPLIT_SAH")},
-            {"Bounding HLBVH", 2, nullptr, BVHConfig("HLBVH")},
-            {"MultiLevel", 3, "MultiBVH.conf", ""}, // one identity instance of the whole scene
+            {"Spatial", Lumivex::Aggregate::Spatial, "Spatial.conf", ""},
+            {"Bounding", Lumivex::Aggregate::Bounding, "Bounding.conf", ""},
+            {"Bounding EQUAL_COUNTS", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("EQUAL_COUNTS")},
+            {"Bounding MIDDLE", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("MIDDLE")},
+            {"Bounding SAH", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("SAH")},
+            {"Bounding SPLIT_SAH", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("SPLIT_SAH")},
+            {"Bounding HLBVH", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("HLBVH")},
+            {"MultiLevel", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf", ""}, // one identity instance of the whole scene
         };
         return kinds;
     }
@@ -246,7 +247,7 @@ namespace
         record.positions[1] = behind + float4{1, 0, 0, 0};
         record.positions[2] = behind + float4{0, 1, 0, 0};
         empty.triangles = {record};
-        return TraceScenePipeline(empty, size, edit).Render(0, "");
+        return TraceScenePipeline(empty, size, edit).Render(Lumivex::Aggregate::Naive, "");
     }
 
     // The configuration file of a kind: the shipped one, or its text written to *file.
@@ -285,7 +286,7 @@ namespace
                                      TraceScenePipeline::RayEdit edit = nullptr)
     {
         TraceScenePipeline pipeline(source, size, edit);
-        const Image reference = pipeline.Render(0, "");
+        const Image reference = pipeline.Render(Lumivex::Aggregate::Naive, "");
         const Image background = EmptyImage(source, size, edit);
         int hits = 0;
         for (size_t i = 0; i < reference.pixels.size(); ++i)
@@ -385,10 +386,10 @@ TEST(CrossKindTrace, DegenerateTrianglesChangeNothing)
     const std::vector<TriangleRecord> degenerate = AccelTest::DegenerateTriangles(2000, 99);
     littered.triangles.insert(littered.triangles.begin() + 1000, degenerate.begin(), degenerate.end());
     TraceScenePipeline cleanPipeline(clean), litteredPipeline(littered);
-    const Image reference = cleanPipeline.Render(0, "");
+    const Image reference = cleanPipeline.Render(Lumivex::Aggregate::Naive, "");
     {
         SCOPED_TRACE("Naive");
-        ExpectSameBarTies(cleanPipeline, reference, litteredPipeline.Render(0, ""), kWidth);
+        ExpectSameBarTies(cleanPipeline, reference, litteredPipeline.Render(Lumivex::Aggregate::Naive, ""), kWidth);
     }
     for (const KindCase& kind : Kinds())
     {
@@ -447,7 +448,7 @@ TEST(CrossKindTrace, ClosedMeshIsWatertightAlongSharedEdgesAndVertices)
                 misses += SameColour(pixel, background);
             EXPECT_EQ(misses, 0);
         };
-        expectNoMiss("Naive", 0, "");
+        expectNoMiss("Naive", Lumivex::Aggregate::Naive, "");
         for (const KindCase& kind : Kinds())
         {
             std::optional<TempFile> file;

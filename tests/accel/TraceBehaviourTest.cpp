@@ -7,6 +7,8 @@
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
+#include "Lumivex/Lumivex.h"
+#include "Lumivex/Queries/RayQuery.h"
 #include "Lumivex/Rays/RayRecord.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,10 +41,10 @@ namespace
         int type;
         const char* config; // shipped file of the run-time directory
     };
-    const Kind kKinds[] = {{"Naive", 0, ""},
-                           {"Spatial", 1, "Spatial.conf"},
-                           {"Bounding", 2, "Bounding.conf"},
-                           {"MultiLevel", 3, "MultiBVH.conf"}};
+    const Kind kKinds[] = {{"Naive", Lumivex::Aggregate::Naive, ""},
+                           {"Spatial", Lumivex::Aggregate::Spatial, "Spatial.conf"},
+                           {"Bounding", Lumivex::Aggregate::Bounding, "Bounding.conf"},
+                           {"MultiLevel", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf"}};
 
     struct Camera
     {
@@ -284,4 +287,49 @@ TEST(TraceBehaviour, VertexNormalsAreInterpolatedAcrossTheTriangle)
             ++checked;
         }
     EXPECT_GT(checked, 40);
+}
+
+// Each kind's kernels read the buffers of its own class: an aggregate traced
+// or queried as another hierarchy kind is refused, not read as that class.
+// Every aggregate holds the triangle records, so any can be traced as Naive.
+TEST(TraceKinds, AnAggregateTracedAsAnotherKindIsRefused)
+{
+    Context* context = &LumivexTest::TheContext();
+    const std::vector<TriangleRecord> triangles = {kFaceOnTriangle};
+    TestSupport::CapturedStdout quiet;
+    Scene scene(context, 3);
+    Node node(&scene, 3, 0);
+    node.SetData(&triangles.front().positions[0].x, 3);
+    scene.CreateInstance(node.GetIndex());
+    std::unique_ptr<Aggregate> naive(CreateAggregate(Lumivex::Aggregate::Naive, context, &scene, ""));
+    std::unique_ptr<Aggregate> bounding(
+        CreateAggregate(Lumivex::Aggregate::Bounding, context, &scene, "Bounding.conf"));
+    quiet.End();
+    RayGenerator rays(context);
+    rays.SetCamera(kFaceOn.eye, kFaceOn.target, {0, 1, 0, 0}, 1.0f, 60.0f, 4, 4, 0.0f, 1000.0f);
+    rays.Generate();
+    RenderTarget target(context, 4, 4);
+    Renderer renderer(context);
+    RayQuery query(context);
+    const RayRecord ray{{0, 0, 2, 0}, {0, 0, -1, 1000}, {}, {}};
+    QueryHitRecord hit{};
+
+    for (int type : {Lumivex::Aggregate::Spatial, Lumivex::Aggregate::Bounding, Lumivex::Aggregate::MultiLevel})
+    {
+        EXPECT_THROW(renderer.Render(type, &scene, naive.get(), &rays, &target), std::logic_error) << type;
+        EXPECT_THROW(query.Trace(type, naive.get(), &ray, &hit, 1, false), std::logic_error) << type;
+    }
+    try
+    {
+        renderer.Render(Lumivex::Aggregate::MultiLevel, &scene, bounding.get(), &rays, &target);
+        ADD_FAILURE() << "a Bounding aggregate was traced as MultiLevel";
+    }
+    catch (const std::logic_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Renderer::Render: the aggregate is not a MultiLevel aggregate and cannot be traced "
+                                   "as one");
+    }
+    EXPECT_NO_THROW(renderer.Render(Lumivex::Aggregate::Naive, &scene, bounding.get(), &rays, &target));
+    query.Trace(Lumivex::Aggregate::Naive, bounding.get(), &ray, &hit, 1, false);
+    EXPECT_EQ(hit.triangle, 0);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -49,4 +50,29 @@ TEST(WorkerThread, StartingBeforeTheLastJobWasWaitedForIsRefused)
     EXPECT_THROW(worker.Start([] {}), std::logic_error);
     released = true;
     worker.Wait();
+}
+
+// What a job writes belongs to its caller's scope: leaving it by an exception
+// still waits for the job, and the caller's failure is the one that goes on.
+TEST(WorkerThread, WaitOnExitWaitsForTheJobWhenTheCallerFails)
+{
+    WorkerThread worker;
+    std::atomic<bool> finished{false};
+    try
+    {
+        worker.Start([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            finished = true;
+            throw std::length_error("the job's failure");
+        });
+        WorkerThread::WaitOnExit jobDone(worker);
+        throw std::invalid_argument("the caller's failure");
+    }
+    catch (const std::invalid_argument&)
+    {
+        EXPECT_TRUE(finished);
+    }
+    worker.Start([] {}); // the job was waited for
+    WorkerThread::WaitOnExit jobDone(worker);
+    EXPECT_NO_THROW(jobDone.Wait());
 }

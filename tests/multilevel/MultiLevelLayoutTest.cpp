@@ -52,7 +52,7 @@ namespace MultiLevelTests
     void ExpectEntriesAreNodeTriangles(const MultiLevel& aggregate, HostScene& host, int node)
     {
         const int count = host.scene->GetNodeTriangleCount(node);
-        std::vector<int32_t> entries = ReadIndices(aggregate, aggregate.GetPrimitiveOffsets()[node], count);
+        std::vector<int32_t> entries = ReadIndices(aggregate, aggregate.GetNodeRegion(node).firstIndex, count);
         std::sort(entries.begin(), entries.end());
         std::vector<int32_t> expected(count);
         std::iota(expected.begin(), expected.end(), host.scene->GetNodeFirstTriangle(node));
@@ -85,11 +85,11 @@ namespace MultiLevelTests
         const bool dynamic = GetParam().firstNodeType == kDynamic;
         const uint32_t firstNodes = uint32_t(aggregate.GetBottomLevel(0)->GetNodeCount());
         const uint32_t factor = dynamic ? 2 : 1;
-        EXPECT_EQ(aggregate.GetNodeOffsets()[0], 16000);
-        EXPECT_EQ(aggregate.GetPrimitiveOffsets()[0], 16000u);
-        EXPECT_EQ(aggregate.GetNodeOffsets()[1], int32_t(16000 + factor * firstNodes));
-        EXPECT_EQ(aggregate.GetPrimitiveOffsets()[1], 16000u + factor * 10);
-        EXPECT_EQ(aggregate.GetPrimitiveCounts()[0], int32_t(factor * 10));
+        EXPECT_EQ(aggregate.GetNodeRegion(0).rootSlot, 16000);
+        EXPECT_EQ(aggregate.GetNodeRegion(0).firstIndex, 16000u);
+        EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, int32_t(16000 + factor * firstNodes));
+        EXPECT_EQ(aggregate.GetNodeRegion(1).firstIndex, 16000u + factor * 10);
+        EXPECT_EQ(aggregate.GetNodeRegion(0).indexCount, int32_t(factor * 10));
         EXPECT_EQ(aggregate.GetIndexCount(), 16000u + factor * 10 + 20);
         EXPECT_EQ(aggregate.GetNodeCount(),
                   16000u + factor * firstNodes + uint32_t(aggregate.GetBottomLevel(1)->GetNodeCount()));
@@ -101,12 +101,12 @@ namespace MultiLevelTests
         {
             const LumivexCore::BVH& tree = *aggregate.GetBottomLevel(node);
             const std::vector<FlatBVHNode> stored =
-                ReadNodes(aggregate, aggregate.GetNodeOffsets()[node], uint32_t(tree.GetNodeCount()));
+                ReadNodes(aggregate, aggregate.GetNodeRegion(node).rootSlot, uint32_t(tree.GetNodeCount()));
             for (uint32_t s = 0; s < stored.size(); ++s)
             {
                 EXPECT_EQ(stored[s].mOffset, tree.GetNodes()[s].mOffset);
                 if (!stored[s].IsLeaf())
-                    EXPECT_GT(stored[s].mOffset, aggregate.GetNodeOffsets()[node]) << "second-child slots are absolute";
+                    EXPECT_GT(stored[s].mOffset, aggregate.GetNodeRegion(node).rootSlot) << "second-child slots are absolute";
                 else
                     EXPECT_GT(stored[s].mCount, 0) << "node-tree leaves keep positive counts";
             }
@@ -127,9 +127,9 @@ namespace MultiLevelTests
         {
             host.SetTriangles(0, Row(10, 5.0f));
             aggregate.Refresh();
-            EXPECT_EQ(aggregate.GetPrimitiveCounts()[0], 10);
-            EXPECT_EQ(aggregate.GetNodeOffsets()[1], int32_t(16000 + 2 * firstNodes)) << "regions never move";
-            EXPECT_EQ(aggregate.GetPrimitiveOffsets()[1], 16020u);
+            EXPECT_EQ(aggregate.GetNodeRegion(0).indexCount, 10);
+            EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, int32_t(16000 + 2 * firstNodes)) << "regions never move";
+            EXPECT_EQ(aggregate.GetNodeRegion(1).firstIndex, 16020u);
             ExpectEntriesAreNodeTriangles(aggregate, host, 0);
             EXPECT_EQ(aggregate.GetBottomLevel(0)->GetBounds().mMin.y, 5.0f) << "the rebuilt tree sees the new triangles";
         }
@@ -168,6 +168,27 @@ namespace MultiLevelTests
         // Records past the instance count keep the identity.
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(aggregate.GetInstance(2).mWorldToNode[i], identity.m[i]);
+    }
+
+    // The trace kernel reads the texture table's size from record 0 of the
+    // instance buffer; a refresh uploads the records again and must carry it.
+    TEST(MultiLevelInstances, RefreshKeepsTheTextureCountOfRecordZero)
+    {
+        HostScene host(10);
+        const int node = host.AddNode(Row(10), kDynamic);
+        host.AddInstance(node);
+        host.AddInstance(node, Placement(0, 1, 0, 0.5f, 4.0f, 0.0f, 0.0f, 1.0f));
+        MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
+        aggregate.SetTextureCount(7);
+        aggregate.Refresh();
+
+        LumivexCore::InstanceRecord records[2];
+        TestContext().GetQueue().enqueueReadBuffer(aggregate.GetInstanceBuffer(), CL_TRUE, 0, sizeof(records),
+                                                   records);
+        EXPECT_EQ(aggregate.GetTextureCount(), 7);
+        EXPECT_EQ(records[0].mTextureCount, 7);
+        EXPECT_EQ(records[0].mRootSlot, 16000);
+        EXPECT_EQ(records[1].mTextureCount, 0) << "only the first record carries it";
     }
 
     TEST(MultiLevelInstances, ConstructionPrintsTheCornersOfInstanceZeroOnly)
@@ -224,14 +245,14 @@ namespace MultiLevelTests
         host.AddInstance(empty, Placement(0, 0, 1, 0.0f, 1.0f, 5.0f, 0.0f, 0.0f));
         host.AddInstance(row);
         MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
-        EXPECT_EQ(aggregate.GetNodeOffsets()[0], -1);
-        EXPECT_EQ(aggregate.GetPrimitiveCounts()[0], 0);
-        EXPECT_EQ(aggregate.GetNodeOffsets()[1], 16000);
-        EXPECT_EQ(aggregate.GetPrimitiveOffsets()[1], 16000u);
+        EXPECT_EQ(aggregate.GetNodeRegion(0).rootSlot, -1);
+        EXPECT_EQ(aggregate.GetNodeRegion(0).indexCount, 0);
+        EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, 16000);
+        EXPECT_EQ(aggregate.GetNodeRegion(1).firstIndex, 16000u);
         EXPECT_EQ(aggregate.GetInstance(0).mRootSlot, -1);
         EXPECT_EQ(aggregate.GetInstance(1).mRootSlot, 16000);
         aggregate.Refresh();
-        EXPECT_EQ(aggregate.GetNodeOffsets()[0], -1);
+        EXPECT_EQ(aggregate.GetNodeRegion(0).rootSlot, -1);
     }
 
     TEST(MultiLevelRefresh, KeepsTheScenesTriangleCountAndLeavesStaticRegionsAlone)

@@ -52,7 +52,14 @@ namespace LumivexCore
     BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count, int32_t primitiveBase,
              int32_t* externalIndices, int32_t indexCapacity, int32_t firstIndexSlot, int32_t nodeSlotOffset,
              bool isTopLevel, bool verbose)
-        : mBounds(AABB::Empty()), mIsTopLevel(isTopLevel), mVerbose(verbose)
+        : BVH(configPath, boxes, count,
+              {primitiveBase, externalIndices, indexCapacity, firstIndexSlot, nodeSlotOffset, isTopLevel, verbose})
+    {
+    }
+
+    BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
+             const Parameters& parameters)
+        : mBounds(AABB::Empty()), mIsTopLevel(parameters.isTopLevel), mVerbose(parameters.verbose)
     {
         // Refuse what cannot be built before anything is written
         if (count == 0)
@@ -60,11 +67,12 @@ namespace LumivexCore
         if (count > boxes.size())
             throw std::invalid_argument("BVH: " + std::to_string(count) + " primitives requested but only " +
                                         std::to_string(boxes.size()) + " boxes given");
-        if (externalIndices != nullptr &&
-            (firstIndexSlot < 0 || int64_t(firstIndexSlot) + count > int64_t(indexCapacity)))
-            throw std::invalid_argument("BVH: entries " + std::to_string(firstIndexSlot) + " .. " +
-                                        std::to_string(int64_t(firstIndexSlot) + count - 1) +
-                                        " do not fit an index array of " + std::to_string(indexCapacity) +
+        if (parameters.externalIndices != nullptr &&
+            (parameters.firstIndexSlot < 0 ||
+             int64_t(parameters.firstIndexSlot) + count > int64_t(parameters.indexCapacity)))
+            throw std::invalid_argument("BVH: entries " + std::to_string(parameters.firstIndexSlot) + " .. " +
+                                        std::to_string(int64_t(parameters.firstIndexSlot) + count - 1) +
+                                        " do not fit an index array of " + std::to_string(parameters.indexCapacity) +
                                         " entries");
         ReadConfig(configPath);
 
@@ -76,17 +84,17 @@ namespace LumivexCore
         {
             records[i].box = boxes[i];
             records[i].centroid = boxes[i].Centroid();
-            records[i].primitiveNumber = primitiveBase + static_cast<int32_t>(i);
+            records[i].primitiveNumber = parameters.primitiveBase + static_cast<int32_t>(i);
             mBounds.Unite(boxes[i]);
         }
 
         // Index array
-        if (externalIndices != nullptr)
+        if (parameters.externalIndices != nullptr)
         {
             mExternalIndices = true;
-            mIndices = externalIndices;
-            mIndexCapacity = static_cast<uint32_t>(indexCapacity);
-            mIndexCount = static_cast<uint32_t>(firstIndexSlot);
+            mIndices = parameters.externalIndices;
+            mIndexCapacity = static_cast<uint32_t>(parameters.indexCapacity);
+            mIndexCount = static_cast<uint32_t>(parameters.firstIndexSlot);
         }
         else
         {
@@ -104,7 +112,7 @@ namespace LumivexCore
             uint64_t total = 0;
             const BVHBuildNode* root =
                 mSplitMode == HLBVH ? builder.BuildLinear(total) : builder.BuildRecursive(total);
-            Flatten(root, total, nodeSlotOffset);
+            Flatten(root, total, parameters.nodeSlotOffset);
         }
         catch (...)
         {

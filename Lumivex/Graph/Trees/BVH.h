@@ -61,18 +61,35 @@ namespace LumivexCore
         static constexpr int32_t kLargestLeaf = 255;
         static constexpr int32_t kMostBuckets = 256;
 
-        // Builds over boxes[0 .. count). Entry of box i is primitiveBase + i.
-        // With externalIndices, entries go to externalIndices[firstIndexSlot ..]
-        // (which must fit in indexCapacity) and the array stays the caller's;
-        // without, the tree owns an array of count entries starting at 0.
-        // nodeSlotOffset is the slot of this tree's root in the caller's node
-        // buffer. Top-level trees store leaf counts negated. Verbose builds print
-        // progress and statistics.
+        // Where a tree's entries and nodes go and how it reports, named at the
+        // call rather than passed as a row of bare values.
+        struct Parameters
+        {
+            // Entry of box i is primitiveBase + i.
+            int32_t primitiveBase = 0;
+            // With externalIndices, entries go to externalIndices[firstIndexSlot ..]
+            // (which must fit in indexCapacity) and the array stays the caller's;
+            // without, the tree owns an array of count entries starting at 0.
+            int32_t* externalIndices = nullptr;
+            int32_t indexCapacity = 0;
+            int32_t firstIndexSlot = 0;
+            // Slot of this tree's root in the caller's node buffer.
+            int32_t nodeSlotOffset = 0;
+            // Top-level trees store leaf counts negated.
+            bool isTopLevel = false;
+            // Verbose builds print progress and statistics.
+            bool verbose = false;
+        };
+
+        // Builds over boxes[0 .. count) as the parameters say.
         //
         // Throws std::invalid_argument for zero boxes, an index range that does
         // not fit, and std::runtime_error for an unknown split mode, a leaf
         // size that is no integer from 1 to kLargestLeaf, or (in a mode that
         // bins) a bucket count that is no integer from 2 to kMostBuckets.
+        BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
+            const Parameters& parameters);
+        // The same with the parameters in their order above.
         BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count, int32_t primitiveBase,
             int32_t* externalIndices, int32_t indexCapacity, int32_t firstIndexSlot, int32_t nodeSlotOffset,
             bool isTopLevel, bool verbose);
@@ -98,7 +115,6 @@ namespace LumivexCore
         // Build-time records, defined in BVHBuild.h.
         struct PrimitiveInfo;
         struct BVHBuildNode;
-        struct SAHBucket;
         struct MortonPrimitive;
         struct LBVHTreelet;
 

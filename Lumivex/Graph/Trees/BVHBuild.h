@@ -12,10 +12,7 @@
 // threads and the result is the same tree, node for node.
 
 #include "Lumivex/Graph/Trees/BVH.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "Lumivex/Graph/Trees/SAHBinning.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,12 +38,6 @@ namespace LumivexCore
         int32_t count;             // 0 for an interior node; the leaf's entry count, negated at top level
     };
 
-    struct alignas(16) BVH::SAHBucket
-    {
-        AABB box;
-        int32_t count;
-    };
-
     struct BVH::MortonPrimitive
     {
         int32_t primitiveIndex; // position in the PrimitiveInfo list
@@ -60,72 +51,17 @@ namespace LumivexCore
         BVHBuildNode* nodes;    // the treelet's block of build nodes; its root is the first
     };
 
-    // Bucket of a centroid: truncation of B * ((c - min) / extent) on each
-    // axis; anything outside 0 .. B - 1 (the maximum centroid, and the
-    // not-a-number of an axis without extent) goes to the last bucket.
-    struct BucketMapper
-    {
-        float4 origin;
-        float4 extent;
-        float buckets;
-        uint32_t last;
-
-        BucketMapper(const AABB& centroidBox, uint32_t bucketsCount)
-            : origin(centroidBox.mMin), extent(centroidBox.mMax - centroidBox.mMin),
-              buckets(static_cast<float>(bucketsCount)), last(bucketsCount - 1)
-        {
-        }
-
-        void Map(const float4& centroid, uint32_t out[4]) const
-        {
-#if defined(__SSE2__)
-            __m128 t = _mm_mul_ps(_mm_set1_ps(buckets),
-                                  _mm_div_ps(_mm_sub_ps(_mm_load_ps(&centroid.x), _mm_load_ps(&origin.x)),
-                                             _mm_load_ps(&extent.x)));
-            // Truncated lanes below 0 or above the last bucket (including the
-            // integer the conversion gives for not-a-number) become the last.
-            const __m128i index = _mm_cvttps_epi32(t);
-            const __m128i lastLanes = _mm_set1_epi32(static_cast<int>(last));
-            const __m128i outside =
-                _mm_or_si128(_mm_cmpgt_epi32(index, lastLanes), _mm_cmplt_epi32(index, _mm_setzero_si128()));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                             _mm_or_si128(_mm_and_si128(outside, lastLanes), _mm_andnot_si128(outside, index)));
-#else
-            for (int a = 0; a < 3; ++a)
-            {
-                float t = buckets * ((centroid[a] - origin[a]) / extent[a]);
-                out[a] = (t >= 0.0f && t < buckets) ? std::min(static_cast<uint32_t>(t), last) : last;
-            }
-#endif
-        }
-
-        uint32_t MapAxis(const float4& centroid, int axis) const
-        {
-            uint32_t lanes[4];
-            Map(centroid, lanes);
-            return lanes[axis];
-        }
-    };
-
     class BVH::Builder
     {
     public:
-        // Per-thread SAH scratch, sized once per build. Buckets are kept empty
-        // between nodes: a split empties only the buckets it filled.
+        // Per-thread SAH scratch of the recursive build, sized once per build.
         struct Binner
         {
-            std::vector<SAHBucket> buckets;   // three axes of B buckets each; only their boxes are used
-            uint32_t countStride;             // B rounded up to whole groups of four
-            std::vector<int32_t> counts;      // records per bucket, three axes of countStride (zeros past B)
-            std::vector<uint32_t> filled;     // indices of the non-empty buckets of one axis
-            std::vector<AABB> rightBoxes;     // suffix unions over the non-empty buckets
-            std::vector<int32_t> rightCounts;
+            SAHBins bins;                              // three axes
             std::unique_ptr<uint32_t[]> recordBuckets; // four lanes per record of the node: its bucket on each axis
 
             Binner(uint32_t bucketsCount, uint32_t recordCount)
-                : buckets(3 * size_t(bucketsCount), SAHBucket{AABB::Empty(), 0}),
-                  countStride((bucketsCount + 3) & ~3u), counts(3 * size_t(countStride), 0), filled(bucketsCount),
-                  rightBoxes(bucketsCount), rightCounts(bucketsCount), recordBuckets(new uint32_t[4 * size_t(recordCount)])
+                : bins(bucketsCount, 3), recordBuckets(new uint32_t[4 * size_t(recordCount)])
             {
             }
         };
@@ -153,7 +89,7 @@ namespace LumivexCore
         BVHBuildNode* Emit(const MortonPrimitive* run, uint32_t count, int bitIndex, BVHBuildNode*& nextNode,
                            uint64_t& created);
         BVHBuildNode* BuildUpper(std::vector<BVHBuildNode*>& roots, size_t start, size_t end, size_t& nextUpper,
-                                 uint64_t& total);
+                                 uint64_t& total, SAHBins& bins);
 
         bool ShouldSpawn(uint32_t count);
 

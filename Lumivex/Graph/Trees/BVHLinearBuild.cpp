@@ -1,11 +1,11 @@
 // Linear build of the HLBVH mode: primitives sorted along a Morton curve are
 // grouped into treelets by their top 12 code bits, each treelet is split by
-// its remaining code bits, and a binned SAH joins the treelet roots.
+// its remaining code bits, and a binned SAH (SAHBinning.h) joins the treelet
+// roots.
 
 #include "Lumivex/Graph/Trees/BVHBuild.h"
 
 #include <exception>
-#include <limits>
 #include <thread>
 
 namespace LumivexCore
@@ -141,7 +141,8 @@ namespace LumivexCore
         for (size_t t = 0; t < treelets.size(); ++t)
             roots[t] = treelets[t].nodes;
         size_t nextUpper = 2 * size_t(count);
-        BVHBuildNode* root = BuildUpper(roots, 0, roots.size(), nextUpper, total);
+        SAHBins bins(mBucketsCount, 1);
+        BVHBuildNode* root = BuildUpper(roots, 0, roots.size(), nextUpper, total, bins);
         mMortonBase = nullptr;
         return root;
     }
@@ -229,7 +230,7 @@ namespace LumivexCore
     }
 
     BVH::BVHBuildNode* BVH::Builder::BuildUpper(std::vector<BVHBuildNode*>& roots, size_t start, size_t end,
-                                                size_t& nextUpper, uint64_t& total)
+                                                size_t& nextUpper, uint64_t& total, SAHBins& bins)
     {
         if (end - start == 1)
             return roots[start];
@@ -249,46 +250,13 @@ namespace LumivexCore
         size_t mid = start;
         if (centroidBox.mMax[axis] > centroidBox.mMin[axis])
         {
-            // Binned SAH along the largest axis only
-            const uint32_t B = mBucketsCount;
-            const BucketMapper mapper(centroidBox, B);
-            std::vector<SAHBucket> buckets(B, SAHBucket{AABB::Empty(), 0});
+            // Binned SAH along the largest axis only (the bins' one axis)
+            const BucketMapper mapper(centroidBox, mBucketsCount);
             for (size_t i = start; i < end; ++i)
-            {
-                SAHBucket& bucket = buckets[mapper.MapAxis(0.5f * (roots[i]->box.mMin + roots[i]->box.mMax), axis)];
-                bucket.count += 1;
-                bucket.box.Unite(roots[i]->box);
-            }
-            const float nodeArea = box.SurfaceArea();
-            float bestCost = std::numeric_limits<float>::infinity();
-            uint32_t bestBoundary = 0;
-            for (uint32_t k = 0; k + 1 < B; ++k)
-            {
-                AABB left = AABB::Empty();
-                AABB right = AABB::Empty();
-                int32_t leftCount = 0;
-                int32_t rightCount = 0;
-                for (uint32_t j = 0; j <= k; ++j)
-                {
-                    left.Unite(buckets[j].box);
-                    leftCount += buckets[j].count;
-                }
-                for (uint32_t j = k + 1; j < B; ++j)
-                {
-                    right.Unite(buckets[j].box);
-                    rightCount += buckets[j].count;
-                }
-                if (leftCount == 0 || rightCount == 0)
-                    continue; // the cost would be not-a-number, which never wins
-                const float cost = 1.0f + (static_cast<float>(leftCount) * left.SurfaceArea() +
-                                           static_cast<float>(rightCount) * right.SurfaceArea()) /
-                                              nodeArea;
-                if (bestCost > cost)
-                {
-                    bestCost = cost;
-                    bestBoundary = k;
-                }
-            }
+                bins.Add(0, mapper.MapAxis(0.5f * (roots[i]->box.mMin + roots[i]->box.mMax), axis), roots[i]->box);
+            SAHChoice best;
+            bins.Sweep(0, box.SurfaceArea(), best);
+            const uint32_t bestBoundary = best.boundary;
             auto second = std::partition(roots.begin() + start, roots.begin() + end, [&](const BVHBuildNode* root) {
                 return mapper.MapAxis(0.5f * (root->box.mMin + root->box.mMax), axis) <= bestBoundary;
             });
@@ -297,8 +265,8 @@ namespace LumivexCore
         if (mid == start || mid == end)
             mid = (start + end) / 2; // treelet centroids that coincide: halve the list
 
-        BVHBuildNode* first = BuildUpper(roots, start, mid, nextUpper, total);
-        BVHBuildNode* second = BuildUpper(roots, mid, end, nextUpper, total);
+        BVHBuildNode* first = BuildUpper(roots, start, mid, nextUpper, total, bins);
+        BVHBuildNode* second = BuildUpper(roots, mid, end, nextUpper, total, bins);
         node->box = box;
         node->children[0] = first;
         node->children[1] = second;

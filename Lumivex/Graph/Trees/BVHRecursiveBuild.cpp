@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 #include <thread>
 
 namespace LumivexCore
@@ -13,35 +12,6 @@ namespace LumivexCore
     {
         // Subtrees smaller than this are not worth a thread of their own.
         constexpr uint32_t kParallelThreshold = 16384;
-
-        // Writes the indices of the buckets holding records, in increasing
-        // order, to filled and returns how many there are. counts has stride
-        // entries, zero past bucketsCount.
-        uint32_t FindFilledBuckets(const int32_t* counts, uint32_t bucketsCount, uint32_t stride, uint32_t* filled)
-        {
-            uint32_t used = 0;
-#if defined(__SSE2__)
-            if (stride <= 64)
-            {
-                // Four counts per compare; which buckets are empty follows no
-                // pattern a branch per bucket could predict.
-                uint64_t nonEmpty = 0;
-                for (uint32_t q = 0; q < stride; q += 4)
-                {
-                    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts + q));
-                    const int empty = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(group, _mm_setzero_si128())));
-                    nonEmpty |= uint64_t(~empty & 0xF) << q;
-                }
-                for (; nonEmpty != 0; nonEmpty &= nonEmpty - 1)
-                    filled[used++] = static_cast<uint32_t>(__builtin_ctzll(nonEmpty));
-                return used;
-            }
-#endif
-            for (uint32_t k = 0; k < bucketsCount; ++k)
-                if (counts[k] != 0)
-                    filled[used++] = k;
-            return used;
-        }
     }
 
     BVH::Builder::Builder(SplitMode mode, int32_t maxPrimsInNode, uint32_t bucketsCount, bool isTopLevel,
@@ -206,11 +176,8 @@ namespace LumivexCore
     uint32_t BVH::Builder::SplitSAH(uint32_t start, uint32_t end, const AABB& box, const AABB& centroidBox,
                                     Binner& binner, int& axis)
     {
-        const uint32_t B = mBucketsCount;
-        const BucketMapper mapper(centroidBox, B);
-        SAHBucket* buckets = binner.buckets.data();
-        int32_t* counts = binner.counts.data();
-        const uint32_t stride = binner.countStride;
+        const BucketMapper mapper(centroidBox, mBucketsCount);
+        SAHBins& bins = binner.bins;
         uint32_t* recordBuckets = binner.recordBuckets.get();
 
         // Fill the buckets of all three axes in one pass over the records,
@@ -220,82 +187,16 @@ namespace LumivexCore
             const PrimitiveInfo& record = mRecords[i];
             uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
             mapper.Map(record.centroid, bucket);
-#if defined(__SSE__)
-            // The record's box stays in registers for all three unions.
-            const __m128 recordMin = _mm_load_ps(&record.box.mMin.x);
-            const __m128 recordMax = _mm_load_ps(&record.box.mMax.x);
-            auto add = [recordMin, recordMax](SAHBucket& target) {
-                _mm_store_ps(&target.box.mMin.x, _mm_min_ps(_mm_load_ps(&target.box.mMin.x), recordMin));
-                _mm_store_ps(&target.box.mMax.x, _mm_max_ps(_mm_load_ps(&target.box.mMax.x), recordMax));
-            };
-#else
-            auto add = [&record](SAHBucket& target) { target.box.Unite(record.box); };
-#endif
-            add(buckets[bucket[0]]);
-            add(buckets[B + bucket[1]]);
-            add(buckets[2 * B + bucket[2]]);
-            counts[bucket[0]] += 1;
-            counts[stride + bucket[1]] += 1;
-            counts[2 * stride + bucket[2]] += 1;
+            bins.AddToAllAxes(bucket, record.box);
         }
 
-        // Cost of every boundary: 1 + (nL SA(L) + nR SA(R)) / SA(node). A side
-        // without primitives would cost not-a-number, which never wins, so only
-        // boundaries with records on both sides are weighed. Between two
-        // non-empty buckets every boundary has the same sides and the same
-        // cost, and the first of them wins the strict comparison: the boundary
-        // right after each non-empty bucket stands for its whole run.
+        // The cheapest boundary over all three axes
         const float nodeArea = box.SurfaceArea();
-        float bestCost = std::numeric_limits<float>::infinity();
-        int bestAxis = 0;
-        uint32_t bestBoundary = 0;
-        uint32_t* filled = binner.filled.data();
-        AABB* rightBoxes = binner.rightBoxes.data();
-        int32_t* rightCounts = binner.rightCounts.data();
+        SAHChoice best;
         for (int a = 0; a < 3; ++a)
-        {
-            SAHBucket* axisBuckets = buckets + a * B;
-            int32_t* axisCounts = counts + a * stride;
-            const uint32_t used = FindFilledBuckets(axisCounts, B, stride, filled);
-
-            if (used > 1)
-            {
-                AABB right = AABB::Empty();
-                int32_t counted = 0;
-                for (uint32_t j = used - 1; j > 0; --j)
-                {
-                    right.Unite(axisBuckets[filled[j]].box);
-                    counted += axisCounts[filled[j]];
-                    rightBoxes[j] = right;
-                    rightCounts[j] = counted;
-                }
-                AABB left = AABB::Empty();
-                int32_t leftCount = 0;
-                for (uint32_t j = 0; j + 1 < used; ++j)
-                {
-                    left.Unite(axisBuckets[filled[j]].box);
-                    leftCount += axisCounts[filled[j]];
-                    const float cost = 1.0f + (static_cast<float>(leftCount) * left.SurfaceArea() +
-                                               static_cast<float>(rightCounts[j + 1]) *
-                                                   rightBoxes[j + 1].SurfaceArea()) /
-                                                  nodeArea;
-                    if (bestCost > cost)
-                    {
-                        bestCost = cost;
-                        bestAxis = a;
-                        bestBoundary = filled[j];
-                    }
-                }
-            }
-
-            // Leave the buckets empty for the next node
-            const AABB empty = AABB::Empty();
-            for (uint32_t j = 0; j < used; ++j)
-            {
-                axisBuckets[filled[j]].box = empty;
-                axisCounts[filled[j]] = 0;
-            }
-        }
+            bins.Sweep(a, nodeArea, best);
+        const int bestAxis = best.axis;
+        const uint32_t bestBoundary = best.boundary;
 
         // Partition at the chosen boundary: records whose bucket is at most the
         // boundary first. The two-ended scan keeps the order std::partition

@@ -123,7 +123,7 @@ namespace LumivexCore
         SplitChoice best{std::numeric_limits<float>::infinity(), -1, -1};
         const size_t count = triangles.size();
         const float4 d = box.mMax - box.mMin;
-        const float invArea = 1.0f / (2.0f * (d.x * d.y + d.x * d.z + d.y * d.z));
+        const float invArea = 1.0f / box.SurfaceArea();
         const float traversalCost = static_cast<float>(mTraversalCost);
         const float intersectCost = static_cast<float>(mIntersectCost);
         int axis = box.LargestAxis();
@@ -158,6 +158,10 @@ namespace LumivexCore
                 {
                     const float belowArea = 2.0f * (crossArea + (edge.position - box.mMin[axis]) * crossPerimeter);
                     const float aboveArea = 2.0f * (crossArea + (box.mMax[axis] - edge.position) * crossPerimeter);
+                    // Not the BVH's SAHCost: this one weighs the configured
+                    // traversal and intersection costs, rewards an empty side,
+                    // and scales by the reciprocal of the node's area; written
+                    // as one, the rounding and so the trees would change.
                     const float bonus = (below == 0 || above == 0) ? mEmptyBonus : 0.0f;
                     const float cost = traversalCost + intersectCost * (1.0f - bonus) *
                                                            (belowArea * invArea * static_cast<float>(below) +
