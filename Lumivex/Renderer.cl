@@ -367,8 +367,11 @@ __attribute__((always_inline)) void IntersectEntryTests(__global const float4* e
 
 // Where the corners start in the triangle buffer: after every transform.
 #define TRIANGLE_CORNERS(transforms, trisCount) ((transforms) + 3 * (trisCount))
-// Where the Bounding aggregate's entry tests start: after every corner.
-#define TRIANGLE_ENTRY_TESTS(transforms, trisCount) ((transforms) + 6 * (trisCount))
+// Where the BVH kinds' derived records start (DerivedRecordsHeader,
+// Lumivex/Aggregates/DerivedRecords.h): on the first 64-byte boundary after
+// the corners, a header whose x and y are where the entry tests and the wide
+// nodes start (float4 indices in the buffer).
+#define DERIVED_HEADER(transforms, trisCount) ((transforms) + ((6 * (trisCount) + 3) & ~3))
 
 
 // ---------------------------------------------------------------------------
@@ -613,82 +616,32 @@ __attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneF
     return -1;
 }
 
-// The walk of a binary BVH, shared by the two-level kind's node trees and
-// its top-level tree: front to back from the node at slot
-// root for the lanes of mask (packet p, closest hits hit): LEAF runs at every
-// leaf reached, with its node's link (first entry in link.x, count in link.y)
-// and mask holding the lanes that reached it; the walk ends when no pending
-// node is left in reach of a lane. A macro, so that each traversal keeps its
-// leaf inline in one loop, as a single walker written twice did.
-#define WALK_BVH(nodes, root, p, hit, mask, LEAF)                                                                   \
-    {                                                                                                               \
-        const int3 leadNegative = LeadDirectionNegative(p);                                                         \
-        int stackNodes[TRAVERSAL_STACK_SIZE];                                                                       \
-        LaneFloat stackEnter[TRAVERSAL_STACK_SIZE]; /* FAR_AWAY for lanes that do not reach the node */             \
-        int depth = 0;                                                                                              \
-        int slot = (root);                                                                                          \
-        for (;;)                                                                                                    \
-        {                                                                                                           \
-            __global const float4* node = (nodes) + BVH_NODE_FLOAT4S * slot;                                        \
-            const int4 link = as_int4(node[3]);                                                                     \
-            int next = -1;                                                                                          \
-            if (link.y != 0)                                                                                        \
-            {                                                                                                       \
-                LEAF;                                                                                               \
-            }                                                                                                       \
-            else                                                                                                    \
-                next = EnterChildren(node, slot, link, (p), (hit)->t, leadNegative, &(mask), stackNodes,            \
-                                     stackEnter, &depth);                                                           \
-            /* Nothing below this node: the nearest pending node still in reach of a lane */                       \
-            if (next < 0)                                                                                           \
-                next = PopPending(stackNodes, stackEnter, &depth, (hit)->t, &(mask));                               \
-            if (next < 0)                                                                                           \
-                break;                                                                                              \
-            slot = next;                                                                                            \
-        }                                                                                                           \
-    }
-
-// Closest hits of the packet's lanes in mask among the triangles of a BVH
-// whose root is at slot root (with anyHit, a lane stops at its first hit).
-// Entries of the index list are triangle numbers.
-KEEP_APART void TraverseBVH(__global const float4* nodes, __global const int* indices,
-                            __global const float4* transforms, __global const float4* corners, int root,
-                            const Packet* p, PacketHit* hit, LaneInt mask, int anyHit)
-{
-    // Leaves: the one place where triangles are tested
-    WALK_BVH(nodes, root, p, hit, mask,
-             IntersectEntries(transforms, corners, indices, link.x, link.x + abs(link.y), p, hit, mask, anyHit))
-}
-
 // Mirror of WideBVHNode (Lumivex/Graph/Trees/WideBVH.h), 128 bytes as eight
 // float4: minX, maxX, minY, maxY, minZ, maxZ of the four children (child i in
 // component i), then int4 child (an interior child's node slot, a leaf child's
 // first index entry) and int4 count (leaf: entries; interior: 0; none: -1).
-// The Bounding aggregate derives it from its binary tree, root at slot 0.
+// The BVH kinds derive them from their binary trees (each tree's wide root at
+// the binary root's slot).
 #define WIDE_NODE_FLOAT4S 8
 // Three times TRAVERSAL_STACK_SIZE: up to three pending children per level,
 // and a wide level per binary level at most (kWideTraversalStackSize in
 // Lumivex/Render/TraceLimits.h).
 #define WIDE_STACK_SIZE 192
 
-// Where the Bounding aggregate's wide nodes start: after its entry tests, of
-// which it has one per triangle.
-#define WIDE_NODES(transforms, trisCount)                                                                           \
-    (TRIANGLE_ENTRY_TESTS(transforms, trisCount) + ENTRY_TEST_FLOAT4S * (trisCount))
-
-// Closest hits of the packet's lanes in mask through a wide BVH (with anyHit,
-// a lane stops at its first hit). A node's reached children are visited in
+// Closest hits of the packet's lanes in mask through the wide BVH whose root
+// is at slot root (with anyHit, a lane stops at its first hit); entries of the
+// index list are triangle numbers, tested from their entry tests. A node's reached children are visited in
 // the order the packet's first ray enters their boxes (ordering by the boxes'
 // centres measured slower), the others pushed with their lanes' entry
 // distances; a leaf child's entries are tested when it is visited.
-KEEP_APART void TraverseWideBVH(__global const float4* wide, __global const int* indices,
+KEEP_APART void TraverseWideBVH(__global const float4* wide, int root, __global const int* indices,
                                 __global const float4* entryTests, const Packet* p, PacketHit* hit, LaneInt mask,
                                 int anyHit)
 {
     int stackFirst[WIDE_STACK_SIZE], stackCount[WIDE_STACK_SIZE];
     LaneFloat stackEnter[WIDE_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the child
     int depth = 0;
-    int first = 0, count = 0; // the child visited: a node's slot (count 0) or a leaf's entries
+    int first = root, count = 0; // the child visited: a node's slot (count 0) or a leaf's entries
     for (;;)
     {
         if (count > 0)
@@ -881,8 +834,9 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int2 dimensions)
 {
-    TILE_PACKETS(TraverseWideBVH(WIDE_NODES(transforms, trisCount), indices,
-                                 TRIANGLE_ENTRY_TESTS(transforms, trisCount), &packet, &hit, pixelLanes >= 0, 0);
+    const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
+    TILE_PACKETS(TraverseWideBVH(transforms + derived.y, 0, indices, transforms + derived.x, &packet, &hit,
+                                 pixelLanes >= 0, 0);
                  ShadeFaceWhite(pixels, &packet, pixelLanes, &hit))
 }
 
@@ -1052,10 +1006,9 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* instances, __global con
 // Closest hits among the instances of a top-level leaf, for the lanes of mask:
 // each instance's node tree is traversed with the packet carried into node
 // space. Records in *hitInstance the instance of every lane's closer hit.
-void TraceLeafInstances(__global const float4* nodes, __global const int* indices,
-                        __global const float4* transforms, __global const float4* corners,
-                        __global const float4* instances, int first, int count, const Packet* world,
-                        PacketHit* hit, LaneInt* hitInstance, LaneInt mask, int anyHit)
+void TraceLeafInstances(__global const float4* wide, __global const int* indices,
+                        __global const float4* entryTests, __global const float4* instances, int first, int count,
+                        const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask, int anyHit)
 {
     for (int entry = first; entry < first + count; ++entry)
     {
@@ -1067,24 +1020,48 @@ void TraceLeafInstances(__global const float4* nodes, __global const int* indice
         Packet carried;
         IntoInstance(record, world, &carried);
         const LaneFloat before = hit->t;
-        TraverseBVH(nodes, indices, transforms, corners, root, &carried, hit, mask, anyHit);
+        TraverseWideBVH(wide, root, indices, entryTests, &carried, hit, mask, anyHit);
         *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
     }
 }
 
 // Closest hits of the world packet's lanes in mask through the top-level BVH
 // and the node trees of the instances it reaches; *hitInstance records the
-// instance of every lane's hit. The top-level tree is walked like TraceBVH's,
-// with its leaves as the one place where instances are entered.
+// instance of every lane's hit. The top-level tree is binary (rebuilt every
+// frame, it derives nothing), its leaves the one place where instances are
+// entered; the node trees are walked as wide trees (wide, entryTests: the
+// aggregate's derived records).
 KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const int* indices,
-                                  __global const float4* transforms, __global const float4* corners,
+                                  __global const float4* wide, __global const float4* entryTests,
                                   __global const float4* instances, const Packet* world, PacketHit* hit,
                                   LaneInt* hitInstance, LaneInt mask, int anyHit)
 {
-    // Leaves (counts negated at the top level): enter their instances
-    WALK_BVH(nodes, 0, world, hit, mask,
-             TraceLeafInstances(nodes, indices, transforms, corners, instances, link.x, -link.y, world, hit,
-                                hitInstance, mask, anyHit))
+    const int3 leadNegative = LeadDirectionNegative(world);
+    int stackNodes[TRAVERSAL_STACK_SIZE];
+    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the node
+    int depth = 0;
+    int slot = 0; // top-level root
+    for (;;)
+    {
+        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
+        const int4 link = as_int4(node[3]);
+        int next = -1;
+        if (link.y != 0)
+        {
+            // Leaf (count negated at the top level): enter its instances
+            TraceLeafInstances(wide, indices, entryTests, instances, link.x, -link.y, world, hit, hitInstance,
+                               mask, anyHit);
+        }
+        else
+            next = EnterChildren(node, slot, link, world, hit->t, leadNegative, &mask, stackNodes, stackEnter,
+                                 &depth);
+        // Nothing below this node: the nearest pending node still in reach of a lane
+        if (next < 0)
+            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
+        if (next < 0)
+            return;
+        slot = next;
+    }
 }
 
 // Two-level traversal, textured; 2-D launch with one work-item per tile.
@@ -1095,8 +1072,9 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
                               __global const float4* rectangles)
 {
     const int textureCount = as_int(instances[0].y);
+    const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
     TILE_PACKETS(LaneInt hitInstance = (LaneInt)(-1);
-                 TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances,
+                 TraverseTwoLevels(nodes, indices, transforms + derived.y, transforms + derived.x, instances,
                                    &packet, &hit, &hitInstance, pixelLanes >= 0, 0);
                  ShadeTwoLevelHits(instances, triangles, atlas, rectangles, textureCount, pixels,
                                    &packet, pixelLanes, &hit, hitInstance))
@@ -1171,14 +1149,16 @@ __kernel void QueryBVH(__global const float4* transforms, __global const Ray* ra
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int anyHit)
 {
-    QUERY_PACKETS(TraverseWideBVH(WIDE_NODES(transforms, trisCount), indices,
-                                  TRIANGLE_ENTRY_TESTS(transforms, trisCount), &packet, &hit, rayLanes >= 0, anyHit))
+    const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
+    QUERY_PACKETS(TraverseWideBVH(transforms + derived.y, 0, indices, transforms + derived.x, &packet, &hit,
+                                  rayLanes >= 0, anyHit))
 }
 
 __kernel void QueryMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
                               __global const float4* nodes, __global const int* indices,
                               __global const float4* instances, int trisCount, int raysCount, int anyHit)
 {
-    QUERY_PACKETS(TraverseTwoLevels(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), instances,
+    const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
+    QUERY_PACKETS(TraverseTwoLevels(nodes, indices, transforms + derived.y, transforms + derived.x, instances,
                                     &packet, &hit, &hitInstance, rayLanes >= 0, anyHit))
 }

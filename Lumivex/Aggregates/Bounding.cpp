@@ -7,9 +7,6 @@
 #include "Lumivex/Render/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
-#include <stdexcept>
-#include <string>
-
 namespace LumivexCore
 {
     Bounding::Bounding(Context* context, Scene* scene, const std::string& configPath) : Aggregate(context, scene)
@@ -37,24 +34,13 @@ namespace LumivexCore
 
     void Bounding::AppendDerivedRecords(Context* context, const TriangleRecord* triangles)
     {
-        const std::vector<TriangleEntryTest> tests =
-            ComputeTriangleEntryTests(triangles, mTree->GetIndices(), mTree->GetIndexCount());
+        const TriangleTestRecords records = ComputeTriangleTestRecords(triangles, size_t(mTriangleCount));
+        const std::vector<TriangleEntryTest> tests = GatherTriangleEntryTests(
+            records.transforms.data(), records.corners.data(), 0, mTree->GetIndices(), mTree->GetIndexCount());
         const std::vector<WideBVHNode> wide = BuildWideBVH(mTree->GetNodes(), 0, mTree->GetBounds());
-        // The kernel finds both from the triangle count alone
-        if (tests.size() != size_t(mTriangleCount))
-            throw std::logic_error("Bounding: the BVH holds " + std::to_string(tests.size()) + " entries for " +
-                                   std::to_string(mTriangleCount) + " triangles");
-
-        const size_t recordBytes = size_t(mTriangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
-        const size_t testBytes = tests.size() * sizeof(TriangleEntryTest);
-        const size_t wideBytes = wide.size() * sizeof(WideBVHNode);
-        auto grown = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY,
-                                                  recordBytes + testBytes + wideBytes);
-        cl::CommandQueue& queue = context->GetQueue();
-        queue.enqueueCopyBuffer(*mTriangleTransforms, *grown, 0, 0, recordBytes);
-        queue.enqueueWriteBuffer(*grown, CL_FALSE, recordBytes, testBytes, tests.data());
-        queue.enqueueWriteBuffer(*grown, CL_TRUE, recordBytes + testBytes, wideBytes, wide.data());
-        mTriangleTransforms = std::move(grown);
+        ReserveDerivedRecords(context, tests.size(), wide.size());
+        WriteEntryTests(context->GetQueue(), 0, tests, false);
+        WriteWideNodes(context->GetQueue(), 0, wide, true);
     }
 
     Bounding::~Bounding() = default;

@@ -3,8 +3,8 @@
 // The Bounding kind: one BVH over every triangle of the scene, uploaded once
 // as FlatBVHNode records (root at slot 0) and an index list of triangle
 // numbers, traced by "TraceBVH". Its triangle buffer holds, after every
-// triangle's transform and corners, one TriangleEntryTest per index entry and
-// then the tree's WideBVHNode records, which the trace walks instead.
+// triangle's transform and corners, the tree's derived records (an entry test
+// per index entry and the wide nodes the trace walks; DerivedRecords.h).
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Graph/Trees/BVH.h"
@@ -31,7 +31,7 @@ namespace LumivexCore
 
     private:
         // Grows the triangle buffer by what "TraceBVH" reads: the tree's entry
-        // tests (one per triangle) and its wide nodes.
+        // tests and its wide nodes.
         void AppendDerivedRecords(Context* context, const TriangleRecord* triangles);
 
         std::unique_ptr<BVH> mTree;

@@ -76,6 +76,7 @@ namespace LumivexCore
         mIndexBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(kIndexCapacity) * sizeof(int32_t));
 
         BuildNodeTrees(configPath);
+        UploadDerivedRecords();
 
         // Instance records: the identity in every unused record's matrix.
         mInstances.reset(new InstanceRecord[kInstanceCapacity]);
@@ -139,6 +140,31 @@ namespace LumivexCore
             region.tree = std::move(tree);
             mNodeRegions.push_back(std::move(region));
         }
+    }
+
+    void MultiLevel::UploadDerivedRecords()
+    {
+        // Room for every entry and slot, the top-level tree's included: the
+        // kernel then finds a node tree's records at its own entries and slots.
+        const TriangleTestRecords records =
+            ComputeTriangleTestRecords(mScene->GetNodeTriangles(-1), std::size_t(mTriangleCount));
+        std::vector<TriangleEntryTest> entryTests(mIndexCount);
+        std::vector<WideBVHNode> wideNodes(mNodeCount);
+        for (const NodeRegion& region : mNodeRegions)
+        {
+            if (!region.tree)
+                continue;
+            const std::size_t entries = region.tree->GetIndexCount() - region.firstIndex;
+            const std::vector<TriangleEntryTest> tests = GatherTriangleEntryTests(
+                records.transforms.data(), records.corners.data(), 0, mIndices.get() + region.firstIndex, entries);
+            std::copy(tests.begin(), tests.end(), entryTests.begin() + region.firstIndex);
+            const std::vector<WideBVHNode> wide =
+                BuildWideBVH(region.tree->GetNodes(), region.rootSlot, region.tree->GetBounds());
+            std::copy(wide.begin(), wide.end(), wideNodes.begin() + region.rootSlot);
+        }
+        ReserveDerivedRecords(mContext, entryTests.size(), wideNodes.size());
+        WriteEntryTests(mContext->GetQueue(), 0, entryTests, false);
+        WriteWideNodes(mContext->GetQueue(), 0, wideNodes, true);
     }
 
     std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath,
@@ -235,6 +261,10 @@ namespace LumivexCore
                    std::to_string(region.slots));
         rebuild.triangles = ComputeTriangleTestRecords(mScene->GetNodeTriangles(int(j)),
                                                        std::size_t(mScene->GetNodeTriangleCount(int(j))));
+        rebuild.entryTests = GatherTriangleEntryTests(
+            rebuild.triangles.transforms.data(), rebuild.triangles.corners.data(), mScene->GetNodeFirstTriangle(int(j)),
+            mIndices.get() + region.firstIndex, rebuild.tree->GetIndexCount() - region.firstIndex);
+        rebuild.wideNodes = BuildWideBVH(rebuild.tree->GetNodes(), region.rootSlot, rebuild.tree->GetBounds());
         return rebuild;
     }
 
@@ -299,6 +329,8 @@ namespace LumivexCore
             region.indexCount = int32_t(region.tree->GetIndexCount() - region.firstIndex);
             WriteNodes(*region.tree, uint32_t(region.rootSlot), false);
             WriteIndices(region.firstIndex, uint32_t(region.indexCount), false);
+            WriteEntryTests(queue, region.firstIndex, rebuild.entryTests, false);
+            WriteWideNodes(queue, std::size_t(region.rootSlot), rebuild.wideNodes, false);
         }
         mTopLevel = std::move(topLevel);
         // Records and top-level entries past the instance count never change

@@ -93,12 +93,15 @@ namespace LumivexCore
         const int32_t* GetIndices() const { return mIndices.get(); }
 
     private:
-        // A Dynamic node's tree and triangle test records, rebuilt on the host.
+        // A Dynamic node's tree and triangle test records, rebuilt on the host,
+        // with the derived records the trace reads of them.
         struct Rebuild
         {
             uint32_t node = 0;
             std::unique_ptr<BVH> tree;
             TriangleTestRecords triangles;
+            std::vector<TriangleEntryTest> entryTests; // from the region's first index entry on
+            std::vector<WideBVHNode> wideNodes;        // from the region's root slot on
         };
 
         // MultiLevel Private Methods
@@ -115,6 +118,8 @@ namespace LumivexCore
         AABB UpdateInstance(uint32_t k, const std::vector<const BVH*>& nodeTrees, bool print);
         std::unique_ptr<BVH> BuildTopLevel(const std::vector<Rebuild>& rebuilds, bool verbose);
         void CheckTopLevel(const BVH& tree) const;
+        // The entry tests and wide nodes of every node tree, at their entries and slots.
+        void UploadDerivedRecords();
         // Blocking unless told otherwise; a non-blocking write's source must
         // stay unchanged until the queue is drained.
         void WriteNodes(const BVH& tree, uint32_t firstSlot, bool blocking = true);

@@ -1,15 +1,16 @@
 #pragma once
 
-// TriangleEntryTest: what the BVH kernel's leaf test reads of one index entry
+// TriangleEntryTest: what the BVH kernels' leaf test reads of one index entry
 // (Lumivex/Renderer.cl, IntersectEntryTests): the triangle's plane row (row2
-// of its TriangleTransform) and its TriangleCorners, one cache line, stored in
-// entry order after the corners of the Bounding aggregate's triangle buffer.
-// A leaf's triangles then lie side by side in memory instead of wherever the
+// of its TriangleTransform) and its TriangleCorners, one cache line, stored
+// in entry order among the aggregate's derived records (DerivedRecords.h). A
+// leaf's triangles then lie side by side in memory instead of wherever the
 // scene's triangle numbers put them: the traversal stalled on those reads.
 // The values are the same bits as the per-triangle records.
 
+#include "Lumivex/Aggregates/TriangleCorners.h"
+#include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Math/Float4.h"
-#include "Lumivex/Scene/TriangleRecord.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +27,9 @@ namespace LumivexCore
     static_assert(offsetof(TriangleEntryTest, plane) == 0 && offsetof(TriangleEntryTest, corners) == 16,
                   "TriangleEntryTest fields are read by index in Renderer.cl");
 
-    // One record per entry of indices[0 .. count), each naming a triangle of triangles.
-    std::vector<TriangleEntryTest> ComputeTriangleEntryTests(const TriangleRecord* triangles,
-                                                             const int32_t* indices, size_t count);
+    // One record per entry of indices[0 .. count), each naming a triangle
+    // whose records are transforms[t - firstTriangle] and corners[t - firstTriangle].
+    std::vector<TriangleEntryTest> GatherTriangleEntryTests(const TriangleTransform* transforms,
+                                                            const TriangleCorners* corners, int64_t firstTriangle,
+                                                            const int32_t* indices, size_t count);
 }
