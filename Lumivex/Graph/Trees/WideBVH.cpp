@@ -22,6 +22,13 @@ namespace LumivexCore
             return {{xy.x, xy.z, minZ, 0.0f}, {xy.y, xy.w, maxZ, 0.0f}};
         }
 
+        // One to four children of a wide node, in the binary tree's order.
+        struct ChildList
+        {
+            BinaryChild child[4];
+            int count = 0;
+        };
+
         class Collapser
         {
         public:
@@ -30,7 +37,7 @@ namespace LumivexCore
 
             // Appends the wide node over these binary children (one to four) and
             // those below it; returns its slot.
-            int32_t Emit(std::vector<BinaryChild> children)
+            int32_t Emit(ChildList children)
             {
                 Open(children);
                 const size_t index = mWide.size();
@@ -41,11 +48,11 @@ namespace LumivexCore
                     node.mChild[lane] = 0;
                     node.mCount[lane] = -1;
                 }
-                for (size_t lane = 0; lane < children.size(); ++lane)
+                for (int lane = 0; lane < children.count; ++lane)
                 {
-                    const BinaryChild& child = children[lane];
+                    const BinaryChild& child = children.child[lane];
                     const FlatBVHNode& binary = Binary(child.slot);
-                    SetBox(node, int(lane), child.box);
+                    SetBox(node, lane, child.box);
                     if (binary.IsLeaf())
                     {
                         node.mChild[lane] = binary.mOffset;
@@ -66,31 +73,39 @@ namespace LumivexCore
         private:
             const FlatBVHNode& Binary(int32_t slot) const { return mNodes[slot - mRootSlot]; }
 
-            std::vector<BinaryChild> Children(int32_t slot) const
+            ChildList Children(int32_t slot) const
             {
                 const FlatBVHNode& node = Binary(slot);
-                return {{slot + 1, ChildBox(node, 0)}, {node.mOffset, ChildBox(node, 1)}};
+                ChildList children;
+                children.child[0] = {slot + 1, ChildBox(node, 0)};
+                children.child[1] = {node.mOffset, ChildBox(node, 1)};
+                children.count = 2;
+                return children;
             }
 
             // Replaces the interior child of largest surface with its two
             // children until there are four or only leaves.
-            void Open(std::vector<BinaryChild>& children) const
+            void Open(ChildList& children) const
             {
-                while (children.size() < 4)
+                while (children.count < 4)
                 {
                     int widest = -1;
                     float widestArea = -1.0f;
-                    for (size_t k = 0; k < children.size(); ++k)
+                    for (int k = 0; k < children.count; ++k)
                     {
-                        const float area = children[k].box.SurfaceArea();
-                        if (!Binary(children[k].slot).IsLeaf() && area > widestArea)
-                            widest = int(k), widestArea = area;
+                        const float area = children.child[k].box.SurfaceArea();
+                        if (!Binary(children.child[k].slot).IsLeaf() && area > widestArea)
+                            widest = k, widestArea = area;
                     }
                     if (widest < 0)
                         return;
-                    const std::vector<BinaryChild> opened = Children(children[size_t(widest)].slot);
-                    children[size_t(widest)] = opened[0];
-                    children.insert(children.begin() + widest + 1, opened[1]);
+                    // Its two children take its place, in order
+                    const ChildList opened = Children(children.child[widest].slot);
+                    for (int k = children.count; k > widest + 1; --k)
+                        children.child[k] = children.child[k - 1];
+                    children.child[widest] = opened.child[0];
+                    children.child[widest + 1] = opened.child[1];
+                    ++children.count;
                 }
             }
 
@@ -116,7 +131,10 @@ namespace LumivexCore
     std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, int32_t rootSlot, const AABB& bounds)
     {
         Collapser collapser(nodes, rootSlot);
-        collapser.Emit({{rootSlot, bounds}});
+        ChildList root;
+        root.child[0] = {rootSlot, bounds};
+        root.count = 1;
+        collapser.Emit(root);
         return collapser.Take();
     }
 }
