@@ -1,12 +1,17 @@
-// Trace kernels: one per aggregate kind, all sharing the ray layout, the
-// triangle test and the shading below, so that every kind shades a hit the same
-// way: with the face normal and a white texture all kinds give the same image.
+// Trace and query kernels: one of each per aggregate kind, all sharing the ray
+// layout, the triangle test and the shading below, so that every kind shades a
+// hit the same way: with the face normal and a white texture all kinds give
+// the same image. The file reads top down: records and packets, the triangle
+// test, the searches (every triangle, the hierarchies), the shading and the
+// query output, then the kernels.
 //
 // Records read here (host declarations, checked there):
 //   Ray                64 bytes, written by "Primary" in Lumivex/RayBuffer.cl
 //   TriangleTransform  3 float4 per triangle, Lumivex/Aggregates/TriangleTransform.h
 //   TriangleCorners    3 float4 per triangle, after all TriangleTransforms in
 //                      the same buffer, Lumivex/Aggregates/TriangleCorners.h
+//   derived records    the BVH kinds' entry tests and wide nodes after the
+//                      corners, Lumivex/Aggregates/DerivedRecords.h
 //   TriangleRecord     15 float4 per triangle, Lumivex/Scene/TriangleRecord.h
 // Pixels are float4 RGBA at y * width + x.
 //
@@ -375,76 +380,7 @@ __attribute__((always_inline)) void IntersectEntryTests(__global const float4* e
 
 
 // ---------------------------------------------------------------------------
-// Shading, shared by every kind and done for all lanes of a packet at once: a
-// two-sided surface of colour albedo under a sky/ground ambient, one warm key
-// light and a headlight along the ray. (nx, ny, nz) is each lane's
-// world-space unit normal; the packet holds the world rays.
-typedef struct
-{
-    LaneFloat r, g, b;
-} LaneColour;
-
-LaneColour ShadeLanes(const Packet* p, LaneFloat nx, LaneFloat ny, LaneFloat nz, LaneColour albedo)
-{
-    // Face the viewer
-    const LaneInt away = nx * p->dx + ny * p->dy + nz * p->dz > 0.0f;
-    nx = select(nx, -nx, away);
-    ny = select(ny, -ny, away);
-    nz = select(nz, -nz, away);
-
-    // Sky (0.22, 0.25, 0.30) above, ground (0.14, 0.12, 0.10) below
-    const LaneFloat up = 0.5f + 0.5f * ny;
-    // Key light along normalised (2, 4, 3)
-    const LaneFloat key = LANE_MAX(nx * 0.37139068f + ny * 0.74278136f + nz * 0.55708601f, (LaneFloat)(0.0f));
-    const LaneFloat headlight = -0.30f * (nx * p->dx + ny * p->dy + nz * p->dz);
-
-    LaneColour colour;
-    colour.r = albedo.r * ((0.14f + 0.08f * up) + 0.45f * key + headlight);
-    colour.g = albedo.g * ((0.12f + 0.13f * up) + 0.41f * key + headlight);
-    colour.b = albedo.b * ((0.10f + 0.20f * up) + 0.34f * key + headlight);
-    return colour;
-}
-
-// Writes the lanes' colours to their pixels, the background for lanes
-// without a hit; lanes without a pixel write nothing.
-void WriteLanes(__global float4* pixels, LaneInt pixelLanes, LaneInt hitLanes, LaneColour colour)
-{
-    int pixel[PACKET_LANES];
-    float r[PACKET_LANES], g[PACKET_LANES], b[PACKET_LANES];
-    STORE_LANES(pixelLanes, pixel);
-    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.x), colour.r, hitLanes), r);
-    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.y), colour.g, hitLanes), g);
-    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.z), colour.b, hitLanes), b);
-    for (int lane = 0; lane < PACKET_LANES; ++lane)
-        if (pixel[lane] >= 0)
-            pixels[pixel[lane]] = (float4)(r[lane], g[lane], b[lane], 1.0f);
-}
-
-// Unit normals of the hit triangles' planes (row 2 of W is orthogonal to the
-// plane, on the side of (p0 - p2) x (p1 - p2)), in the space the triangles
-// were tested in, from the rows the triangle test kept with each hit: reading
-// them again from the transforms missed the cache, as the leaves' triangles
-// come from their entry tests. Lanes without a hit get (0, 1, 0).
-void HitFaceNormals(const PacketHit* hit, LaneFloat* nx, LaneFloat* ny, LaneFloat* nz)
-{
-    const LaneFloat scale = rsqrt(hit->px * hit->px + hit->py * hit->py + hit->pz * hit->pz);
-    *nx = hit->px * scale, *ny = hit->py * scale, *nz = hit->pz * scale;
-}
-
-// Writes the colour of every lane with a pixel for the untextured kinds: the
-// face normal of the hit triangle and a white texture, or the background on a
-// miss.
-void ShadeFaceWhite(__global float4* pixels, const Packet* p, LaneInt pixelLanes, const PacketHit* hit)
-{
-    const LaneInt hitLanes = hit->triangle >= 0;
-    LaneFloat nx, ny, nz;
-    HitFaceNormals(hit, &nx, &ny, &nz);
-    const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
-    WriteLanes(pixels, pixelLanes, hitLanes, ShadeLanes(p, nx, ny, nz, white));
-}
-
-// ---------------------------------------------------------------------------
-// Kernels. Argument lists are fixed by the host dispatch (Lumivex/Render/).
+// Search without a hierarchy: the packets of a 1-D launch, every triangle.
 
 // The rays of a 1-D launch's packet `part`, whose work-item starts at ray
 // first: lane l takes ray first + part * PACKET_LANES + l, or none (-1) past
@@ -471,25 +407,6 @@ void IntersectAllTriangles(__global const float4* transforms, int trisCount, con
             if (!ANY_LANE(mask & (hit->triangle < 0)))
                 return;
         }
-    }
-}
-
-// Every ray against every triangle; a 1-D launch with one work-item per
-// TILE_WIDTH * TILE_HEIGHT consecutive pixels.
-__kernel void TraceNaive(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
-                         int trisCount, int raysCount)
-{
-    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
-    if (first >= raysCount)
-        return;
-    for (int part = 0; part < PACKETS_PER_TILE; ++part)
-    {
-        const LaneInt pixelLanes = ConsecutiveLanes(first, part, raysCount);
-        Packet packet;
-        PacketHit hit;
-        LoadPacket(rays, pixelLanes, first, &packet, &hit);
-        IntersectAllTriangles(transforms, trisCount, &packet, &hit, (LaneInt)(-1), 0);
-        ShadeFaceWhite(pixels, &packet, pixelLanes, &hit);
     }
 }
 
@@ -817,29 +734,6 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
     }
 }
 
-// KD-tree traversal; 2-D launch with one work-item per tile.
-// nodes: KDNode records; indices: int32 triangle numbers; pmin/pmax: tree box.
-__kernel void TraceSpatial(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
-                           __global const uint2* nodes, __global const int* indices, float4 pmin, float4 pmax,
-                           int trisCount, int raysCount, int2 dimensions)
-{
-    TILE_PACKETS(TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax,
-                                &packet, &hit, pixelLanes >= 0, 0);
-                 ShadeFaceWhite(pixels, &packet, pixelLanes, &hit))
-}
-
-// BVH traversal; 2-D launch with one work-item per tile.
-// nodes: FlatBVHNode records (64 bytes, root at slot 0); indices: int32 triangle numbers.
-__kernel void TraceBVH(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
-                       __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
-                       int2 dimensions)
-{
-    const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
-    TILE_PACKETS(TraverseWideBVH(transforms + derived.y, 0, indices, transforms + derived.x, &packet, &hit,
-                                 pixelLanes >= 0, 0);
-                 ShadeFaceWhite(pixels, &packet, pixelLanes, &hit))
-}
-
 // ---------------------------------------------------------------------------
 // Two-level traversal ("TraceMultiLevel"): the top-level BVH over the
 // instances' world boxes, whose leaves name instances by index entry, and
@@ -849,7 +743,7 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
 //                   triangles), then the world-to-node matrix as four groups
 //                   (Lumivex/Aggregates/InstanceRecord.h). Record 0 carries
 //                   in its y the number of entries of the texture rectangle
-//                   table (written by the dispatch before each launch).
+//                   table (kept by the aggregate, written when it changes).
 //   TriangleRecord  15 float4 (Lumivex/Scene/TriangleRecord.h)
 
 #define INSTANCE_FLOAT4S 5
@@ -869,6 +763,136 @@ void IntoInstance(__global const float4* instance, const Packet* world, Packet* 
     carried->dz = world->dx * g0.z + world->dy * g1.z + world->dz * g2.z;
     carried->near = world->near;
     PrepareDirections(carried);
+}
+
+// Closest hits among the instances of a top-level leaf, for the lanes of mask:
+// each instance's node tree is traversed with the packet carried into node
+// space. Records in *hitInstance the instance of every lane's closer hit.
+void TraceLeafInstances(__global const float4* wide, __global const int* indices,
+                        __global const float4* entryTests, __global const float4* instances, int first, int count,
+                        const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask, int anyHit)
+{
+    for (int entry = first; entry < first + count; ++entry)
+    {
+        const int instance = indices[entry];
+        __global const float4* record = instances + INSTANCE_FLOAT4S * instance;
+        const int root = as_int(record[0].x);
+        if (root < 0)
+            continue; // a node without triangles
+        Packet carried;
+        IntoInstance(record, world, &carried);
+        const LaneFloat before = hit->t;
+        TraverseWideBVH(wide, root, indices, entryTests, &carried, hit, mask, anyHit);
+        *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
+    }
+}
+
+// Closest hits of the world packet's lanes in mask through the top-level BVH
+// and the node trees of the instances it reaches; *hitInstance records the
+// instance of every lane's hit. The top-level tree is binary (rebuilt every
+// frame, it derives nothing), its leaves the one place where instances are
+// entered; the node trees are walked as wide trees (wide, entryTests: the
+// aggregate's derived records).
+KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const int* indices,
+                                  __global const float4* wide, __global const float4* entryTests,
+                                  __global const float4* instances, const Packet* world, PacketHit* hit,
+                                  LaneInt* hitInstance, LaneInt mask, int anyHit)
+{
+    const int3 leadNegative = LeadDirectionNegative(world);
+    int stackNodes[TRAVERSAL_STACK_SIZE];
+    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the node
+    int depth = 0;
+    int slot = 0; // top-level root
+    for (;;)
+    {
+        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
+        const int4 link = as_int4(node[3]);
+        int next = -1;
+        if (link.y != 0)
+        {
+            // Leaf (count negated at the top level): enter its instances
+            TraceLeafInstances(wide, indices, entryTests, instances, link.x, -link.y, world, hit, hitInstance,
+                               mask, anyHit);
+        }
+        else
+            next = EnterChildren(node, slot, link, world, hit->t, leadNegative, &mask, stackNodes, stackEnter,
+                                 &depth);
+        // Nothing below this node: the nearest pending node still in reach of a lane
+        if (next < 0)
+            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
+        if (next < 0)
+            return;
+        slot = next;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shading, shared by every kind and done for all lanes of a packet at once: a
+// two-sided surface of colour albedo under a sky/ground ambient, one warm key
+// light and a headlight along the ray. (nx, ny, nz) is each lane's
+// world-space unit normal; the packet holds the world rays.
+typedef struct
+{
+    LaneFloat r, g, b;
+} LaneColour;
+
+LaneColour ShadeLanes(const Packet* p, LaneFloat nx, LaneFloat ny, LaneFloat nz, LaneColour albedo)
+{
+    // Face the viewer
+    const LaneInt away = nx * p->dx + ny * p->dy + nz * p->dz > 0.0f;
+    nx = select(nx, -nx, away);
+    ny = select(ny, -ny, away);
+    nz = select(nz, -nz, away);
+
+    // Sky (0.22, 0.25, 0.30) above, ground (0.14, 0.12, 0.10) below
+    const LaneFloat up = 0.5f + 0.5f * ny;
+    // Key light along normalised (2, 4, 3)
+    const LaneFloat key = LANE_MAX(nx * 0.37139068f + ny * 0.74278136f + nz * 0.55708601f, (LaneFloat)(0.0f));
+    const LaneFloat headlight = -0.30f * (nx * p->dx + ny * p->dy + nz * p->dz);
+
+    LaneColour colour;
+    colour.r = albedo.r * ((0.14f + 0.08f * up) + 0.45f * key + headlight);
+    colour.g = albedo.g * ((0.12f + 0.13f * up) + 0.41f * key + headlight);
+    colour.b = albedo.b * ((0.10f + 0.20f * up) + 0.34f * key + headlight);
+    return colour;
+}
+
+// Writes the lanes' colours to their pixels, the background for lanes
+// without a hit; lanes without a pixel write nothing.
+void WriteLanes(__global float4* pixels, LaneInt pixelLanes, LaneInt hitLanes, LaneColour colour)
+{
+    int pixel[PACKET_LANES];
+    float r[PACKET_LANES], g[PACKET_LANES], b[PACKET_LANES];
+    STORE_LANES(pixelLanes, pixel);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.x), colour.r, hitLanes), r);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.y), colour.g, hitLanes), g);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.z), colour.b, hitLanes), b);
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+        if (pixel[lane] >= 0)
+            pixels[pixel[lane]] = (float4)(r[lane], g[lane], b[lane], 1.0f);
+}
+
+// Unit normals of the hit triangles' planes (row 2 of W is orthogonal to the
+// plane, on the side of (p0 - p2) x (p1 - p2)), in the space the triangles
+// were tested in, from the rows the triangle test kept with each hit: reading
+// them again from the transforms missed the cache, as the leaves' triangles
+// come from their entry tests. Lanes without a hit get (0, 1, 0).
+void HitFaceNormals(const PacketHit* hit, LaneFloat* nx, LaneFloat* ny, LaneFloat* nz)
+{
+    const LaneFloat scale = rsqrt(hit->px * hit->px + hit->py * hit->py + hit->pz * hit->pz);
+    *nx = hit->px * scale, *ny = hit->py * scale, *nz = hit->pz * scale;
+}
+
+// Writes the colour of every lane with a pixel for the untextured kinds: the
+// face normal of the hit triangle and a white texture, or the background on a
+// miss.
+void ShadeFaceWhite(__global float4* pixels, const Packet* p, LaneInt pixelLanes, const PacketHit* hit)
+{
+    const LaneInt hitLanes = hit->triangle >= 0;
+    LaneFloat nx, ny, nz;
+    HitFaceNormals(hit, &nx, &ny, &nz);
+    const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
+    WriteLanes(pixels, pixelLanes, hitLanes, ShadeLanes(p, nx, ny, nz, white));
 }
 
 // The atlas texel (x, y), from the tiled copy of the atlas's written area that
@@ -1003,83 +1027,6 @@ KEEP_APART void ShadeTwoLevelHits(__global const float4* instances, __global con
     WriteLanes(pixels, pixelLanes, hitLanes, colour);
 }
 
-// Closest hits among the instances of a top-level leaf, for the lanes of mask:
-// each instance's node tree is traversed with the packet carried into node
-// space. Records in *hitInstance the instance of every lane's closer hit.
-void TraceLeafInstances(__global const float4* wide, __global const int* indices,
-                        __global const float4* entryTests, __global const float4* instances, int first, int count,
-                        const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask, int anyHit)
-{
-    for (int entry = first; entry < first + count; ++entry)
-    {
-        const int instance = indices[entry];
-        __global const float4* record = instances + INSTANCE_FLOAT4S * instance;
-        const int root = as_int(record[0].x);
-        if (root < 0)
-            continue; // a node without triangles
-        Packet carried;
-        IntoInstance(record, world, &carried);
-        const LaneFloat before = hit->t;
-        TraverseWideBVH(wide, root, indices, entryTests, &carried, hit, mask, anyHit);
-        *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
-    }
-}
-
-// Closest hits of the world packet's lanes in mask through the top-level BVH
-// and the node trees of the instances it reaches; *hitInstance records the
-// instance of every lane's hit. The top-level tree is binary (rebuilt every
-// frame, it derives nothing), its leaves the one place where instances are
-// entered; the node trees are walked as wide trees (wide, entryTests: the
-// aggregate's derived records).
-KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const int* indices,
-                                  __global const float4* wide, __global const float4* entryTests,
-                                  __global const float4* instances, const Packet* world, PacketHit* hit,
-                                  LaneInt* hitInstance, LaneInt mask, int anyHit)
-{
-    const int3 leadNegative = LeadDirectionNegative(world);
-    int stackNodes[TRAVERSAL_STACK_SIZE];
-    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the node
-    int depth = 0;
-    int slot = 0; // top-level root
-    for (;;)
-    {
-        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
-        const int4 link = as_int4(node[3]);
-        int next = -1;
-        if (link.y != 0)
-        {
-            // Leaf (count negated at the top level): enter its instances
-            TraceLeafInstances(wide, indices, entryTests, instances, link.x, -link.y, world, hit, hitInstance,
-                               mask, anyHit);
-        }
-        else
-            next = EnterChildren(node, slot, link, world, hit->t, leadNegative, &mask, stackNodes, stackEnter,
-                                 &depth);
-        // Nothing below this node: the nearest pending node still in reach of a lane
-        if (next < 0)
-            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
-        if (next < 0)
-            return;
-        slot = next;
-    }
-}
-
-// Two-level traversal, textured; 2-D launch with one work-item per tile.
-__kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
-                              __global const float4* nodes, __global const int* indices,
-                              __global const float4* instances, __global const float4* triangles, int trisCount,
-                              int raysCount, int2 dimensions, __read_only image2d_t atlas,
-                              __global const float4* rectangles)
-{
-    const int textureCount = as_int(instances[0].y);
-    const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
-    TILE_PACKETS(LaneInt hitInstance = (LaneInt)(-1);
-                 TraverseTwoLevels(nodes, indices, transforms + derived.y, transforms + derived.x, instances,
-                                   &packet, &hit, &hitInstance, pixelLanes >= 0, 0);
-                 ShadeTwoLevelHits(instances, triangles, atlas, rectangles, textureCount, pixels,
-                                   &packet, pixelLanes, &hit, hitInstance))
-}
-
 // ---------------------------------------------------------------------------
 // Ray queries: the caller's own rays (Ray records, differentials unused)
 // traced through an aggregate, one QueryHit record of 32 bytes per ray
@@ -1130,6 +1077,67 @@ void WriteQueryHits(__global float4* hits, LaneInt rayLanes, const PacketHit* hi
         SEARCH;                                                                                                     \
         WriteQueryHits(hits, rayLanes, &hit, hitInstance);                                                          \
     }
+
+// ---------------------------------------------------------------------------
+// Kernels. Argument lists are fixed by the host dispatch (Lumivex/Render/).
+
+// Every ray against every triangle; a 1-D launch with one work-item per
+// TILE_WIDTH * TILE_HEIGHT consecutive pixels.
+__kernel void TraceNaive(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
+                         int trisCount, int raysCount)
+{
+    const int first = (int)get_global_id(0) * TILE_WIDTH * TILE_HEIGHT;
+    if (first >= raysCount)
+        return;
+    for (int part = 0; part < PACKETS_PER_TILE; ++part)
+    {
+        const LaneInt pixelLanes = ConsecutiveLanes(first, part, raysCount);
+        Packet packet;
+        PacketHit hit;
+        LoadPacket(rays, pixelLanes, first, &packet, &hit);
+        IntersectAllTriangles(transforms, trisCount, &packet, &hit, (LaneInt)(-1), 0);
+        ShadeFaceWhite(pixels, &packet, pixelLanes, &hit);
+    }
+}
+
+// KD-tree traversal; 2-D launch with one work-item per tile.
+// nodes: KDNode records; indices: int32 triangle numbers; pmin/pmax: tree box.
+__kernel void TraceSpatial(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
+                           __global const uint2* nodes, __global const int* indices, float4 pmin, float4 pmax,
+                           int trisCount, int raysCount, int2 dimensions)
+{
+    TILE_PACKETS(TraverseKDTree(nodes, indices, transforms, TRIANGLE_CORNERS(transforms, trisCount), pmin, pmax,
+                                &packet, &hit, pixelLanes >= 0, 0);
+                 ShadeFaceWhite(pixels, &packet, pixelLanes, &hit))
+}
+
+// BVH traversal; 2-D launch with one work-item per tile.
+// nodes: FlatBVHNode records (64 bytes, root at slot 0); indices: int32 triangle numbers.
+__kernel void TraceBVH(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
+                       __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
+                       int2 dimensions)
+{
+    const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
+    TILE_PACKETS(TraverseWideBVH(transforms + derived.y, 0, indices, transforms + derived.x, &packet, &hit,
+                                 pixelLanes >= 0, 0);
+                 ShadeFaceWhite(pixels, &packet, pixelLanes, &hit))
+}
+
+// Two-level traversal, textured; 2-D launch with one work-item per tile.
+__kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
+                              __global const float4* nodes, __global const int* indices,
+                              __global const float4* instances, __global const float4* triangles, int trisCount,
+                              int raysCount, int2 dimensions, __read_only image2d_t atlas,
+                              __global const float4* rectangles)
+{
+    const int textureCount = as_int(instances[0].y);
+    const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
+    TILE_PACKETS(LaneInt hitInstance = (LaneInt)(-1);
+                 TraverseTwoLevels(nodes, indices, transforms + derived.y, transforms + derived.x, instances,
+                                   &packet, &hit, &hitInstance, pixelLanes >= 0, 0);
+                 ShadeTwoLevelHits(instances, triangles, atlas, rectangles, textureCount, pixels,
+                                   &packet, pixelLanes, &hit, hitInstance))
+}
 
 __kernel void QueryNaive(__global const float4* transforms, __global const Ray* rays, __global float4* hits,
                          int trisCount, int raysCount, int anyHit)
