@@ -19,7 +19,12 @@ namespace LumivexCore
         return records;
     }
 
-    Aggregate::Aggregate(Context* context, Scene* scene) : mScene(scene)
+    Aggregate::Aggregate(Context* context, Scene* scene) : Aggregate(context, scene, KeepTriangleTestRecords{})
+    {
+        mKeptRecords = {}; // no kind above the base reads them
+    }
+
+    Aggregate::Aggregate(Context* context, Scene* scene, KeepTriangleTestRecords) : mScene(scene)
     {
         const int triangleCount = scene->GetNodeTriangleCount(-1);
         ConsolePrintf("%d %d\n", triangleCount, scene->GetNodeVertexCount(-1));
@@ -28,9 +33,15 @@ namespace LumivexCore
         mTriangleTransforms = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, bytes);
         mTriangleCount = triangleCount;
 
-        const TriangleTestRecords records =
-            ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), static_cast<size_t>(triangleCount));
-        WriteTriangleTestRecords(context->GetQueue(), 0, records, true);
+        mKeptRecords = ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), static_cast<size_t>(triangleCount));
+        WriteTriangleTestRecords(context->GetQueue(), 0, mKeptRecords, true);
+    }
+
+    TriangleTestRecords Aggregate::TakeTriangleTestRecords()
+    {
+        TriangleTestRecords taken = std::move(mKeptRecords);
+        mKeptRecords = {};
+        return taken;
     }
 
     void Aggregate::WriteTriangleTestRecords(cl::CommandQueue& queue, int64_t firstTriangle,

@@ -57,6 +57,15 @@ namespace LumivexCore
         cl_uint SetStructureArguments(cl::Kernel& kernel, cl_uint first) const;
 
     protected:
+        // For the kinds that derive records of their own from the triangles':
+        // the uploaded records stay until TakeTriangleTestRecords hands them
+        // over, so that they are not computed twice.
+        struct KeepTriangleTestRecords
+        {
+        };
+        Aggregate(Context* context, Scene* scene, KeepTriangleTestRecords);
+        TriangleTestRecords TakeTriangleTestRecords();
+
         // Writes the records of the triangles from firstTriangle on into both
         // parts of the buffer. Without blocking, the records must stay
         // unchanged until the queue is drained.
@@ -76,6 +85,7 @@ namespace LumivexCore
 
         std::unique_ptr<cl::Buffer> mTriangleTransforms;
         DerivedRecordsLayout mDerivedRecords = {}; // where they are once reserved
+        TriangleTestRecords mKeptRecords;          // until taken; empty for the kinds that keep none
         int64_t mTriangleCount = 0;
         Scene* mScene = nullptr; // not owned
     };

@@ -9,7 +9,8 @@
 
 namespace LumivexCore
 {
-    Bounding::Bounding(Context* context, Scene* scene, const std::string& configPath) : Aggregate(context, scene)
+    Bounding::Bounding(Context* context, Scene* scene, const std::string& configPath)
+        : Aggregate(context, scene, KeepTriangleTestRecords{})
     {
         const int triangleCount = scene->GetNodeTriangleCount(-1);
         const std::vector<AABB> boxes = TriangleBoxes(scene->GetNodeTriangles(-1), size_t(triangleCount));
@@ -21,7 +22,7 @@ namespace LumivexCore
                                 "Bounding: the BVH built with \"" + configPath + "\"",
                                 "use a SAH or HLBVH split mode");
 
-        AppendDerivedRecords(context, scene->GetNodeTriangles(-1));
+        AppendDerivedRecords(context);
 
         const size_t nodeBytes = mTree->GetNodeCount() * sizeof(FlatBVHNode);
         mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
@@ -32,9 +33,9 @@ namespace LumivexCore
         context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0, indexBytes, mTree->GetIndices());
     }
 
-    void Bounding::AppendDerivedRecords(Context* context, const TriangleRecord* triangles)
+    void Bounding::AppendDerivedRecords(Context* context)
     {
-        const TriangleTestRecords records = ComputeTriangleTestRecords(triangles, size_t(mTriangleCount));
+        const TriangleTestRecords records = TakeTriangleTestRecords();
         const std::vector<TriangleEntryTest> tests = GatherTriangleEntryTests(
             records.transforms.data(), records.corners.data(), 0, mTree->GetIndices(), mTree->GetIndexCount());
         const std::vector<WideBVHNode> wide = BuildWideBVH(mTree->GetNodes(), 0, mTree->GetBounds());

@@ -32,7 +32,7 @@ namespace LumivexCore
     private:
         // Grows the triangle buffer by what "TraceBVH" reads: the tree's entry
         // tests and its wide nodes.
-        void AppendDerivedRecords(Context* context, const TriangleRecord* triangles);
+        void AppendDerivedRecords(Context* context);
 
         std::unique_ptr<BVH> mTree;
         std::unique_ptr<cl::Buffer> mNodeBuffer;

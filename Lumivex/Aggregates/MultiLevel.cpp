@@ -60,7 +60,7 @@ namespace LumivexCore
     }
 
     MultiLevel::MultiLevel(Context* context, Scene* scene, const std::string& configPath)
-        : Aggregate(context, scene), mContext(context)
+        : Aggregate(context, scene, KeepTriangleTestRecords{}), mContext(context)
     {
         mBuiltNodeCount = mScene->GetNodeCount();
         mBuiltInstanceCount = mScene->GetInstanceCount();
@@ -145,26 +145,26 @@ namespace LumivexCore
     void MultiLevel::UploadDerivedRecords()
     {
         // Room for every entry and slot, the top-level tree's included: the
-        // kernel then finds a node tree's records at its own entries and slots.
-        const TriangleTestRecords records =
-            ComputeTriangleTestRecords(mScene->GetNodeTriangles(-1), std::size_t(mTriangleCount));
-        std::vector<TriangleEntryTest> entryTests(mIndexCount);
-        std::vector<WideBVHNode> wideNodes(mNodeCount);
+        // kernel then finds a node tree's records at its own entries and
+        // slots. Only the trees' own runs are written.
+        const TriangleTestRecords records = TakeTriangleTestRecords();
+        ReserveDerivedRecords(mContext, mIndexCount, mNodeCount);
+        cl::CommandQueue& queue = mContext->GetQueue();
+        std::vector<std::vector<TriangleEntryTest>> tests; // sources of queued writes
+        std::vector<std::vector<WideBVHNode>> wide;
+        QueueDrain uploaded(queue);
         for (const NodeRegion& region : mNodeRegions)
         {
             if (!region.tree)
                 continue;
             const std::size_t entries = region.tree->GetIndexCount() - region.firstIndex;
-            const std::vector<TriangleEntryTest> tests = GatherTriangleEntryTests(
-                records.transforms.data(), records.corners.data(), 0, mIndices.get() + region.firstIndex, entries);
-            std::copy(tests.begin(), tests.end(), entryTests.begin() + region.firstIndex);
-            const std::vector<WideBVHNode> wide =
-                BuildWideBVH(region.tree->GetNodes(), region.rootSlot, region.tree->GetBounds());
-            std::copy(wide.begin(), wide.end(), wideNodes.begin() + region.rootSlot);
+            tests.push_back(GatherTriangleEntryTests(records.transforms.data(), records.corners.data(), 0,
+                                                     mIndices.get() + region.firstIndex, entries));
+            wide.push_back(BuildWideBVH(region.tree->GetNodes(), region.rootSlot, region.tree->GetBounds()));
+            WriteEntryTests(queue, region.firstIndex, tests.back(), false);
+            WriteWideNodes(queue, std::size_t(region.rootSlot), wide.back(), false);
         }
-        ReserveDerivedRecords(mContext, entryTests.size(), wideNodes.size());
-        WriteEntryTests(mContext->GetQueue(), 0, entryTests, false);
-        WriteWideNodes(mContext->GetQueue(), 0, wideNodes, true);
+        uploaded.Finish();
     }
 
     std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath,
