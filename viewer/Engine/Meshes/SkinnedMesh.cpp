@@ -40,6 +40,15 @@ namespace Engine
         Vector4 low{inf, inf, inf, 1.0f};
         Vector4 high{-inf, -inf, -inf, 1.0f};
 
+        posed.resize(2 * std::size_t(vertexTotal));
+        for (uint32_t v = 0; v < vertexTotal; ++v)
+        {
+            const ImportVertex& vertex = vertices[v];
+            const Matrix4 blend = BlendMatrix(vertex, skinnedModel);
+            posed[2 * v] = TransformPointColumn(blend, {vertex.position[0], vertex.position[1], vertex.position[2], 1.0f});
+            posed[2 * v + 1] = TransformDirectionColumn(blend, {vertex.normal[0], vertex.normal[1], vertex.normal[2], 0.0f});
+        }
+
         // Never write more triangles than the record array holds.
         uint64_t triangles = std::min<uint64_t>(indexCount / 3, TriangleCount());
         for (uint64_t t = 0; t < triangles; ++t)
@@ -51,12 +60,8 @@ namespace Engine
                 if (index >= vertexTotal)
                     continue; // a corrupt index must not read past the vertices
                 const ImportVertex& vertex = vertices[index];
-                Matrix4 blend = BlendMatrix(vertex, skinnedModel);
-
-                Vector4 position{vertex.position[0], vertex.position[1], vertex.position[2], 1.0f};
-                Vector4 normal{vertex.normal[0], vertex.normal[1], vertex.normal[2], 0.0f};
-                record.positions[corner] = TransformPointColumn(blend, position);
-                record.normals[corner] = TransformDirectionColumn(blend, normal);
+                record.positions[corner] = posed[2 * std::size_t(index)];
+                record.normals[corner] = posed[2 * std::size_t(index) + 1];
                 record.tangents[corner] = {vertex.tangent[0], vertex.tangent[1], vertex.tangent[2], 0.0f};
                 record.bitangents[corner] = {vertex.bitangent[0], vertex.bitangent[1], vertex.bitangent[2], 0.0f};
                 record.texCoords[corner] = {vertex.u, vertex.v, IndexBits(vertex.materialIndex), 0.0f};
@@ -64,8 +69,8 @@ namespace Engine
                 // Bounds stay those of the bind pose, however far the bones move it.
                 for (int axis = 0; axis < 3; ++axis)
                 {
-                    low[axis] = std::min(low[axis], position[axis]);
-                    high[axis] = std::max(high[axis], position[axis]);
+                    low[axis] = std::min(low[axis], vertex.position[axis]);
+                    high[axis] = std::max(high[axis], vertex.position[axis]);
                 }
             }
         }

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Engine/Meshes/ImportVertex.h"
+#include "Engine/Math/Vector4.h"
 #include "Engine/Meshes/Mesh.h"
 
 namespace Engine
@@ -30,5 +32,10 @@ namespace Engine
         uint32_t floatsPerVertex = 24;
         std::unique_ptr<uint32_t[]> indices; // three per triangle
         uint32_t indexCount = 0;
+
+    private:
+        // Each vertex re-posed once per Skin (a vertex is a corner of several
+        // triangles): position and normal of vertex v at 2v and 2v + 1.
+        std::vector<Vector4> posed;
     };
 }
