@@ -220,19 +220,6 @@ int2 TileOrigin(int2 dimensions)
         BODY;                                                                                                       \
     }
 
-// Whether the first lane's direction is negative along x, y, z: the packet
-// visits children in that ray's order (primary rays of a tile agree on it;
-// majority votes cost more and ordered Sponza worse).
-int3 LeadDirectionNegative(const Packet* packet)
-{
-    return (int3)(packet->dx.s0 < 0.0f, packet->dy.s0 < 0.0f, packet->dz.s0 < 0.0f);
-}
-
-int AxisComponent(int3 values, int axis)
-{
-    return axis == 0 ? values.x : (axis == 1 ? values.y : values.z);
-}
-
 // ---------------------------------------------------------------------------
 // Triangle test, in two steps. First the plane, through the TriangleTransform
 // W = M^-1 of the triangle (M maps the unit triangle (1,0,0), (0,1,0), (0,0,0)
@@ -456,14 +443,6 @@ void IntersectAllTriangles(__global const float4* transforms, int trisCount, con
 #define KEEP_APART
 #endif
 
-// Mirror of FlatBVHNode (Lumivex/Graph/Trees/BVH.h), 64 bytes as four float4:
-//   0: first child's (min.x, max.x, min.y, max.y)   16: the same for the second child
-//  32: (c0 min.z, c0 max.z, c1 min.z, c1 max.z)    48: int offset, int count, int axis, unused
-// count != 0 marks a leaf: offset is then its first index entry and |count| its
-// entries (negated in a top-level tree); an interior node's second child is at
-// slot offset, its first child at the next slot.
-#define BVH_NODE_FLOAT4S 4
-
 // Slab distances are computed as (bound - origin) / direction, each rounded
 // only relative to itself, and a box's exit is pushed out by more than their
 // rounding (and that of a reciprocal computed under relaxed math): a ray that
@@ -496,65 +475,6 @@ LaneFloat ChildEntry(float minX, float maxX, float minY, float maxY, float minZ,
     return enter;
 }
 
-// One step down from the interior node at slot for the lanes of *mask: returns
-// the packet's nearer child among those some lane reaches (then *mask holds
-// its lanes) and pushes the other one, if reached, with its lanes' entry
-// distances; -1 when no lane reaches either child. The first child lies below
-// the split, so the packet's first lane's sign along the split axis orders them.
-__attribute__((always_inline)) int EnterChildren(__global const float4* node, int slot, int4 link, const Packet* p,
-                                                 LaneFloat closest,
-                                                 int3 leadNegative, LaneInt* mask, int* stackNodes,
-                                                 LaneFloat* stackEnter, int* depth)
-{
-    const float4 first = node[0], second = node[1], z = node[2];
-    LaneInt reachFirst, reachSecond;
-    const LaneFloat enterFirst =
-        ChildEntry(first.x, first.y, first.z, first.w, z.x, z.y, p, closest, *mask, &reachFirst);
-    const LaneFloat enterSecond =
-        ChildEntry(second.x, second.y, second.z, second.w, z.z, z.w, p, closest, *mask, &reachSecond);
-    const bool anyFirst = ANY_LANE(reachFirst);
-    const bool anySecond = ANY_LANE(reachSecond);
-    if (anyFirst && anySecond)
-    {
-        const bool secondNearer = AxisComponent(leadNegative, link.z) != 0;
-        *mask = secondNearer ? reachSecond : reachFirst;
-        stackNodes[*depth] = secondNearer ? slot + 1 : link.x;
-        stackEnter[*depth] = secondNearer ? select((LaneFloat)(FAR_AWAY), enterFirst, reachFirst)
-                                          : select((LaneFloat)(FAR_AWAY), enterSecond, reachSecond);
-        ++*depth;
-        return secondNearer ? link.x : slot + 1;
-    }
-    if (anyFirst)
-    {
-        *mask = reachFirst;
-        return slot + 1;
-    }
-    if (anySecond)
-    {
-        *mask = reachSecond;
-        return link.x;
-    }
-    return -1;
-}
-
-// The nearest pending node that some lane still reaches before its closest
-// hit (*mask: those lanes), or -1 when none is left.
-__attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneFloat* stackEnter, int* depth,
-                                              LaneFloat closest, LaneInt* mask)
-{
-    while (*depth > 0)
-    {
-        --*depth;
-        const LaneInt pending = stackEnter[*depth] <= closest;
-        if (ANY_LANE(pending))
-        {
-            *mask = pending;
-            return stackNodes[*depth];
-        }
-    }
-    return -1;
-}
-
 // Mirror of WideBVHNode (Lumivex/Graph/Trees/WideBVH.h), 128 bytes as eight
 // float4: minX, maxX, minY, maxY, minZ, maxZ of the four children (child i in
 // component i), then int4 child (an interior child's node slot, a leaf child's
@@ -567,40 +487,28 @@ __attribute__((always_inline)) int PopPending(const int* stackNodes, const LaneF
 // Lumivex/Render/TraceLimits.h).
 #define WIDE_STACK_SIZE 192
 
-// Closest hits of the packet's lanes in mask through the wide BVH whose root
-// is at slot root (with anyHit, a lane stops at its first hit); entries of the
-// index list are triangle numbers, tested from their entry tests (shaded: see
-// IntersectEntryTests). A node's reached children are visited in
-// the order the packet's first ray enters their boxes (ordering by the boxes'
-// centres measured slower), the others pushed with their lanes' entry
-// distances; a leaf child's entries are tested when it is visited.
-KEEP_APART void TraverseWideBVH(__global const float4* wide, int root, __global const int* indices,
-                                __global const float4* entryTests, const Packet* p, PacketHit* hit, LaneInt mask,
-                                int anyHit, __global const float4* shaded)
+// One step down from a wide node for the lanes of *mask: the nearest child
+// some lane reaches, by where the packet's first ray enters its box (ordering
+// by the boxes' centres measured slower), becomes *first and *count (a node's
+// slot and 0, or a leaf's entries) with its lanes in *mask, and the others
+// reached are pushed, farthest deepest, with their lanes' entry distances.
+// False when no lane reaches any child.
+__attribute__((always_inline)) bool EnterWideChildren(__global const float4* node, const Packet* p, LaneFloat closest,
+                                                      LaneInt* mask, int* stackFirst, int* stackCount,
+                                                      LaneFloat* stackEnter, int* depth, int* first, int* count)
 {
-    int stackFirst[WIDE_STACK_SIZE], stackCount[WIDE_STACK_SIZE];
-    LaneFloat stackEnter[WIDE_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the child
-    int depth = 0;
-    int first = root, count = 0; // the child visited: a node's slot (count 0) or a leaf's entries
-    for (;;)
-    {
-        if (count > 0)
-            IntersectEntryTests(entryTests, indices, first, first + count, p, hit, mask, anyHit, shaded);
-        else
-        {
-            __global const float4* node = wide + WIDE_NODE_FLOAT4S * first;
-            const float4 minX = node[0], maxX = node[1], minY = node[2], maxY = node[3];
-            const float4 minZ = node[4], maxZ = node[5];
-            const int4 child = as_int4(node[6]), counts = as_int4(node[7]);
-            // Reached children, sorted by where the first ray enters them
-            int order[4], reachedCount = 0;
-            float key[4];
-            LaneFloat enter[4];
-            LaneInt reach[4];
+    const float4 minX = node[0], maxX = node[1], minY = node[2], maxY = node[3];
+    const float4 minZ = node[4], maxZ = node[5];
+    const int4 child = as_int4(node[6]), counts = as_int4(node[7]);
+    // Reached children, sorted by where the first ray enters them
+    int order[4], reachedCount = 0;
+    float key[4];
+    LaneFloat enter[4];
+    LaneInt reach[4];
 #define WIDE_CHILD(i, c)                                                                                            \
     if (counts.c >= 0)                                                                                              \
     {                                                                                                               \
-        enter[i] = ChildEntry(minX.c, maxX.c, minY.c, maxY.c, minZ.c, maxZ.c, p, hit->t, mask, &reach[i]);           \
+        enter[i] = ChildEntry(minX.c, maxX.c, minY.c, maxY.c, minZ.c, maxZ.c, p, closest, *mask, &reach[i]);        \
         if (ANY_LANE(reach[i]))                                                                                     \
         {                                                                                                           \
             const float k = enter[i].s0;                                                                            \
@@ -614,43 +522,71 @@ KEEP_APART void TraverseWideBVH(__global const float4* wide, int root, __global 
             order[at] = i;                                                                                          \
         }                                                                                                           \
     }
-            WIDE_CHILD(0, x)
-            WIDE_CHILD(1, y)
-            WIDE_CHILD(2, z)
-            WIDE_CHILD(3, w)
+    WIDE_CHILD(0, x)
+    WIDE_CHILD(1, y)
+    WIDE_CHILD(2, z)
+    WIDE_CHILD(3, w)
 #undef WIDE_CHILD
-            if (reachedCount > 0)
-            {
-                const int firsts[4] = {child.x, child.y, child.z, child.w};
-                const int countsOf[4] = {counts.x, counts.y, counts.z, counts.w};
-                // The farther ones wait, farthest deepest
-                for (int k = reachedCount - 1; k > 0; --k)
-                {
-                    const int i = order[k];
-                    stackFirst[depth] = firsts[i];
-                    stackCount[depth] = countsOf[i];
-                    stackEnter[depth] = select((LaneFloat)(FAR_AWAY), enter[i], reach[i]);
-                    ++depth;
-                }
-                const int nearest = order[0];
-                first = firsts[nearest];
-                count = countsOf[nearest];
-                mask = reach[nearest];
-                continue;
-            }
-        }
-        // The nearest pending child still in reach of a lane
-        bool found = false;
-        while (!found && depth > 0)
+    if (reachedCount == 0)
+        return false;
+    const int firsts[4] = {child.x, child.y, child.z, child.w};
+    const int countsOf[4] = {counts.x, counts.y, counts.z, counts.w};
+    for (int k = reachedCount - 1; k > 0; --k)
+    {
+        const int i = order[k];
+        stackFirst[*depth] = firsts[i];
+        stackCount[*depth] = countsOf[i];
+        stackEnter[*depth] = select((LaneFloat)(FAR_AWAY), enter[i], reach[i]);
+        ++*depth;
+    }
+    const int nearest = order[0];
+    *first = firsts[nearest];
+    *count = countsOf[nearest];
+    *mask = reach[nearest];
+    return true;
+}
+
+// The nearest pending child that some lane still reaches before its closest
+// hit (*mask: those lanes) into *first and *count; false when none is left.
+__attribute__((always_inline)) bool PopWidePending(const int* stackFirst, const int* stackCount,
+                                                   const LaneFloat* stackEnter, int* depth, LaneFloat closest,
+                                                   LaneInt* mask, int* first, int* count)
+{
+    while (*depth > 0)
+    {
+        --*depth;
+        const LaneInt pending = stackEnter[*depth] <= closest;
+        if (ANY_LANE(pending))
         {
-            --depth;
-            const LaneInt pending = stackEnter[depth] <= hit->t;
-            found = ANY_LANE(pending);
-            mask = pending;
-            first = stackFirst[depth];
-            count = stackCount[depth];
+            *mask = pending;
+            *first = stackFirst[*depth];
+            *count = stackCount[*depth];
+            return true;
         }
-        if (!found)
+    }
+    return false;
+}
+
+// Closest hits of the packet's lanes in mask through the wide BVH whose root
+// is at slot root (with anyHit, a lane stops at its first hit); entries of the
+// index list are triangle numbers, tested from their entry tests (shaded: see
+// IntersectEntryTests) when their leaf is visited.
+KEEP_APART void TraverseWideBVH(__global const float4* wide, int root, __global const int* indices,
+                                __global const float4* entryTests, const Packet* p, PacketHit* hit, LaneInt mask,
+                                int anyHit, __global const float4* shaded)
+{
+    int stackFirst[WIDE_STACK_SIZE], stackCount[WIDE_STACK_SIZE];
+    LaneFloat stackEnter[WIDE_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the child
+    int depth = 0;
+    int first = root, count = 0; // the child visited: a node's slot (count 0) or a leaf's entries
+    for (;;)
+    {
+        if (count > 0)
+            IntersectEntryTests(entryTests, indices, first, first + count, p, hit, mask, anyHit, shaded);
+        else if (EnterWideChildren(wide + WIDE_NODE_FLOAT4S * first, p, hit->t, &mask, stackFirst, stackCount,
+                                   stackEnter, &depth, &first, &count))
+            continue;
+        if (!PopWidePending(stackFirst, stackCount, stackEnter, &depth, hit->t, &mask, &first, &count))
             return;
     }
 }
@@ -758,10 +694,11 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
 }
 
 // ---------------------------------------------------------------------------
-// Two-level traversal ("TraceMultiLevel"): the top-level BVH over the
+// Two-level traversal ("TraceMultiLevel"): the top-level tree over the
 // instances' world boxes, whose leaves name instances by index entry, and
-// below each instance its node's BVH, traversed in node space. Records:
-//   FlatBVHNode     as above; top-level leaves carry negated counts
+// below each instance its node's tree, traversed in node space. Records:
+//   WideBVHNode     as above, the top level's root at slot 0; its leaves
+//                   name instances by index entry
 //   InstanceRecord  5 float4: int root slot in x (-1: a node without
 //                   triangles), then the world-to-node matrix as four groups
 //                   (Lumivex/Aggregates/InstanceRecord.h). Record 0 carries
@@ -810,42 +747,31 @@ void TraceLeafInstances(__global const float4* wide, __global const int* indices
     }
 }
 
-// Closest hits of the world packet's lanes in mask through the top-level BVH
+// Closest hits of the world packet's lanes in mask through the top-level tree
 // and the node trees of the instances it reaches; *hitInstance records the
-// instance of every lane's hit. The top-level tree is binary (rebuilt every
-// frame, it derives nothing), its leaves the one place where instances are
-// entered; the node trees are walked as wide trees (wide, entryTests: the
-// aggregate's derived records; shaded: see IntersectEntryTests).
-KEEP_APART void TraverseTwoLevels(__global const float4* nodes, __global const int* indices,
-                                  __global const float4* wide, __global const float4* entryTests,
-                                  __global const float4* instances, const Packet* world, PacketHit* hit,
-                                  LaneInt* hitInstance, LaneInt mask, int anyHit, __global const float4* shaded)
+// instance of every lane's hit. Both levels are walked as wide trees (wide,
+// entryTests: the aggregate's derived records, the top level's wide root at
+// slot 0; shaded: see IntersectEntryTests); the top level's leaves are the one
+// place where instances are entered.
+KEEP_APART void TraverseTwoLevels(__global const int* indices, __global const float4* wide,
+                                  __global const float4* entryTests, __global const float4* instances,
+                                  const Packet* world, PacketHit* hit, LaneInt* hitInstance, LaneInt mask,
+                                  int anyHit, __global const float4* shaded)
 {
-    const int3 leadNegative = LeadDirectionNegative(world);
-    int stackNodes[TRAVERSAL_STACK_SIZE];
-    LaneFloat stackEnter[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the node
+    int stackFirst[WIDE_STACK_SIZE], stackCount[WIDE_STACK_SIZE];
+    LaneFloat stackEnter[WIDE_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the child
     int depth = 0;
-    int slot = 0; // top-level root
+    int first = 0, count = 0; // the child visited: a node's slot (count 0) or a leaf's entries
     for (;;)
     {
-        __global const float4* node = nodes + BVH_NODE_FLOAT4S * slot;
-        const int4 link = as_int4(node[3]);
-        int next = -1;
-        if (link.y != 0)
-        {
-            // Leaf (count negated at the top level): enter its instances
-            TraceLeafInstances(wide, indices, entryTests, instances, link.x, -link.y, world, hit, hitInstance,
-                               mask, anyHit, shaded);
-        }
-        else
-            next = EnterChildren(node, slot, link, world, hit->t, leadNegative, &mask, stackNodes, stackEnter,
-                                 &depth);
-        // Nothing below this node: the nearest pending node still in reach of a lane
-        if (next < 0)
-            next = PopPending(stackNodes, stackEnter, &depth, hit->t, &mask);
-        if (next < 0)
+        if (count > 0)
+            TraceLeafInstances(wide, indices, entryTests, instances, first, count, world, hit, hitInstance, mask,
+                               anyHit, shaded);
+        else if (EnterWideChildren(wide + WIDE_NODE_FLOAT4S * first, world, hit->t, &mask, stackFirst, stackCount,
+                                   stackEnter, &depth, &first, &count))
+            continue;
+        if (!PopWidePending(stackFirst, stackCount, stackEnter, &depth, hit->t, &mask, &first, &count))
             return;
-        slot = next;
     }
 }
 
@@ -1136,7 +1062,8 @@ __kernel void TraceSpatial(__global const float4* transforms, __global const Ray
 }
 
 // BVH traversal; 2-D launch with one work-item per tile.
-// nodes: FlatBVHNode records (64 bytes, root at slot 0); indices: int32 triangle numbers.
+// nodes: the FlatBVHNode records, which the search reads as the wide nodes
+// derived from them (DERIVED_HEADER); indices: int32 triangle numbers.
 __kernel void TraceBVH(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int2 dimensions)
@@ -1148,6 +1075,7 @@ __kernel void TraceBVH(__global const float4* transforms, __global const Ray* ra
 }
 
 // Two-level traversal, textured; 2-D launch with one work-item per tile.
+// nodes (FlatBVHNode records) is read as the wide nodes derived from them.
 __kernel void TraceMultiLevel(__global const float4* transforms, __global const Ray* rays, __global float4* pixels,
                               __global const float4* nodes, __global const int* indices,
                               __global const float4* instances, __global const float4* triangles, int trisCount,
@@ -1157,8 +1085,8 @@ __kernel void TraceMultiLevel(__global const float4* transforms, __global const 
     const int textureCount = as_int(instances[0].y);
     const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
     TILE_PACKETS(LaneInt hitInstance = (LaneInt)(-1);
-                 TraverseTwoLevels(nodes, indices, transforms + derived.y, transforms + derived.x, instances,
-                                   &packet, &hit, &hitInstance, pixelLanes >= 0, 0, triangles);
+                 TraverseTwoLevels(indices, transforms + derived.y, transforms + derived.x, instances, &packet, &hit,
+                                   &hitInstance, pixelLanes >= 0, 0, triangles);
                  ShadeTwoLevelHits(instances, triangles, atlas, rectangles, textureCount, pixels,
                                    &packet, pixelLanes, &hit, hitInstance))
 }
@@ -1191,6 +1119,6 @@ __kernel void QueryMultiLevel(__global const float4* transforms, __global const 
                               __global const float4* instances, int trisCount, int raysCount, int anyHit)
 {
     const int4 derived = as_int4(DERIVED_HEADER(transforms, trisCount)[0]);
-    QUERY_PACKETS(TraverseTwoLevels(nodes, indices, transforms + derived.y, transforms + derived.x, instances,
-                                    &packet, &hit, &hitInstance, rayLanes >= 0, anyHit, 0))
+    QUERY_PACKETS(TraverseTwoLevels(indices, transforms + derived.y, transforms + derived.x, instances, &packet,
+                                    &hit, &hitInstance, rayLanes >= 0, anyHit, 0))
 }

@@ -97,6 +97,7 @@ namespace LumivexCore
         queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, std::size_t(kInstanceCapacity) * sizeof(InstanceRecord),
                                  mInstances.get());
         WriteNodes(*mTopLevel, 0);
+        WriteWideNodes(queue, 0, BuildWideBVH(mTopLevel->GetNodes(), 0, mTopLevel->GetBounds()), true);
         WriteIndices(0, mIndexCount);
     }
 
@@ -145,8 +146,9 @@ namespace LumivexCore
     void MultiLevel::UploadDerivedRecords()
     {
         // Room for every entry and slot, the top-level tree's included: the
-        // kernel then finds a node tree's records at its own entries and
-        // slots. Only the trees' own runs are written.
+        // kernel then finds a tree's records at its own entries and slots.
+        // Only the node trees' own runs are written here; the top-level
+        // tree's wide nodes go with the tree, built after this.
         const TriangleTestRecords records = TakeTriangleTestRecords();
         ReserveDerivedRecords(mContext, mIndexCount, mNodeCount);
         cl::CommandQueue& queue = mContext->GetQueue();
@@ -311,6 +313,7 @@ namespace LumivexCore
         // Instances and the top-level tree, over the boxes of the trees just
         // rebuilt: a Dynamic node's triangles may have left last frame's box.
         std::unique_ptr<BVH> topLevel = BuildTopLevel(rebuilds, false);
+        const std::vector<WideBVHNode> topLevelWide = BuildWideBVH(topLevel->GetNodes(), 0, topLevel->GetBounds());
 
         // Upload. The writes are queued without waiting and the queue is
         // drained once at the end: each blocking write costs a round trip to
@@ -338,6 +341,7 @@ namespace LumivexCore
         queue.enqueueWriteBuffer(mInstanceBuffer, CL_FALSE, 0,
                                  std::size_t(mBuiltInstanceCount) * sizeof(InstanceRecord), mInstances.get());
         WriteNodes(*mTopLevel, 0, false);
+        WriteWideNodes(queue, 0, topLevelWide, false);
         WriteIndices(0, mBuiltInstanceCount, false);
         uploaded.Finish();
     }

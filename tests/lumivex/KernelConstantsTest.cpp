@@ -5,7 +5,6 @@
 
 #include "Lumivex/Aggregates/InstanceRecord.h"
 #include "Lumivex/Aggregates/TriangleEntryTests.h"
-#include "Lumivex/Graph/Trees/BVH.h"
 #include "Lumivex/Graph/Trees/KDTree.h"
 #include "Lumivex/Graph/Trees/WideBVH.h"
 #include "Lumivex/Render/TraceLimits.h"
@@ -63,7 +62,6 @@ TEST(KernelConstants, TraceKernelsAgreeWithTheHost)
         {"TILE_HEIGHT", long(kTraceTileHeight)},
         {"TRAVERSAL_STACK_SIZE", long(kTraversalStackSize)},
         {"WIDE_STACK_SIZE", long(kWideTraversalStackSize)},
-        {"BVH_NODE_FLOAT4S", long(sizeof(FlatBVHNode) / 16)},
         {"WIDE_NODE_FLOAT4S", long(sizeof(WideBVHNode) / 16)},
         {"ENTRY_TEST_FLOAT4S", long(sizeof(TriangleEntryTest) / 16)},
         {"INSTANCE_FLOAT4S", long(sizeof(InstanceRecord) / 16)},
