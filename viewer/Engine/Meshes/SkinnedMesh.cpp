@@ -45,8 +45,10 @@ namespace Engine
         {
             const ImportVertex& vertex = vertices[v];
             const Matrix4 blend = BlendMatrix(vertex, skinnedModel);
-            posed[2 * v] = TransformPointColumn(blend, {vertex.position[0], vertex.position[1], vertex.position[2], 1.0f});
-            posed[2 * v + 1] = TransformDirectionColumn(blend, {vertex.normal[0], vertex.normal[1], vertex.normal[2], 0.0f});
+            const Vector4 position{vertex.position[0], vertex.position[1], vertex.position[2], 1.0f};
+            const Vector4 normal{vertex.normal[0], vertex.normal[1], vertex.normal[2], 0.0f};
+            posed[2 * v] = TransformPointColumn(blend, position);
+            posed[2 * v + 1] = TransformDirectionColumn(blend, normal);
         }
 
         // Never write more triangles than the record array holds.

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/Meshes/ImportVertex.h"
 #include "Engine/Math/Vector4.h"
+#include "Engine/Meshes/ImportVertex.h"
 #include "Engine/Meshes/Mesh.h"
 
 namespace Engine
