@@ -152,21 +152,35 @@ namespace LumivexCore
         const TriangleTestRecords records = TakeTriangleTestRecords();
         ReserveDerivedRecords(mContext, mIndexCount, mNodeCount);
         cl::CommandQueue& queue = mContext->GetQueue();
-        std::vector<std::vector<TriangleEntryTest>> tests; // sources of queued writes
-        std::vector<std::vector<WideBVHNode>> wide;
+        std::vector<TreeRecords> derived; // sources of queued writes
+        derived.reserve(mNodeRegions.size());
         QueueDrain uploaded(queue);
         for (const NodeRegion& region : mNodeRegions)
         {
             if (!region.tree)
                 continue;
-            const std::size_t entries = region.tree->GetIndexCount() - region.firstIndex;
-            tests.push_back(GatherTriangleEntryTests(records.transforms.data(), records.corners.data(), 0,
-                                                     mIndices.get() + region.firstIndex, entries));
-            wide.push_back(BuildWideBVH(region.tree->GetNodes(), region.rootSlot, region.tree->GetBounds()));
-            WriteEntryTests(queue, region.firstIndex, tests.back(), false);
-            WriteWideNodes(queue, std::size_t(region.rootSlot), wide.back(), false);
+            derived.push_back(DeriveTreeRecords(*region.tree, region, records, 0));
+            WriteTreeRecords(queue, region, derived.back());
         }
         uploaded.Finish();
+    }
+
+    MultiLevel::TreeRecords MultiLevel::DeriveTreeRecords(const BVH& tree, const NodeRegion& region,
+                                                          const TriangleTestRecords& triangles,
+                                                          int64_t firstTriangle) const
+    {
+        TreeRecords records;
+        records.entryTests =
+            GatherTriangleEntryTests(triangles.transforms.data(), triangles.corners.data(), firstTriangle,
+                                     mIndices.get() + region.firstIndex, tree.GetIndexCount() - region.firstIndex);
+        records.wideNodes = BuildWideBVH(tree.GetNodes(), region.rootSlot, tree.GetBounds());
+        return records;
+    }
+
+    void MultiLevel::WriteTreeRecords(cl::CommandQueue& queue, const NodeRegion& region, const TreeRecords& records)
+    {
+        WriteEntryTests(queue, region.firstIndex, records.entryTests, false);
+        WriteWideNodes(queue, std::size_t(region.rootSlot), records.wideNodes, false);
     }
 
     std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath,
@@ -263,10 +277,8 @@ namespace LumivexCore
                    std::to_string(region.slots));
         rebuild.triangles = ComputeTriangleTestRecords(mScene->GetNodeTriangles(int(j)),
                                                        std::size_t(mScene->GetNodeTriangleCount(int(j))));
-        rebuild.entryTests = GatherTriangleEntryTests(
-            rebuild.triangles.transforms.data(), rebuild.triangles.corners.data(), mScene->GetNodeFirstTriangle(int(j)),
-            mIndices.get() + region.firstIndex, rebuild.tree->GetIndexCount() - region.firstIndex);
-        rebuild.wideNodes = BuildWideBVH(rebuild.tree->GetNodes(), region.rootSlot, rebuild.tree->GetBounds());
+        rebuild.derived =
+            DeriveTreeRecords(*rebuild.tree, region, rebuild.triangles, mScene->GetNodeFirstTriangle(int(j)));
         return rebuild;
     }
 
@@ -332,8 +344,7 @@ namespace LumivexCore
             region.indexCount = int32_t(region.tree->GetIndexCount() - region.firstIndex);
             WriteNodes(*region.tree, uint32_t(region.rootSlot), false);
             WriteIndices(region.firstIndex, uint32_t(region.indexCount), false);
-            WriteEntryTests(queue, region.firstIndex, rebuild.entryTests, false);
-            WriteWideNodes(queue, std::size_t(region.rootSlot), rebuild.wideNodes, false);
+            WriteTreeRecords(queue, region, rebuild.derived);
         }
         mTopLevel = std::move(topLevel);
         // Records and top-level entries past the instance count never change

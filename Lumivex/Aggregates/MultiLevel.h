@@ -93,6 +93,13 @@ namespace LumivexCore
         const int32_t* GetIndices() const { return mIndices.get(); }
 
     private:
+        // What the trace reads of one node tree besides its binary nodes.
+        struct TreeRecords
+        {
+            std::vector<TriangleEntryTest> entryTests; // from the region's first index entry on
+            std::vector<WideBVHNode> wideNodes;        // from the region's root slot on
+        };
+
         // A Dynamic node's tree and triangle test records, rebuilt on the host,
         // with the derived records the trace reads of them.
         struct Rebuild
@@ -100,8 +107,7 @@ namespace LumivexCore
             uint32_t node = 0;
             std::unique_ptr<BVH> tree;
             TriangleTestRecords triangles;
-            std::vector<TriangleEntryTest> entryTests; // from the region's first index entry on
-            std::vector<WideBVHNode> wideNodes;        // from the region's root slot on
+            TreeRecords derived;
         };
 
         // MultiLevel Private Methods
@@ -120,6 +126,11 @@ namespace LumivexCore
         void CheckTopLevel(const BVH& tree) const;
         // The entry tests and wide nodes of every node tree, at their entries and slots.
         void UploadDerivedRecords();
+        // Those of a tree in region, from the test records of the triangles from firstTriangle on.
+        TreeRecords DeriveTreeRecords(const BVH& tree, const NodeRegion& region, const TriangleTestRecords& triangles,
+                                      int64_t firstTriangle) const;
+        // Without blocking: records must stay unchanged until the queue is drained.
+        void WriteTreeRecords(cl::CommandQueue& queue, const NodeRegion& region, const TreeRecords& records);
         // Blocking unless told otherwise; a non-blocking write's source must
         // stay unchanged until the queue is drained.
         void WriteNodes(const BVH& tree, uint32_t firstSlot, bool blocking = true);
