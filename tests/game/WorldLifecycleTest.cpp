@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "Game/Actors/Rules.h"
 #include "Game/Bridge/RenderBridge.h"
 #include "Game/Bridge/RenderNodes.h"
@@ -22,6 +24,9 @@ TEST(WorldLifecycle, PlayAndTearDownInTheGamesOrder)
     std::string failed;
     ASSERT_TRUE(LoadModels(*world, "", failed)) << failed;
     PopulateWorld(*world, sounds);
+    // The world seeds the enemies' decisions with the clock; about one seed in
+    // five hundred has no enemy throw in these six seconds, so the test fixes it.
+    std::srand(1);
 
     std::string error;
     ASSERT_TRUE(InitializeDevice(DeviceChoice::Cpu, error)) << error;
