@@ -13,9 +13,11 @@
 #include "Lumivex/Render/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace LumivexCore
 {
@@ -26,8 +28,9 @@ namespace LumivexCore
         const char* const kRefreshConfig = "MultiBVH.conf";
         const char* const kTopLevelConfig = "MultiBVH_Toplevel.conf";
 
-        // Below this many Dynamic triangles a second thread costs more than it saves.
-        constexpr uint64_t kParallelRebuildTriangles = 2000;
+        // A thread's share of the Dynamic triangles: below this, waking one
+        // costs more than it saves.
+        constexpr uint64_t kTrianglesPerRebuildThread = 1000;
 
         void Refuse(const std::string& what) { throw std::length_error("MultiLevel: " + what); }
 
@@ -284,25 +287,43 @@ namespace LumivexCore
 
     std::vector<MultiLevel::Rebuild> MultiLevel::RebuildNodes(const std::vector<uint32_t>& nodes, uint64_t triangles)
     {
-        // The trees write disjoint ranges of the index array.
-        auto rebuildEvery = [&](std::size_t first, std::size_t step) {
+        // Share s rebuilds nodes s, s + shares, ...; the trees write disjoint
+        // ranges of the index array. The caller takes share 0, one helper
+        // thread each of the others: as many as the processor has threads,
+        // the nodes allow and the triangles repay.
+        const uint64_t processorThreads = std::max(1u, std::thread::hardware_concurrency());
+        const uint64_t repaid = std::max<uint64_t>(1, triangles / kTrianglesPerRebuildThread);
+        const std::size_t shares = std::size_t(std::min({processorThreads, uint64_t(nodes.size()), repaid}));
+        auto rebuildShare = [&](std::size_t share) {
             std::vector<Rebuild> rebuilds;
-            for (std::size_t r = first; r < nodes.size(); r += step)
+            for (std::size_t r = share; r < nodes.size(); r += shares)
                 rebuilds.push_back(RebuildNode(nodes[r]));
             return rebuilds;
         };
-        if (nodes.size() < 2 || triangles < kParallelRebuildTriangles)
-            return rebuildEvery(0, 1);
+        if (shares < 2)
+            return rebuildShare(0);
 
-        if (!mWorker)
-            mWorker = std::make_unique<WorkerThread>();
-        std::vector<Rebuild> odd;
-        mWorker->Start([&] { odd = rebuildEvery(1, 2); });
-        WorkerThread::WaitOnExit oddDone(*mWorker); // the job writes odd, which goes with this call
-        std::vector<Rebuild> rebuilds = rebuildEvery(0, 2);
-        oddDone.Wait();
-        for (Rebuild& rebuild : odd)
-            rebuilds.push_back(std::move(rebuild));
+        while (mWorkers.size() < shares - 1)
+            mWorkers.push_back(std::make_unique<WorkerThread>());
+        std::vector<std::vector<Rebuild>> helped(shares - 1);
+        // The jobs write helped, which goes with this call.
+        // Each guard comes before its job, so that no job runs unguarded.
+        std::vector<std::unique_ptr<WorkerThread::WaitOnExit>> helpersDone;
+        helpersDone.reserve(shares - 1);
+        for (std::size_t h = 0; h + 1 < shares; ++h)
+        {
+            helpersDone.push_back(std::make_unique<WorkerThread::WaitOnExit>(*mWorkers[h]));
+            mWorkers[h]->Start([&, h] { helped[h] = rebuildShare(h + 1); });
+        }
+        std::vector<Rebuild> rebuilds = rebuildShare(0);
+        for (const auto& done : helpersDone)
+            done->Wait();
+        for (std::vector<Rebuild>& share : helped)
+            for (Rebuild& rebuild : share)
+                rebuilds.push_back(std::move(rebuild));
+        // Back in node order, so that the uploads go out region after region.
+        std::sort(rebuilds.begin(), rebuilds.end(),
+                  [](const Rebuild& a, const Rebuild& b) { return a.node < b.node; });
         return rebuilds;
     }
 

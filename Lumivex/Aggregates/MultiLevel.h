@@ -113,7 +113,7 @@ namespace LumivexCore
         // MultiLevel Private Methods
         Rebuild RebuildNode(uint32_t node) const;
         // The rebuilt trees of the given nodes, in that order; with enough
-        // triangles the helper thread builds every other one.
+        // triangles helper threads build shares of them beside the caller.
         std::vector<Rebuild> RebuildNodes(const std::vector<uint32_t>& nodes, uint64_t triangles);
         void BuildNodeTrees(const std::string& configPath);
         std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, uint32_t firstIndexSlot,
@@ -151,6 +151,6 @@ namespace LumivexCore
         uint32_t mBuiltNodeCount = 0;                         // scene nodes that existed at construction
         uint32_t mBuiltInstanceCount = 0;                     // instances that existed at construction
         int32_t mTextureCount = 0;                            // what record 0 carries to "TraceMultiLevel"
-        std::unique_ptr<WorkerThread> mWorker;                // shares the rebuilds; started by the first that needs it
+        std::vector<std::unique_ptr<WorkerThread>> mWorkers;  // share the rebuilds; started when first needed
     };
 }

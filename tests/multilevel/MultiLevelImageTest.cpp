@@ -226,19 +226,23 @@ namespace MultiLevelTests
     }
 
     // Moving an instance and rewriting Dynamic nodes take effect at Refresh.
-    // Two Dynamic nodes with enough triangles are rebuilt on two threads. The
-    // moved instance is the last of three, so every instance's record must
-    // reach the device, not only the first.
+    // Three Dynamic nodes with enough triangles are rebuilt on as many threads
+    // as the processor has, up to three, so each helper's trees must reach the
+    // device. The moved instance is the last of four, so every instance's
+    // record must reach the device, not only the first.
     TEST(MultiLevelImage, RefreshShowsMovedInstancesAndRewrittenDynamicNodes)
     {
+        constexpr int kSkinned = 3;
         const std::vector<TriangleRecord> ball = Sphere(0.5f, 16, 24);
-        const std::vector<TriangleRecord> before[2] = {ScatteredTriangles(1200, 3), ScatteredTriangles(1200, 4)};
-        const std::vector<TriangleRecord> after[2] = {
+        const std::vector<TriangleRecord> before[kSkinned] = {ScatteredTriangles(1200, 3), ScatteredTriangles(1200, 4),
+                                                              ScatteredTriangles(1200, 7)};
+        const std::vector<TriangleRecord> after[kSkinned] = {
             Transformed(ScatteredTriangles(1200, 5), Placement(0, 1, 0, 0.3f, 0.8f, 0.3f, 0.2f, 0.0f)),
-            Transformed(ScatteredTriangles(1200, 6), Placement(1, 0, 0, 0.6f, 0.4f, -0.8f, -0.4f, 0.5f))};
-        LibraryScene library(int(ball.size() + 2 * 1200));
-        int skinned[2];
-        for (int k = 0; k < 2; ++k)
+            Transformed(ScatteredTriangles(1200, 6), Placement(1, 0, 0, 0.6f, 0.4f, -0.8f, -0.4f, 0.5f)),
+            Transformed(ScatteredTriangles(1200, 8), Placement(0, 0, 1, 0.4f, 0.5f, 0.6f, 0.6f, -0.3f))};
+        LibraryScene library(int(ball.size() + kSkinned * 1200));
+        int skinned[kSkinned];
+        for (int k = 0; k < kSkinned; ++k)
         {
             skinned[k] = library.AddNode(before[k], Lumivex::Node::Dynamic);
             library.AddInstance(skinned[k]);
@@ -250,12 +254,12 @@ namespace MultiLevelTests
 
         const Matrix4 moved = Placement(1, 0, 0, 0.5f, 1.2f, 1.4f, 0.4f, 0.5f);
         library.instances[mover]->SetTransformation(const_cast<float*>(moved.m));
-        for (int k = 0; k < 2; ++k)
+        for (int k = 0; k < kSkinned; ++k)
             library.SetTriangles(skinned[k], after[k]);
         multiLevel.Refresh();
         const Image second = Render(library, multiLevel);
 
-        const Image expected = NaiveImage(Concatenated({Transformed(ball, moved), after[0], after[1]}));
+        const Image expected = NaiveImage(Concatenated({Transformed(ball, moved), after[0], after[1], after[2]}));
         EXPECT_GT(DifferingPixels(first, second, 0.02f), kWidth * kHeight / 20) << "the picture must change";
         ExpectSimilar(second, expected, 0.02f, kWidth * kHeight / 100);
     }
