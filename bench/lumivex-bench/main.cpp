@@ -13,6 +13,7 @@
 #include "bench/lumivex-bench/SharedScenes.h"
 #include "bench/lumivex-bench/Timing.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
+#include "Lumivex/Context/Context.h"
 #include "Lumivex/Rays/RayRecord.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
@@ -21,6 +22,7 @@
 
 #include <CL/opencl.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +43,7 @@ namespace
         std::vector<std::string> sceneNames;  // empty: all
         int frames = 20;
         int buildRepeats = 3;
-        int embreeThreads = 2;
+        int embreeThreads = 0; // 0: as many as the OpenCL device has compute units
         bool embree = true;
         bool traces = true;
         bool refresh = true;
@@ -64,6 +66,9 @@ namespace
             "  --frames N        traced frames per figure after one warm-up (default 20; the median is shown)\n"
             "  --builds N        builds per figure (default 3; the median is shown)\n"
             "  --no-embree       skip the Embree reference\n"
+            "  --embree-threads N\n"
+            "                    threads Embree builds and traces on (default: as many as the OpenCL\n"
+            "                    device has compute units, so that both sides use the same processor)\n"
             "  --no-trace        builds only\n"
             "  --no-refresh      skip the game-like refresh figure\n"
             "  --refresh-only    only the game-like refresh figure (no scene builds or traces)\n"
@@ -106,6 +111,8 @@ namespace
                 options.frames = number();
             else if (arg == "--builds")
                 options.buildRepeats = number();
+            else if (arg == "--embree-threads")
+                options.embreeThreads = number();
             else if (arg == "--no-embree")
                 options.embree = false;
             else if (arg == "--no-trace")
@@ -408,10 +415,15 @@ int main(int argc, char** argv)
     try
     {
         std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures appear as they are measured
-        const Options options = ParseOptions(argc, argv);
+        Options options = ParseOptions(argc, argv);
         std::printf("lumivex-bench: scenes from \"%s\"\n",
                     options.scenesFolder.empty() ? "(none found)" : options.scenesFolder.c_str());
         Lumivex::Context::Initialize(Lumivex::Context::CPU);
+        const cl_uint computeUnits =
+            LumivexCore::Context::Current()->GetDevices().front().getInfo<CL_DEVICE_MAX_COMPUTE_UNITS>();
+        if (options.embreeThreads == 0)
+            options.embreeThreads = int(std::max(1u, computeUnits));
+        std::printf("OpenCL device: %u compute units; Embree: %d threads\n", computeUnits, options.embreeThreads);
         for (const SharedScene& shared : SharedScenes())
         {
             if (!options.scenes || !Wanted(options, shared.name))
