@@ -596,6 +596,8 @@ KEEP_APART void TraverseWideBVH(__global const float4* wide, int root, __global 
 //   y: bits 0-1 split axis or 3 for a leaf; bits 2-31 interior: slot of the
 //      child above the split (below is the next slot); leaf: entry count
 #define KD_LEAF_AXIS 3u
+// Recently tested triangles a packet remembers in a KD-tree search (a power of two)
+#define KD_MAILBOXES 16
 
 // Closest hits of the packet's lanes in mask among the triangles of a KD-tree
 // with box (boxMin, boxMax). Each lane carries its own span [tMin, tMax]
@@ -614,6 +616,12 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
     if (!ANY_LANE(mask))
         return;
 
+    // The triangles tested last, by their low bits, and which lanes tested them
+    int mailboxTriangle[KD_MAILBOXES];
+    LaneInt mailboxLanes[KD_MAILBOXES];
+    for (int box = 0; box < KD_MAILBOXES; ++box)
+        mailboxTriangle[box] = -1;
+
     int stackNodes[TRAVERSAL_STACK_SIZE];
     LaneFloat stackMin[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not cross the cell
     LaneFloat stackMax[TRAVERSAL_STACK_SIZE];
@@ -626,9 +634,25 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
         bool descend = false;
         if (axis == KD_LEAF_AXIS)
         {
-            // Leaf: the one place where triangles are tested
+            // Leaf: the one place where triangles are tested. A triangle
+            // straddling a split is listed in every cell it reaches; lanes
+            // that have tested it already would find the same again.
             const int first = (int)node.x;
-            IntersectEntries(transforms, corners, indices, first, first + (int)(node.y >> 2), p, hit, mask, anyHit);
+            const int end = first + (int)(node.y >> 2);
+            for (int entry = first; entry < end; ++entry)
+            {
+                const int triangle = indices[entry];
+                const int box = triangle & (KD_MAILBOXES - 1);
+                const bool seen = mailboxTriangle[box] == triangle;
+                const LaneInt untested = seen ? mask & ~mailboxLanes[box] : mask;
+                if (!ANY_LANE(untested))
+                    continue;
+                IntersectTriangle(transforms, corners, triangle, p, hit, untested);
+                mailboxLanes[box] = seen ? mailboxLanes[box] | untested : untested;
+                mailboxTriangle[box] = triangle;
+            }
+            if (anyHit)
+                hit->t = select(hit->t, (LaneFloat)(ANY_HIT_DONE), hit->triangle >= 0);
         }
         else
         {
