@@ -5,6 +5,7 @@
 #include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Aggregates/WorkerThread.h"
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Context/ProcessorThreads.h"
 #include "Lumivex/Context/QueueDrain.h"
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
@@ -17,7 +18,6 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace LumivexCore
 {
@@ -289,9 +289,9 @@ namespace LumivexCore
     {
         // Share s rebuilds nodes s, s + shares, ...; the trees write disjoint
         // ranges of the index array. The caller takes share 0, one helper
-        // thread each of the others: as many as the processor has threads,
+        // thread each of the others: as many as this process may run on,
         // the nodes allow and the triangles repay.
-        const uint64_t processorThreads = std::max(1u, std::thread::hardware_concurrency());
+        const uint64_t processorThreads = ProcessorThreads();
         const uint64_t repaid = std::max<uint64_t>(1, triangles / kTrianglesPerRebuildThread);
         const std::size_t shares = std::size_t(std::min({processorThreads, uint64_t(nodes.size()), repaid}));
         auto rebuildShare = [&](std::size_t share) {

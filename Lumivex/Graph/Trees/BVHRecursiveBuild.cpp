@@ -2,6 +2,8 @@
 
 #include "Lumivex/Graph/Trees/BVHBuild.h"
 
+#include "Lumivex/Context/ProcessorThreads.h"
+
 #include <algorithm>
 #include <exception>
 #include <thread>
@@ -18,7 +20,7 @@ namespace LumivexCore
                           std::vector<PrimitiveInfo>& records, int32_t* indices, int32_t firstIndexSlot)
         : mMode(mode), mMaxPrimsInNode(maxPrimsInNode), mBucketsCount(bucketsCount), mIsTopLevel(isTopLevel),
           mRecords(records), mIndices(indices), mFirstIndexSlot(firstIndexSlot),
-          mSpareThreads(std::max(1u, std::thread::hardware_concurrency()) - 1)
+          mSpareThreads(int(ProcessorThreads()) - 1)
     {
     }
 
