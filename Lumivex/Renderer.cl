@@ -327,16 +327,44 @@ __attribute__((always_inline)) void IntersectTriangle(__global const float4* tra
 // again and the traversal drops them (the hit's triangle stays recorded).
 #define ANY_HIT_DONE (-1.0f)
 
-// The triangles of index entries [first, end), one after the other. With
-// anyHit, lanes that have a hit afterwards stop searching. Inlined into the
-// traversal loops: faster traces than as a call.
-__attribute__((always_inline)) void IntersectEntries(__global const float4* transforms,
-                                                     __global const float4* corners, __global const int* indices,
-                                                     int first, int end, const Packet* p, PacketHit* hit,
-                                                     LaneInt mask, int anyHit)
+// The triangles tested last in a search, by the low bits of their numbers,
+// and which lanes tested them (a power of two of them).
+#define MAILBOXES 16
+typedef struct
+{
+    int triangle[MAILBOXES]; // -1 while empty
+    LaneInt lanes[MAILBOXES];
+} Mailboxes;
+
+void EmptyMailboxes(Mailboxes* boxes)
+{
+    for (int box = 0; box < MAILBOXES; ++box)
+        boxes->triangle[box] = -1;
+}
+
+// The triangles of index entries [first, end), one after the other, each only
+// for the lanes of mask that have not tested it yet in this search: a
+// triangle may be listed again in another cell, and a lane would find the
+// same again (its closest hit only comes nearer). With anyHit, lanes that
+// have a hit afterwards stop searching. Inlined into the traversal loop:
+// faster traces than as a call.
+__attribute__((always_inline)) void IntersectEntriesOnce(__global const float4* transforms,
+                                                         __global const float4* corners, __global const int* indices,
+                                                         int first, int end, const Packet* p, PacketHit* hit,
+                                                         LaneInt mask, int anyHit, Mailboxes* boxes)
 {
     for (int entry = first; entry < end; ++entry)
-        IntersectTriangle(transforms, corners, indices[entry], p, hit, mask);
+    {
+        const int triangle = indices[entry];
+        const int box = triangle & (MAILBOXES - 1);
+        const bool seen = boxes->triangle[box] == triangle;
+        const LaneInt untested = seen ? mask & ~boxes->lanes[box] : mask;
+        if (!ANY_LANE(untested))
+            continue;
+        IntersectTriangle(transforms, corners, triangle, p, hit, untested);
+        boxes->lanes[box] = seen ? boxes->lanes[box] | untested : untested;
+        boxes->triangle[box] = triangle;
+    }
     if (anyHit)
         hit->t = select(hit->t, (LaneFloat)(ANY_HIT_DONE), hit->triangle >= 0);
 }
@@ -596,8 +624,6 @@ KEEP_APART void TraverseWideBVH(__global const float4* wide, int root, __global 
 //   y: bits 0-1 split axis or 3 for a leaf; bits 2-31 interior: slot of the
 //      child above the split (below is the next slot); leaf: entry count
 #define KD_LEAF_AXIS 3u
-// Recently tested triangles a packet remembers in a KD-tree search (a power of two)
-#define KD_MAILBOXES 16
 
 // Closest hits of the packet's lanes in mask among the triangles of a KD-tree
 // with box (boxMin, boxMax). Each lane carries its own span [tMin, tMax]
@@ -616,11 +642,9 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
     if (!ANY_LANE(mask))
         return;
 
-    // The triangles tested last, by their low bits, and which lanes tested them
-    int mailboxTriangle[KD_MAILBOXES];
-    LaneInt mailboxLanes[KD_MAILBOXES];
-    for (int box = 0; box < KD_MAILBOXES; ++box)
-        mailboxTriangle[box] = -1;
+    // A triangle straddling a split is listed in every cell it reaches
+    Mailboxes tested;
+    EmptyMailboxes(&tested);
 
     int stackNodes[TRAVERSAL_STACK_SIZE];
     LaneFloat stackMin[TRAVERSAL_STACK_SIZE]; // FAR_AWAY for lanes that do not cross the cell
@@ -634,25 +658,10 @@ KEEP_APART void TraverseKDTree(__global const uint2* nodes, __global const int* 
         bool descend = false;
         if (axis == KD_LEAF_AXIS)
         {
-            // Leaf: the one place where triangles are tested. A triangle
-            // straddling a split is listed in every cell it reaches; lanes
-            // that have tested it already would find the same again.
+            // Leaf: the one place where triangles are tested
             const int first = (int)node.x;
-            const int end = first + (int)(node.y >> 2);
-            for (int entry = first; entry < end; ++entry)
-            {
-                const int triangle = indices[entry];
-                const int box = triangle & (KD_MAILBOXES - 1);
-                const bool seen = mailboxTriangle[box] == triangle;
-                const LaneInt untested = seen ? mask & ~mailboxLanes[box] : mask;
-                if (!ANY_LANE(untested))
-                    continue;
-                IntersectTriangle(transforms, corners, triangle, p, hit, untested);
-                mailboxLanes[box] = seen ? mailboxLanes[box] | untested : untested;
-                mailboxTriangle[box] = triangle;
-            }
-            if (anyHit)
-                hit->t = select(hit->t, (LaneFloat)(ANY_HIT_DONE), hit->triangle >= 0);
+            IntersectEntriesOnce(transforms, corners, indices, first, first + (int)(node.y >> 2), p, hit, mask,
+                                 anyHit, &tested);
         }
         else
         {
