@@ -267,7 +267,33 @@ namespace LumivexCore
         RequireTraversable(tree, "the top-level tree");
     }
 
-    MultiLevel::Rebuild MultiLevel::RebuildNode(uint32_t j) const
+    std::vector<MultiLevel::DynamicRun> MultiLevel::DynamicRuns(const std::vector<uint32_t>& nodes) const
+    {
+        std::vector<DynamicRun> runs;
+        std::vector<std::size_t> runTriangles;
+        for (const uint32_t j : nodes)
+        {
+            const int64_t first = mScene->GetNodeFirstTriangle(int(j));
+            const std::size_t count = std::size_t(mScene->GetNodeTriangleCount(int(j)));
+            const bool follows = !runs.empty() && j == runs.back().firstNode + runs.back().nodeCount &&
+                                 first == runs.back().firstTriangle + int64_t(runTriangles.back());
+            if (!follows)
+            {
+                runs.push_back(DynamicRun{j, 0, first, {}});
+                runTriangles.push_back(0);
+            }
+            runs.back().nodeCount += 1;
+            runTriangles.back() += count;
+        }
+        for (std::size_t r = 0; r < runs.size(); ++r)
+        {
+            runs[r].triangles.transforms.resize(runTriangles[r]);
+            runs[r].triangles.corners.resize(runTriangles[r]);
+        }
+        return runs;
+    }
+
+    MultiLevel::Rebuild MultiLevel::RebuildNode(uint32_t j, DynamicRun& run) const
     {
         const NodeRegion& region = mNodeRegions[j];
         Rebuild rebuild;
@@ -278,14 +304,20 @@ namespace LumivexCore
             Refuse("the rebuilt tree of node " + std::to_string(j) + " needs " +
                    std::to_string(rebuild.tree->GetNodeCount()) + " nodes; its region holds " +
                    std::to_string(region.slots));
-        rebuild.triangles = ComputeTriangleTestRecords(mScene->GetNodeTriangles(int(j)),
-                                                       std::size_t(mScene->GetNodeTriangleCount(int(j))));
-        rebuild.derived =
-            DeriveTreeRecords(*rebuild.tree, region, rebuild.triangles, mScene->GetNodeFirstTriangle(int(j)));
+        // The node's own stretch of the run's records: rebuilds on other
+        // threads write the other stretches.
+        const TriangleRecord* triangles = mScene->GetNodeTriangles(int(j));
+        const std::size_t count = std::size_t(mScene->GetNodeTriangleCount(int(j)));
+        const std::size_t offset = std::size_t(mScene->GetNodeFirstTriangle(int(j)) - run.firstTriangle);
+        ComputeTriangleTransforms(triangles, count, run.triangles.transforms.data() + offset);
+        ComputeTriangleCorners(triangles, count, run.triangles.corners.data() + offset);
+        rebuild.derived = DeriveTreeRecords(*rebuild.tree, region, run.triangles, run.firstTriangle);
         return rebuild;
     }
 
-    std::vector<MultiLevel::Rebuild> MultiLevel::RebuildNodes(const std::vector<uint32_t>& nodes, uint64_t triangles)
+    std::vector<MultiLevel::Rebuild> MultiLevel::RebuildNodes(const std::vector<uint32_t>& nodes,
+                                                              const std::vector<DynamicRun*>& runOfNode,
+                                                              uint64_t triangles)
     {
         // Share s rebuilds nodes s, s + shares, ...; the trees write disjoint
         // ranges of the index array. The caller takes share 0, one helper
@@ -297,7 +329,7 @@ namespace LumivexCore
         auto rebuildShare = [&](std::size_t share) {
             std::vector<Rebuild> rebuilds;
             for (std::size_t r = share; r < nodes.size(); r += shares)
-                rebuilds.push_back(RebuildNode(nodes[r]));
+                rebuilds.push_back(RebuildNode(nodes[r], *runOfNode[r]));
             return rebuilds;
         };
         if (shares < 2)
@@ -341,7 +373,11 @@ namespace LumivexCore
                 dynamicNodes.push_back(j);
                 dynamicTriangles += uint64_t(mScene->GetNodeTriangleCount(int(j)));
             }
-        std::vector<Rebuild> rebuilds = RebuildNodes(dynamicNodes, dynamicTriangles);
+        std::vector<DynamicRun> runs = DynamicRuns(dynamicNodes);
+        std::vector<DynamicRun*> runOfNode;
+        for (DynamicRun& run : runs)
+            runOfNode.insert(runOfNode.end(), run.nodeCount, &run);
+        std::vector<Rebuild> rebuilds = RebuildNodes(dynamicNodes, runOfNode, dynamicTriangles);
 
         // Instances and the top-level tree, over the boxes of the trees just
         // rebuilt: a Dynamic node's triangles may have left last frame's box.
@@ -355,17 +391,26 @@ namespace LumivexCore
         // also when a write fails.
         cl::CommandQueue& queue = mContext->GetQueue();
         QueueDrain uploaded(queue);
+        for (const DynamicRun& run : runs)
+            WriteTriangleTestRecords(queue, run.firstTriangle, run.triangles, false);
         for (Rebuild& rebuild : rebuilds)
         {
-            const uint32_t j = rebuild.node;
-            NodeRegion& region = mNodeRegions[j];
-            WriteTriangleTestRecords(queue, mScene->GetNodeFirstTriangle(int(j)), rebuild.triangles, false);
+            NodeRegion& region = mNodeRegions[rebuild.node];
             // The replaced tree is no source of any queued write.
             region.tree = std::move(rebuild.tree);
             region.indexCount = int32_t(region.tree->GetIndexCount() - region.firstIndex);
             WriteNodes(*region.tree, uint32_t(region.rootSlot), false);
-            WriteIndices(region.firstIndex, uint32_t(region.indexCount), false);
             WriteTreeRecords(queue, region, rebuild.derived);
+        }
+        // A run's index entries in one write, from its first region's first
+        // entry to its last region's last used one. That also writes the
+        // unused rest of the earlier regions (what the host array holds
+        // there), which belongs to the same nodes and which no leaf names.
+        for (const DynamicRun& run : runs)
+        {
+            const NodeRegion& first = mNodeRegions[run.firstNode];
+            const NodeRegion& last = mNodeRegions[run.firstNode + run.nodeCount - 1];
+            WriteIndices(first.firstIndex, last.firstIndex + uint32_t(last.indexCount) - first.firstIndex, false);
         }
         mTopLevel = std::move(topLevel);
         // Records and top-level entries past the instance count never change

@@ -100,21 +100,37 @@ namespace LumivexCore
             std::vector<WideBVHNode> wideNodes;        // from the region's root slot on
         };
 
-        // A Dynamic node's tree and triangle test records, rebuilt on the host,
-        // with the derived records the trace reads of them.
+        // Dynamic nodes with consecutive numbers: their triangles, index
+        // entries and node slots follow one another, so that the run's
+        // triangle test records and index entries go to the device in one
+        // write each. Every queued command costs a round trip to the device's
+        // threads (about 40 us with 15 of them), far more than its bytes.
+        struct DynamicRun
+        {
+            uint32_t firstNode = 0;
+            uint32_t nodeCount = 0;
+            int64_t firstTriangle = 0;     // scene number of the first node's first triangle
+            TriangleTestRecords triangles; // of the run's triangles, in order
+        };
+
+        // A Dynamic node's tree, rebuilt on the host, with the derived
+        // records the trace reads of it; its triangle test records go to its run.
         struct Rebuild
         {
             uint32_t node = 0;
             std::unique_ptr<BVH> tree;
-            TriangleTestRecords triangles;
             TreeRecords derived;
         };
 
         // MultiLevel Private Methods
-        Rebuild RebuildNode(uint32_t node) const;
-        // The rebuilt trees of the given nodes, in that order; with enough
-        // triangles helper threads build shares of them beside the caller.
-        std::vector<Rebuild> RebuildNodes(const std::vector<uint32_t>& nodes, uint64_t triangles);
+        // The runs of the given Dynamic nodes (in node order), with room for their records.
+        std::vector<DynamicRun> DynamicRuns(const std::vector<uint32_t>& nodes) const;
+        Rebuild RebuildNode(uint32_t node, DynamicRun& run) const;
+        // The rebuilt trees of the given nodes, in that order, each writing its
+        // triangle test records into its run (runOfNode, parallel to nodes);
+        // with enough triangles helper threads build shares of them beside the caller.
+        std::vector<Rebuild> RebuildNodes(const std::vector<uint32_t>& nodes, const std::vector<DynamicRun*>& runOfNode,
+                                          uint64_t triangles);
         void BuildNodeTrees(const std::string& configPath);
         std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, uint32_t firstIndexSlot,
                                            uint32_t nodeSlotOffset, bool verbose) const;

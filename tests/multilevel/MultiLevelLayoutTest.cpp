@@ -273,3 +273,48 @@ namespace MultiLevelTests
         EXPECT_EQ(0, std::memcmp(staticBefore.data(), staticAfter.data(), staticBefore.size() * sizeof(FlatBVHNode)));
     }
 }
+
+namespace MultiLevelTests
+{
+    // After a Refresh the device holds every triangle's test records as the
+    // scene's triangles now give them, and each Dynamic region's entries
+    // name its own triangles: for Dynamic nodes that follow one another (one
+    // run, written together) and for one apart from them, with Static nodes
+    // around them left as they were.
+    TEST(MultiLevelRefresh, WritesTheRecordsAndEntriesOfEveryDynamicNode)
+    {
+        HostScene host(80);
+        const int types[] = {kStatic, kDynamic, kDynamic, kStatic, kDynamic};
+        for (int node = 0; node < 5; ++node)
+        {
+            host.AddNode(Row(16, float(node)), types[node]);
+            host.AddInstance(node);
+        }
+        MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
+        for (int node = 0; node < 5; ++node)
+            if (types[node] == kDynamic)
+                host.SetTriangles(node, Transformed(Row(16, float(node)), Placement(0, 0, 1, 0.5f, 1.5f, 2, 1, 0)));
+        aggregate.Refresh();
+
+        const size_t count = size_t(host.scene->GetNodeTriangleCount(-1));
+        const LumivexCore::TriangleTestRecords expected =
+            LumivexCore::ComputeTriangleTestRecords(host.scene->GetNodeTriangles(-1), count);
+        std::vector<LumivexCore::TriangleTransform> transforms(count);
+        std::vector<LumivexCore::TriangleCorners> corners(count);
+        cl::CommandQueue& queue = TestContext().GetQueue();
+        queue.enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE, 0,
+                                count * sizeof(LumivexCore::TriangleTransform), transforms.data());
+        queue.enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE,
+                                count * sizeof(LumivexCore::TriangleTransform),
+                                count * sizeof(LumivexCore::TriangleCorners), corners.data());
+        for (size_t t = 0; t < count; ++t)
+        {
+            EXPECT_EQ(0, std::memcmp(&transforms[t], &expected.transforms[t], sizeof(transforms[t])))
+                << "transform of triangle " << t;
+            EXPECT_EQ(0, std::memcmp(&corners[t], &expected.corners[t], sizeof(corners[t])))
+                << "corners of triangle " << t;
+        }
+        for (int node = 0; node < 5; ++node)
+            ExpectEntriesAreNodeTriangles(aggregate, host, node);
+    }
+}
