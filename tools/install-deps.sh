@@ -29,7 +29,6 @@ packages=(
   # sources for GPU targets in a test (PoCL only covers the CPU)
   clang-14 libclang-rt-14-dev
 )
-packages+=("$@")
 
 # Callers add packages only they need (tools/test.sh: the windows suite's).
 packages+=("$@")
