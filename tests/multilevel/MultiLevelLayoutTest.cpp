@@ -272,10 +272,7 @@ namespace MultiLevelTests
         const std::vector<FlatBVHNode> staticAfter = ReadNodes(aggregate, 16000, uint32_t(staticBefore.size()));
         EXPECT_EQ(0, std::memcmp(staticBefore.data(), staticAfter.data(), staticBefore.size() * sizeof(FlatBVHNode)));
     }
-}
 
-namespace MultiLevelTests
-{
     // After a Refresh the device holds every triangle's test records as the
     // scene's triangles now give them, and each Dynamic region's entries
     // name its own triangles: for Dynamic nodes that follow one another (one
