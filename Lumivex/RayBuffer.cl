@@ -1,15 +1,6 @@
 // Primary ray generation.
-//
-// A ray is 64 bytes; the same struct is declared at the top of
-// Lumivex/Renderer.cl, which reads what this file writes (the two programs are
-// built separately, from one source file each, so neither can include the other).
-typedef struct
-{
-    float4 origin;    // xyz: start point; w: near distance (hits closer than it are ignored)
-    float4 direction; // xyz: unit direction; w: far distance (hits beyond it are ignored)
-    float4 dDdx;      // change of the unit direction to the next pixel in x (w = 0)
-    float4 dDdy;      // change of the unit direction to the next pixel in y (w = 0)
-} Ray;
+
+#include "Kernels/Ray.cl"
 
 // One ray per pixel (x, y), stored at y * width + x. The pixel looks through
 // the point x + 0.5 - width/2 along right and y + 0.5 - height/2 along up at the

@@ -26,6 +26,8 @@ file(GLOB lumivex_install_kernels CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Lumivex/
 file(GLOB lumivex_install_configs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*.conf)
 install(FILES ${lumivex_install_kernels} ${lumivex_install_configs} DESTINATION ${LUMIVEX_DATA_DIR}
         COMPONENT Runtime)
+file(GLOB lumivex_install_kernel_parts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Lumivex/Kernels/*.cl)
+install(FILES ${lumivex_install_kernel_parts} DESTINATION ${LUMIVEX_DATA_DIR}/Kernels COMPONENT Runtime)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
         COMPONENT Development)

@@ -3,7 +3,9 @@
 # copies compiled into it here. Included from Lumivex/CMakeLists.txt.
 include(GNUInstallDirs)
 
-file(GLOB lumivex_kernels RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Lumivex/*.cl)
+# The entry files and the parts they include (Lumivex/Kernels/).
+file(GLOB lumivex_kernels RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Lumivex/*.cl
+     ${CMAKE_SOURCE_DIR}/Lumivex/Kernels/*.cl)
 # The shipped build configuration files are found the same way, so that the
 # library's fixed names ("MultiBVH.conf", "MultiBVH_Toplevel.conf") work from
 # any directory.

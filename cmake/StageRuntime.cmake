@@ -1,7 +1,7 @@
 # Script mode: link kernel sources, *.conf files and Data/ from SOURCE_DIR into RUNTIME_DIR.
-file(GLOB kernels RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/Lumivex/*.cl)
+file(GLOB kernels RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/Lumivex/*.cl ${SOURCE_DIR}/Lumivex/Kernels/*.cl)
 file(GLOB configs RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.conf)
-file(MAKE_DIRECTORY ${RUNTIME_DIR}/Lumivex)
+file(MAKE_DIRECTORY ${RUNTIME_DIR}/Lumivex/Kernels)
 foreach(item IN LISTS kernels configs)
   file(CREATE_LINK ${SOURCE_DIR}/${item} ${RUNTIME_DIR}/${item} SYMBOLIC)
 endforeach()

@@ -2,6 +2,7 @@
 
 #include "Lumivex/Console/Console.h"
 
+#include "Lumivex/Context/KernelParts.h"
 #include "Lumivex/Context/KernelSource.h"
 #include "Lumivex/Context/KernelSourcePrelude.h"
 
@@ -21,6 +22,22 @@ namespace LumivexCore
                 std::cerr << "Lumivex: cannot find kernel source \"" << path
                           << "\" in the working directory, the installed share/Lumivex/ or the library" << std::endl;
             return source;
+        }
+
+        // Parts are found like the entry file, each on its own; one found
+        // elsewhere than its entry is named on the console, as a program
+        // built from two places is worth knowing about.
+        KernelPartReader ReadPartNoting(KernelSource::Place entryPlace)
+        {
+            return [entryPlace](const std::string& path, std::string& text) {
+                const KernelSource part = FindKernelSource(path, InstalledKernelDirectory());
+                if (part.origin.empty())
+                    return false;
+                if (part.place != entryPlace)
+                    ConsoleStream() << "Lumivex: kernel part \"" << path << "\" from " << part.origin << std::endl;
+                text = part.text;
+                return true;
+            };
         }
 
         // The source length counts the terminating zero, as the driver sees it.
@@ -53,17 +70,29 @@ namespace LumivexCore
         }
     }
 
-    KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames)
+    KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames,
+                              const std::string& defines)
     {
         KernelProgram result;
         const KernelSource source = ReadSource(sourcePath);
-        result.program = CreateProgram(context, KernelSourcePrelude(context.GetDevices().front()) + source.text);
+        const std::string text = InlineKernelParts(source.text, sourcePath, ReadPartNoting(source.place));
+        result.program = CreateProgram(context, KernelSourcePrelude(context.GetDevices().front()) + defines + text);
         Build(result.program, context, sourcePath, source.origin);
         ConsoleStream() << "Lumivex: kernel source \"" << sourcePath << "\" from " << source.origin << std::endl;
         ConsoleStream() << result.program.getBuildInfo<CL_PROGRAM_BUILD_LOG>(context.GetDevices().front()) << std::endl;
         for (const char* name : kernelNames)
             result.kernels.emplace_back(result.program, name);
         return result;
+    }
+
+    std::string KernelSourceWithParts(const char* sourcePath)
+    {
+        const KernelSource source = FindKernelSource(sourcePath, InstalledKernelDirectory());
+        return InlineKernelParts(source.text, sourcePath, [](const std::string& path, std::string& text) {
+            const KernelSource part = FindKernelSource(path, InstalledKernelDirectory());
+            text = part.text;
+            return !part.origin.empty();
+        });
     }
 
     void DumpProgramBinary(const cl::Program& program, const char* path)

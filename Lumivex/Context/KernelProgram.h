@@ -23,12 +23,20 @@ namespace LumivexCore
         std::vector<cl::Kernel> kernels; // in the order of the names given to LoadProgram
     };
 
-    // Reads sourcePath (FindKernelSource), puts the device's prelude in front
-    // (KernelSourcePrelude.h), builds it for all devices of the context, prints where the source came from and the first device's build
-    // log (stdout), and creates the named kernels. Any OpenCL failure raises
+    // Reads sourcePath (FindKernelSource) with its parts (KernelParts.h), puts
+    // the device's prelude (KernelSourcePrelude.h) and the given definitions
+    // ("#define NAME 1\n" lines, for a variant of the program) in front, builds
+    // it for all devices of the context, prints where the source came from and
+    // the first device's build log (stdout), and creates the named kernels. Any OpenCL failure raises
     // cl::Error; a source found nowhere builds an empty program, so the failure
     // surfaces at the first kernel it should contain.
-    KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames);
+    KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames,
+                              const std::string& defines = std::string());
+
+    // The text LoadProgram builds from sourcePath, without the prelude: for
+    // programs that add kernels of their own to a source's records and
+    // functions (tests that compare the device's view of a record with the host's).
+    std::string KernelSourceWithParts(const char* sourcePath);
 
     // Writes the program binary of the context's first device to path
     // (replacing the file); skipped when the file cannot be opened.

@@ -37,6 +37,28 @@ namespace LumivexCore
             return true;
         }
 
+        // Where a source sits below the installed kernel directory, which
+        // holds what the run-time directory's Lumivex/ holds, and the
+        // configuration files beside it.
+        std::filesystem::path InstalledName(const std::string& relativePath)
+        {
+            const std::string prefix = "Lumivex/";
+            if (relativePath.compare(0, prefix.size(), prefix) == 0)
+                return std::filesystem::path(relativePath.substr(prefix.size()));
+            return std::filesystem::path(relativePath).filename();
+        }
+
+        bool ReadEmbedded(const std::string& relativePath, std::string& text)
+        {
+            for (size_t i = 0; i < kEmbeddedKernelCount; ++i)
+                if (relativePath == kEmbeddedKernels[i].path)
+                {
+                    text.assign(kEmbeddedKernels[i].text, kEmbeddedKernels[i].size);
+                    return true;
+                }
+            return false;
+        }
+
         // The file this function was loaded from: the shared library, or the
         // program itself when the library is linked statically. Empty when unknown.
         std::filesystem::path LoadedModuleFile()
@@ -72,24 +94,24 @@ namespace LumivexCore
         if (ReadFile(relativePath, source.text))
         {
             source.origin = "the working directory";
+            source.place = KernelSource::Place::WorkingDirectory;
             return source;
         }
         if (!installedDirectory.empty())
         {
-            const std::filesystem::path installed = installedDirectory / std::filesystem::path(relativePath).filename();
+            const std::filesystem::path installed = installedDirectory / InstalledName(relativePath);
             if (ReadFile(installed, source.text))
             {
                 source.origin = installed.string();
+                source.place = KernelSource::Place::Installed;
                 return source;
             }
         }
-        for (size_t i = 0; i < kEmbeddedKernelCount; ++i)
-            if (relativePath == kEmbeddedKernels[i].path)
-            {
-                source.text.assign(kEmbeddedKernels[i].text, kEmbeddedKernels[i].size);
-                source.origin = "the copy built into the library";
-                return source;
-            }
+        if (ReadEmbedded(relativePath, source.text))
+        {
+            source.origin = "the copy built into the library";
+            source.place = KernelSource::Place::BuiltIn;
+        }
         return source;
     }
 

@@ -16,10 +16,19 @@ namespace LumivexCore
     {
         std::string text;   // empty when the source was found nowhere
         std::string origin; // where it was read, for the console; empty when found nowhere
+        enum class Place
+        {
+            Nowhere,
+            WorkingDirectory,
+            Installed,
+            BuiltIn
+        } place = Place::Nowhere;
     };
 
-    // Looks in the working directory, then installedDirectory (by file name),
-    // then among the compiled-in copies.
+    // Looks in the working directory, then installedDirectory (a path below
+    // "Lumivex/" at the same place below it, as "Lumivex/Kernels/Ray.cl" at
+    // "Kernels/Ray.cl"; any other by its file name), then among the
+    // compiled-in copies.
     KernelSource FindKernelSource(const std::string& relativePath, const std::filesystem::path& installedDirectory);
 
     // The installed kernel directory of the loaded library (<prefix>/share/Lumivex

@@ -15,25 +15,43 @@ namespace LumivexCore
 {
     namespace
     {
-        KernelProgram* gTraceProgram = nullptr; // built once, kept for the process
+        KernelProgram* gTraceProgram = nullptr;    // built once, kept for the process
+        KernelProgram* gCountingProgram = nullptr; // its statistics build, once asked for
+        KernelProgram* gActiveProgram = nullptr;   // the one launches use
+
+        // Every kind's trace kernel, then every kind's query kernel.
+        std::vector<const char*> KernelNames()
+        {
+            std::vector<const char*> names;
+            for (const AggregateKind& kind : AggregateKinds())
+                names.push_back(kind.traceKernel);
+            for (const AggregateKind& kind : AggregateKinds())
+                names.push_back(kind.queryKernel);
+            return names;
+        }
     }
 
     Renderer::Renderer(Context* context) : mContext(context)
     {
         if (gTraceProgram != nullptr)
             return;
-        // Every kind's trace kernel, then every kind's query kernel.
-        std::vector<const char*> names;
-        for (const AggregateKind& kind : AggregateKinds())
-            names.push_back(kind.traceKernel);
-        for (const AggregateKind& kind : AggregateKinds())
-            names.push_back(kind.queryKernel);
-        KernelProgram program = LoadProgram(*mContext, "Lumivex/Renderer.cl", names);
+        KernelProgram program = LoadProgram(*mContext, "Lumivex/Renderer.cl", KernelNames());
         gTraceProgram = new KernelProgram(std::move(program));
+        gActiveProgram = gTraceProgram;
         DumpProgramBinary(gTraceProgram->program, DumpPath("renderer.cl_asm").c_str());
     }
 
     bool Renderer::ProgramBuilt() { return gTraceProgram != nullptr; }
+
+    void Renderer::CountWork(Context& context, bool on)
+    {
+        if (gTraceProgram == nullptr)
+            throw std::logic_error("Renderer::CountWork: construct a Renderer first");
+        if (on && gCountingProgram == nullptr)
+            gCountingProgram = new KernelProgram(
+                LoadProgram(context, "Lumivex/Renderer.cl", KernelNames(), "#define LUMIVEX_STATISTICS 1\n"));
+        gActiveProgram = on ? gCountingProgram : gTraceProgram;
+    }
 
     namespace
     {
@@ -45,12 +63,12 @@ namespace LumivexCore
         const AggregateKind* kind = FindAggregateKind(type);
         if (kind == nullptr)
             throw std::logic_error("Renderer: no aggregate kind has the type " + std::to_string(type));
-        return gTraceProgram->kernels[KindPosition(*kind)];
+        return gActiveProgram->kernels[KindPosition(*kind)];
     }
 
     cl::Kernel& Renderer::QueryKernel(const AggregateKind& kind)
     {
-        return gTraceProgram->kernels[AggregateKinds().size() + KindPosition(kind)];
+        return gActiveProgram->kernels[AggregateKinds().size() + KindPosition(kind)];
     }
 
     void Renderer::CheckRaysCoverTarget(RayGenerator* rays, RenderTarget* target)

@@ -41,6 +41,14 @@ namespace LumivexCore
 
         static bool ProgramBuilt();
 
+        // With on, every later trace and query runs the program's statistics
+        // build (LUMIVEX_STATISTICS, built on first use): a trace writes each
+        // pixel's work counts in place of its colour (nodes entered, leaves
+        // entered, triangle tests, 1), a query each ray's in its record's
+        // three unused words. With off, the ordinary build again. The program
+        // must have been built (by constructing a Renderer).
+        static void CountWork(Context& context, bool on);
+
         // The ray-query kernel of a kind of the table; the program must have
         // been built (by constructing a Renderer).
         static cl::Kernel& QueryKernel(const AggregateKind& kind);

@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,19 +21,6 @@ using LumivexCore::TexturePacker;
 
 namespace
 {
-    // TexelFromTiles as the trace kernels have it, cut out of their source.
-    std::string TexelReadSource()
-    {
-        std::ifstream file("Lumivex/Renderer.cl");
-        std::stringstream text;
-        text << file.rdbuf();
-        const std::string source = text.str();
-        const size_t begin = source.find("float4 TexelFromTiles(");
-        const size_t end = source.find("\n}\n", begin);
-        EXPECT_NE(begin, std::string::npos) << "TexelFromTiles not found in Lumivex/Renderer.cl";
-        return source.substr(begin, end + 3 - begin);
-    }
-
     // Counts the texels where the two reads differ in any bit.
     const char* const kCompareKernel = R"(
 __constant sampler_t nearest = CLK_NORMALIZED_COORDS_FALSE | CLK_ADDRESS_CLAMP_TO_EDGE | CLK_FILTER_NEAREST;
@@ -74,7 +59,8 @@ TEST(AtlasTiles, TheTraceReadsWhatTheAtlasHolds)
     EXPECT_GT(header.height, 64);
     EXPECT_LT(header.height, height) << "some texels lie outside the copy";
 
-    const std::string source = "#define WHITE ((float4)(1.0f, 1.0f, 1.0f, 1.0f))\n" + TexelReadSource() + kCompareKernel;
+    // TexelFromTiles as the trace kernels have it, beside them
+    const std::string source = LumivexCore::KernelSourceWithParts("Lumivex/Renderer.cl") + kCompareKernel;
     cl::Program program(context.GetContext(), source);
     program.build(context.GetDevices(), LumivexCore::kBuildOptions);
     cl::Kernel kernel(program, "CompareTexels");

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 using namespace LumivexCore;
 
@@ -61,7 +62,8 @@ TEST_P(KernelSourceLookup, FirstPlaceThatHasTheFileWins)
     const std::string repositoryText = ReadText(c.relativePath);
     LumivexTest::ScopedWorkingDirectory directory(false);
     const std::filesystem::path installed = directory.Path() / "prefix" / "share" / "Lumivex";
-    const std::string fileName = std::filesystem::path(c.relativePath).filename().string();
+    // The installed directory holds what Lumivex/ holds.
+    const std::string fileName = std::string(c.relativePath).substr(std::string("Lumivex/").size());
     if (c.installedDirExists)
         std::filesystem::create_directories(installed);
     if (c.inWorkingDirectory)
@@ -101,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"BuiltInWithoutInstalledDirectory", false, false, false, "Lumivex/RayBuffer.cl", Place::BuiltIn},
         // Only the library's own sources are built in.
         LookupCase{"UnknownSourceFoundNowhere", false, false, true, "Lumivex/Missing.cl", Place::Nowhere},
-        LookupCase{"UnknownSourceInstalled", false, true, true, "Lumivex/Extra.cl", Place::Installed}),
+        LookupCase{"UnknownSourceInstalled", false, true, true, "Lumivex/Extra.cl", Place::Installed},
+        // A part of a source sits below it, as in Lumivex/.
+        LookupCase{"PartInstalledBelowItsEntry", false, true, true, "Lumivex/Kernels/Ray.cl", Place::Installed},
+        LookupCase{"PartBuiltIn", false, false, true, "Lumivex/Kernels/Packets.cl", Place::BuiltIn}),
     [](const testing::TestParamInfo<LookupCase>& info) { return std::string(info.param.name); });
 
 // A directory where the file should be is not a source: the lookup goes on.
@@ -114,10 +119,15 @@ TEST(KernelSource, DirectoryInTheWayIsSkipped)
     EXPECT_FALSE(source.text.empty());
 }
 
-// Every kernel the library loads has a built-in copy, identical to its file.
+// Every kernel the library loads, and every part they include, has a
+// built-in copy, identical to its file.
 TEST(KernelSource, EveryKernelIsBuiltIn)
 {
-    for (const char* kernel : kKernels)
+    std::vector<std::string> kernels(std::begin(kKernels), std::end(kKernels));
+    for (const auto& part : std::filesystem::directory_iterator("Lumivex/Kernels"))
+        kernels.push_back("Lumivex/Kernels/" + part.path().filename().string());
+    ASSERT_GT(kernels.size(), std::size(kKernels)) << "no parts in Lumivex/Kernels";
+    for (const std::string& kernel : kernels)
     {
         const std::string repositoryText = ReadText(kernel);
         LumivexTest::ScopedWorkingDirectory empty(false);

@@ -31,7 +31,7 @@ namespace LumivexTest
         if (runtime)
         {
             std::filesystem::create_directory(mPath / "Lumivex");
-            for (const char* kernel : {"RayBuffer.cl", "Renderer.cl", "Texture.cl"})
+            for (const char* kernel : {"RayBuffer.cl", "Renderer.cl", "Texture.cl", "Kernels"})
                 std::filesystem::create_symlink(std::filesystem::absolute(mPrevious / "Lumivex" / kernel),
                                                 mPath / "Lumivex" / kernel);
         }

@@ -1,0 +1,219 @@
+// Shading: the colour of each hit, the same for every kind: with the face
+// normal and a white texture, every kind gives the same image.
+
+// Colour of a pixel whose ray hits nothing.
+#define BACKGROUND_COLOUR ((float4)(0.08f, 0.09f, 0.12f, 1.0f))
+#define WHITE ((float4)(1.0f, 1.0f, 1.0f, 1.0f))
+
+// Shading, shared by every kind and done for all lanes of a packet at once: a
+// two-sided surface of colour albedo under a sky/ground ambient, one warm key
+// light and a headlight along the ray. (nx, ny, nz) is each lane's
+// world-space unit normal; the packet holds the world rays.
+typedef struct
+{
+    LaneFloat r, g, b;
+} LaneColour;
+
+LaneColour ShadeLanes(const Packet* p, LaneFloat nx, LaneFloat ny, LaneFloat nz, LaneColour albedo)
+{
+    // Face the viewer
+    const LaneInt away = nx * p->dx + ny * p->dy + nz * p->dz > 0.0f;
+    nx = select(nx, -nx, away);
+    ny = select(ny, -ny, away);
+    nz = select(nz, -nz, away);
+
+    // Sky (0.22, 0.25, 0.30) above, ground (0.14, 0.12, 0.10) below
+    const LaneFloat up = 0.5f + 0.5f * ny;
+    // Key light along normalised (2, 4, 3)
+    const LaneFloat key = LANE_MAX(nx * 0.37139068f + ny * 0.74278136f + nz * 0.55708601f, (LaneFloat)(0.0f));
+    const LaneFloat headlight = -0.30f * (nx * p->dx + ny * p->dy + nz * p->dz);
+
+    LaneColour colour;
+    colour.r = albedo.r * ((0.14f + 0.08f * up) + 0.45f * key + headlight);
+    colour.g = albedo.g * ((0.12f + 0.13f * up) + 0.41f * key + headlight);
+    colour.b = albedo.b * ((0.10f + 0.20f * up) + 0.34f * key + headlight);
+    return colour;
+}
+
+// Writes the lanes' colours to their pixels, the background for lanes
+// without a hit; lanes without a pixel write nothing.
+void WriteLanes(__global float4* pixels, LaneInt pixelLanes, LaneInt hitLanes, LaneColour colour)
+{
+    int pixel[PACKET_LANES];
+    float r[PACKET_LANES], g[PACKET_LANES], b[PACKET_LANES];
+    STORE_LANES(pixelLanes, pixel);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.x), colour.r, hitLanes), r);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.y), colour.g, hitLanes), g);
+    STORE_LANES(select((LaneFloat)(BACKGROUND_COLOUR.z), colour.b, hitLanes), b);
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+        if (pixel[lane] >= 0)
+            pixels[pixel[lane]] = (float4)(r[lane], g[lane], b[lane], 1.0f);
+}
+
+// Unit normals of the hit triangles' planes (row 2 of W is orthogonal to the
+// plane, on the side of (p0 - p2) x (p1 - p2)), in the space the triangles
+// were tested in, from the rows the triangle test kept with each hit: reading
+// them again from the transforms missed the cache, as the leaves' triangles
+// come from their entry tests. Lanes without a hit get (0, 1, 0).
+void HitFaceNormals(const PacketHit* hit, LaneFloat* nx, LaneFloat* ny, LaneFloat* nz)
+{
+    const LaneFloat scale = rsqrt(hit->px * hit->px + hit->py * hit->py + hit->pz * hit->pz);
+    *nx = hit->px * scale, *ny = hit->py * scale, *nz = hit->pz * scale;
+}
+
+// Writes the colour of every lane with a pixel for the untextured kinds: the
+// face normal of the hit triangle and a white texture, or the background on a
+// miss.
+void ShadeFaceWhite(__global float4* pixels, const Packet* p, LaneInt pixelLanes, const PacketHit* hit)
+{
+    const LaneInt hitLanes = hit->triangle >= 0;
+    LaneFloat nx, ny, nz;
+    HitFaceNormals(hit, &nx, &ny, &nz);
+    const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
+    WriteLanes(pixels, pixelLanes, hitLanes, ShadeLanes(p, nx, ny, nz, white));
+}
+
+// The atlas texel (x, y), from the tiled copy of the atlas's written area that
+// follows the rectangle table (TexelTilesHeader, then the texels; layout in
+// Lumivex/Textures/AtlasTiles.h). White outside that area, as the atlas is,
+// and for x < 0 (a lane without a texture). The same value as read_imagef
+// of the atlas gives: plain loads cost less than the device's generic image
+// read, and the tiles keep a surface's neighbouring texels in one cache line.
+float4 TexelFromTiles(__global const float4* tiles, int x, int y)
+{
+    const TexelTilesHeader header = *(__global const TexelTilesHeader*)tiles;
+    if (x < 0 || y < 0 || x >= header.width || y >= header.height)
+        return WHITE;
+    __global const uchar4* texels = (__global const uchar4*)(tiles + 1);
+    const int superTile = (y >> 5) * header.superTilesWide + (x >> 5);
+    const int block = ((y >> 2) & 7) * 8 + ((x >> 2) & 7);
+    return convert_float4(texels[(superTile * 64 + block) * 16 + (y & 3) * 4 + (x & 3)]) * (1.0f / 255.0f);
+}
+
+// What the two-level kind's shading reads besides the hits: the instances
+// (their world-to-node matrices), the triangles as the caller gave them
+// (normals, texture coordinates), and the atlas: the rectangle table of
+// textureCount entries followed by the tiled texels, and the atlas's size.
+typedef struct
+{
+    __global const InstanceRecord* instances;
+    __global const TriangleRecord* triangles;
+    __global const float4* rectangles;
+    int textureCount;
+    int2 atlasSize;
+} ShadingRecords;
+
+// Writes the colour of every lane with a pixel, in passes over the lanes:
+// gathering what the hits' records and instances hold, then their atlas
+// texels, then the interpolation, the normals' carriage to world space and the
+// lighting, for all lanes at once. The records' lines were asked for when the
+// search took their triangles (FetchShadingEarly); texels are rarely in the
+// cache (the atlas is read without mipmaps), and fetched in a pass of their
+// own the lanes' misses overlap instead of stalling the shading lane after
+// lane. The texture of a hit is white for a texture id outside the table
+// (negative, or at or past textureCount: triangle data is not checked on the
+// host). Out of line, like the traversals, so that its arrays are not copied
+// per work-item.
+KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, __global float4* pixels, const Packet* world,
+                                  LaneInt pixelLanes, const PacketHit* hit, LaneInt hitInstance)
+{
+    const int textureCount = shading.textureCount;
+    const LaneInt hitLanes = hit->triangle >= 0;
+    if (!ANY_LANE(hitLanes))
+    {
+        const LaneColour none = {(LaneFloat)(0.0f), (LaneFloat)(0.0f), (LaneFloat)(0.0f)};
+        WriteLanes(pixels, pixelLanes, hitLanes, none);
+        return;
+    }
+    int triangle[PACKET_LANES], instance[PACKET_LANES];
+    STORE_LANES(hit->triangle, triangle);
+    STORE_LANES(hitInstance, instance);
+
+    // Gathered per lane: the corners' normals (n0..n2) and texture coordinates
+    // (t0..t2), the rows of the instance's world-to-node matrix (m0..m2) and
+    // the texture's atlas rectangle (r: u offset, v offset, u scale, v scale)
+    // where the lane has a texture
+    float n0x[PACKET_LANES], n0y[PACKET_LANES], n0z[PACKET_LANES];
+    float n1x[PACKET_LANES], n1y[PACKET_LANES], n1z[PACKET_LANES];
+    float n2x[PACKET_LANES], n2y[PACKET_LANES], n2z[PACKET_LANES];
+    float t0u[PACKET_LANES], t0v[PACKET_LANES], t1u[PACKET_LANES], t1v[PACKET_LANES];
+    float t2u[PACKET_LANES], t2v[PACKET_LANES];
+    float m0x[PACKET_LANES], m0y[PACKET_LANES], m0z[PACKET_LANES];
+    float m1x[PACKET_LANES], m1y[PACKET_LANES], m1z[PACKET_LANES];
+    float m2x[PACKET_LANES], m2y[PACKET_LANES], m2z[PACKET_LANES];
+    float rx[PACKET_LANES], ry[PACKET_LANES], rz[PACKET_LANES], rw[PACKET_LANES];
+    int textured[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        // A lane without a hit reads the records of triangle 0 and instance 0
+        // (both exist, since another lane hit) and writes the background
+        const int t = max(triangle[lane], 0);
+        __global const TriangleRecord* record = shading.triangles + t;
+        const float4 n0 = record->normals[0], n1 = record->normals[1], n2 = record->normals[2];
+        const float4 c0 = record->texcoords[0], c1 = record->texcoords[1], c2 = record->texcoords[2];
+        n0x[lane] = n0.x, n0y[lane] = n0.y, n0z[lane] = n0.z;
+        n1x[lane] = n1.x, n1y[lane] = n1.y, n1z[lane] = n1.z;
+        n2x[lane] = n2.x, n2y[lane] = n2.y, n2z[lane] = n2.z;
+        t0u[lane] = c0.x, t0v[lane] = c0.y, t1u[lane] = c1.x, t1v[lane] = c1.y, t2u[lane] = c2.x, t2v[lane] = c2.y;
+        __global const float4* toNode = shading.instances[max(instance[lane], 0)].worldToNode;
+        const float4 m0 = toNode[0], m1 = toNode[1], m2 = toNode[2];
+        m0x[lane] = m0.x, m0y[lane] = m0.y, m0z[lane] = m0.z;
+        m1x[lane] = m1.x, m1y[lane] = m1.y, m1z[lane] = m1.z;
+        m2x[lane] = m2.x, m2y[lane] = m2.y, m2z[lane] = m2.z;
+        const int textureId = as_int(c0.z);
+        textured[lane] = triangle[lane] >= 0 && textureId >= 0 && textureId < textureCount ? -1 : 0;
+        const float4 rectangle = textured[lane] ? shading.rectangles[textureId] : (float4)(0.0f);
+        rx[lane] = rectangle.x, ry[lane] = rectangle.y, rz[lane] = rectangle.z, rw[lane] = rectangle.w;
+    }
+    const LaneFloat u = hit->u, v = hit->v, w = 1.0f - hit->u - hit->v;
+
+    // Atlas texels: the coordinates wrap inside the texture's rectangle; the
+    // nearest texel, clamped to the atlas (filtered reads cost several times
+    // more on the CPU device)
+    const int2 atlasSize = shading.atlasSize;
+    const LaneInt texturedLanes = LOAD_LANES(textured) != 0;
+    const LaneFloat texU = u * LOAD_LANES(t0u) + v * LOAD_LANES(t1u) + w * LOAD_LANES(t2u);
+    const LaneFloat texV = u * LOAD_LANES(t0v) + v * LOAD_LANES(t1v) + w * LOAD_LANES(t2v);
+    const LaneFloat atlasU = (LOAD_LANES(rx) + (texU - floor(texU)) * LOAD_LANES(rz)) * (float)atlasSize.x;
+    const LaneFloat atlasV = (LOAD_LANES(ry) + (texV - floor(texV)) * LOAD_LANES(rw)) * (float)atlasSize.y;
+    int texelX[PACKET_LANES], texelY[PACKET_LANES];
+    STORE_LANES(select((LaneInt)(-1), clamp(CONVERT_LANE_INT(floor(atlasU)), 0, atlasSize.x - 1), texturedLanes),
+                texelX);
+    STORE_LANES(clamp(CONVERT_LANE_INT(floor(atlasV)), 0, atlasSize.y - 1), texelY);
+    // white for lanes without a texture
+    float ar[PACKET_LANES], ag[PACKET_LANES], ab[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        const float4 albedo = TexelFromTiles(shading.rectangles + textureCount, texelX[lane], texelY[lane]);
+        ar[lane] = albedo.x, ag[lane] = albedo.y, ab[lane] = albedo.z;
+    }
+
+    // The interpolated normal; the face normal where the record carries none
+    LaneFloat nx = u * LOAD_LANES(n0x) + v * LOAD_LANES(n1x) + w * LOAD_LANES(n2x);
+    LaneFloat ny = u * LOAD_LANES(n0y) + v * LOAD_LANES(n1y) + w * LOAD_LANES(n2y);
+    LaneFloat nz = u * LOAD_LANES(n0z) + v * LOAD_LANES(n1z) + w * LOAD_LANES(n2z);
+    const LaneInt withoutNormal = hitLanes & !(nx * nx + ny * ny + nz * nz > 1e-20f);
+    if (ANY_LANE(withoutNormal))
+    {
+        LaneFloat fx, fy, fz;
+        HitFaceNormals(hit, &fx, &fy, &fz);
+        nx = select(nx, fx, withoutNormal);
+        ny = select(ny, fy, withoutNormal);
+        nz = select(nz, fz, withoutNormal);
+    }
+    // carried to world space by the transpose of the instance's world-to-node
+    // matrix (the inverse transpose of its transformation); renormalised only
+    // where that changed its length, so that a unit normal under a rigid
+    // placement shades exactly as the single-level kinds shade it
+    LaneFloat wx = LOAD_LANES(m0x) * nx + LOAD_LANES(m0y) * ny + LOAD_LANES(m0z) * nz;
+    LaneFloat wy = LOAD_LANES(m1x) * nx + LOAD_LANES(m1y) * ny + LOAD_LANES(m1z) * nz;
+    LaneFloat wz = LOAD_LANES(m2x) * nx + LOAD_LANES(m2y) * ny + LOAD_LANES(m2z) * nz;
+    const LaneFloat length2 = wx * wx + wy * wy + wz * wz;
+    const LaneInt stretched = fabs(length2 - 1.0f) > 1e-6f;
+    const LaneFloat scale = select((LaneFloat)(1.0f), rsqrt(length2), stretched);
+    wx *= scale, wy *= scale, wz *= scale;
+
+    const LaneColour albedo = {LOAD_LANES(ar), LOAD_LANES(ag), LOAD_LANES(ab)};
+    const LaneColour colour = ShadeLanes(world, wx, wy, wz, albedo);
+    WriteLanes(pixels, pixelLanes, hitLanes, colour);
+}
