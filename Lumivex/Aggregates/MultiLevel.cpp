@@ -100,7 +100,7 @@ namespace LumivexCore
         queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, std::size_t(kInstanceCapacity) * sizeof(InstanceRecord),
                                  mInstances.get());
         WriteNodes(*mTopLevel, 0);
-        WriteWideNodes(queue, 0, BuildWideBVH(mTopLevel->GetNodes(), 0, mTopLevel->GetBounds()), true);
+        mDerivedRecords.Write(queue, *mTriangleTransforms, 0, 0, DerivedRecords::OfInstanceTree(*mTopLevel), true);
         WriteIndices(0, mIndexCount);
     }
 
@@ -153,37 +153,26 @@ namespace LumivexCore
         // Only the node trees' own runs are written here; the top-level
         // tree's wide nodes go with the tree, built after this.
         const TriangleTestRecords records = TakeTriangleTestRecords();
-        ReserveDerivedRecords(mContext, mIndexCount, mNodeCount);
+        mDerivedRecords.Reserve(*mContext, mTriangleTransforms, mTriangleCount, mIndexCount, mNodeCount);
         cl::CommandQueue& queue = mContext->GetQueue();
-        std::vector<TreeRecords> derived; // sources of queued writes
+        std::vector<DerivedRecords::TreeRecords> derived; // sources of queued writes
         derived.reserve(mNodeRegions.size());
         QueueDrain uploaded(queue);
         for (const NodeRegion& region : mNodeRegions)
         {
             if (!region.tree)
                 continue;
-            derived.push_back(DeriveTreeRecords(*region.tree, region, records, 0));
+            derived.push_back(DerivedRecords::OfTriangleTree(*region.tree, region.rootSlot, region.firstIndex, records, 0));
             WriteTreeRecords(queue, region, derived.back());
         }
         uploaded.Finish();
     }
 
-    MultiLevel::TreeRecords MultiLevel::DeriveTreeRecords(const BVH& tree, const NodeRegion& region,
-                                                          const TriangleTestRecords& triangles,
-                                                          int64_t firstTriangle) const
+    void MultiLevel::WriteTreeRecords(cl::CommandQueue& queue, const NodeRegion& region,
+                                      const DerivedRecords::TreeRecords& records)
     {
-        TreeRecords records;
-        records.entryTests =
-            GatherTriangleEntryTests(triangles.transforms.data(), triangles.corners.data(), firstTriangle,
-                                     mIndices.get() + region.firstIndex, tree.GetIndexCount() - region.firstIndex);
-        records.wideNodes = BuildWideBVH(tree.GetNodes(), region.rootSlot, tree.GetBounds());
-        return records;
-    }
-
-    void MultiLevel::WriteTreeRecords(cl::CommandQueue& queue, const NodeRegion& region, const TreeRecords& records)
-    {
-        WriteEntryTests(queue, region.firstIndex, records.entryTests, false);
-        WriteWideNodes(queue, std::size_t(region.rootSlot), records.wideNodes, false);
+        mDerivedRecords.Write(queue, *mTriangleTransforms, region.firstIndex, std::size_t(region.rootSlot), records,
+                              false);
     }
 
     std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath,
@@ -311,7 +300,8 @@ namespace LumivexCore
         const std::size_t offset = std::size_t(mScene->GetNodeFirstTriangle(int(j)) - run.firstTriangle);
         ComputeTriangleTransforms(triangles, count, run.triangles.transforms.data() + offset);
         ComputeTriangleCorners(triangles, count, run.triangles.corners.data() + offset);
-        rebuild.derived = DeriveTreeRecords(*rebuild.tree, region, run.triangles, run.firstTriangle);
+        rebuild.derived = DerivedRecords::OfTriangleTree(*rebuild.tree, region.rootSlot, region.firstIndex,
+                                                         run.triangles, run.firstTriangle);
         return rebuild;
     }
 
@@ -382,7 +372,7 @@ namespace LumivexCore
         // Instances and the top-level tree, over the boxes of the trees just
         // rebuilt: a Dynamic node's triangles may have left last frame's box.
         std::unique_ptr<BVH> topLevel = BuildTopLevel(rebuilds, false);
-        const std::vector<WideBVHNode> topLevelWide = BuildWideBVH(topLevel->GetNodes(), 0, topLevel->GetBounds());
+        const DerivedRecords::TreeRecords topLevelWide = DerivedRecords::OfInstanceTree(*topLevel);
 
         // Upload. The writes are queued without waiting and the queue is
         // drained once at the end: each blocking write costs a round trip to
@@ -418,7 +408,7 @@ namespace LumivexCore
         queue.enqueueWriteBuffer(mInstanceBuffer, CL_FALSE, 0,
                                  std::size_t(mBuiltInstanceCount) * sizeof(InstanceRecord), mInstances.get());
         WriteNodes(*mTopLevel, 0, false);
-        WriteWideNodes(queue, 0, topLevelWide, false);
+        mDerivedRecords.Write(queue, *mTriangleTransforms, 0, 0, topLevelWide, false);
         WriteIndices(0, mBuiltInstanceCount, false);
         uploaded.Finish();
     }

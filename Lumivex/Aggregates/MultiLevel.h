@@ -19,6 +19,7 @@
 // std::runtime_error; either leaves the device buffers as they were.
 
 #include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Aggregates/DerivedRecords.h"
 #include "Lumivex/Aggregates/InstanceRecord.h"
 #include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Graph/AABB.h"
@@ -93,13 +94,6 @@ namespace LumivexCore
         const int32_t* GetIndices() const { return mIndices.get(); }
 
     private:
-        // What the trace reads of one node tree besides its binary nodes.
-        struct TreeRecords
-        {
-            std::vector<TriangleEntryTest> entryTests; // from the region's first index entry on
-            std::vector<WideBVHNode> wideNodes;        // from the region's root slot on
-        };
-
         // Dynamic nodes with consecutive numbers: their triangles, index
         // entries and node slots follow one another, so that the run's
         // triangle test records and index entries go to the device in one
@@ -119,7 +113,7 @@ namespace LumivexCore
         {
             uint32_t node = 0;
             std::unique_ptr<BVH> tree;
-            TreeRecords derived;
+            DerivedRecords::TreeRecords derived;
         };
 
         // MultiLevel Private Methods
@@ -142,11 +136,9 @@ namespace LumivexCore
         void CheckTopLevel(const BVH& tree) const;
         // The entry tests and wide nodes of every node tree, at their entries and slots.
         void UploadDerivedRecords();
-        // Those of a tree in region, from the test records of the triangles from firstTriangle on.
-        TreeRecords DeriveTreeRecords(const BVH& tree, const NodeRegion& region, const TriangleTestRecords& triangles,
-                                      int64_t firstTriangle) const;
         // Without blocking: records must stay unchanged until the queue is drained.
-        void WriteTreeRecords(cl::CommandQueue& queue, const NodeRegion& region, const TreeRecords& records);
+        void WriteTreeRecords(cl::CommandQueue& queue, const NodeRegion& region,
+                              const DerivedRecords::TreeRecords& records);
         // Blocking unless told otherwise; a non-blocking write's source must
         // stay unchanged until the queue is drained.
         void WriteNodes(const BVH& tree, uint32_t firstSlot, bool blocking = true);
@@ -163,6 +155,7 @@ namespace LumivexCore
         cl::Buffer mNodeBuffer;                               // kNodeSlotCapacity FlatBVHNodes
         cl::Buffer mIndexBuffer;                              // kIndexCapacity int32
         cl::Buffer mInstanceBuffer;                           // kInstanceCapacity InstanceRecords
+        DerivedRecords mDerivedRecords;                       // every tree's, at its entries and slots
         Context* mContext;                                    // not owned
         uint32_t mBuiltNodeCount = 0;                         // scene nodes that existed at construction
         uint32_t mBuiltInstanceCount = 0;                     // instances that existed at construction
