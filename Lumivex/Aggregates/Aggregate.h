@@ -29,9 +29,11 @@ namespace LumivexCore
         // Per-frame update before tracing; nothing to do for a fixed hierarchy.
         virtual void Refresh();
 
-        // The transforms of all triangles, then their corners (and for the BVH
-        // kinds what DerivedRecords.h adds).
-        cl::Buffer& GetTriangleTransforms() { return *mTriangleTransforms; }
+        // Everything the kernels' triangle tests read, the first argument of
+        // every trace and query kernel: the transforms of all triangles, then
+        // their corners, then for the BVH kinds their derived records
+        // (DerivedRecords.h).
+        cl::Buffer& GetTriangleTestBuffer() { return *mTriangleTransforms; }
         int64_t GetTriangleCount() const { return mTriangleCount; }
         // The scene it was built over.
         Scene* GetScene() const { return mScene; }
@@ -59,7 +61,7 @@ namespace LumivexCore
         void WriteTriangleTestRecords(cl::CommandQueue& queue, int64_t firstTriangle,
                                       const TriangleTestRecords& records, bool blocking);
 
-        std::unique_ptr<cl::Buffer> mTriangleTransforms;
+        std::unique_ptr<cl::Buffer> mTriangleTransforms; // the triangle test buffer
         TriangleTestRecords mKeptRecords; // until taken; empty for the kinds that keep none
         int64_t mTriangleCount = 0;
         Scene* mScene = nullptr; // not owned

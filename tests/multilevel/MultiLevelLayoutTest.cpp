@@ -299,9 +299,9 @@ namespace MultiLevelTests
         std::vector<LumivexCore::TriangleTransform> transforms(count);
         std::vector<LumivexCore::TriangleCorners> corners(count);
         cl::CommandQueue& queue = TestContext().GetQueue();
-        queue.enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE, 0,
+        queue.enqueueReadBuffer(aggregate.GetTriangleTestBuffer(), CL_TRUE, 0,
                                 count * sizeof(LumivexCore::TriangleTransform), transforms.data());
-        queue.enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE,
+        queue.enqueueReadBuffer(aggregate.GetTriangleTestBuffer(), CL_TRUE,
                                 count * sizeof(LumivexCore::TriangleTransform),
                                 count * sizeof(LumivexCore::TriangleCorners), corners.data());
         for (size_t t = 0; t < count; ++t)
