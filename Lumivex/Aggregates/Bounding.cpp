@@ -1,7 +1,7 @@
 #include "Lumivex/Aggregates/Bounding.h"
 
 #include "Lumivex/Aggregates/TriangleBoxes.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
 namespace LumivexCore

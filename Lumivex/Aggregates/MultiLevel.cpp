@@ -7,7 +7,7 @@
 #include "Lumivex/Context/QueueDrain.h"
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "Lumivex/Lumivex.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/AggregateKinds.h"
 #include "Lumivex/Render/Renderer.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 
 #include <stdexcept>
 
