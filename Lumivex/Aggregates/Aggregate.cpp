@@ -5,20 +5,9 @@
 #include "Lumivex/Scene/Scene.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace LumivexCore
 {
-    TriangleTestRecords ComputeTriangleTestRecords(const TriangleRecord* triangles, size_t count)
-    {
-        TriangleTestRecords records;
-        records.transforms.resize(count);
-        records.corners.resize(count);
-        ComputeTriangleTransforms(triangles, count, records.transforms.data());
-        ComputeTriangleCorners(triangles, count, records.corners.data());
-        return records;
-    }
-
     Aggregate::Aggregate(Context* context, Scene* scene) : Aggregate(context, scene, KeepTriangleTestRecords{})
     {
         mKeptRecords = {}; // no kind above the base reads them
@@ -56,41 +45,6 @@ namespace LumivexCore
                                  count * sizeof(TriangleTransform), records.transforms.data());
         queue.enqueueWriteBuffer(*mTriangleTransforms, blocking ? CL_TRUE : CL_FALSE, cornersStart + first * sizeof(TriangleCorners),
                                  count * sizeof(TriangleCorners), records.corners.data());
-    }
-
-    void Aggregate::ReserveDerivedRecords(Context* context, size_t entryTests, size_t wideNodes)
-    {
-        const DerivedRecordsLayout layout = LayOutDerivedRecords(mTriangleCount, entryTests, wideNodes);
-        DerivedRecordsHeader header = {};
-        header.mEntryTestsStart = int32_t(layout.entryTests / sizeof(float4));
-        header.mWideNodesStart = int32_t(layout.wideNodes / sizeof(float4));
-        auto grown = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, layout.end);
-        cl::CommandQueue& queue = context->GetQueue();
-        const size_t records = size_t(mTriangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
-        queue.enqueueCopyBuffer(*mTriangleTransforms, *grown, 0, 0, records);
-        queue.enqueueWriteBuffer(*grown, CL_TRUE, layout.header, sizeof(header), &header);
-        mTriangleTransforms = std::move(grown);
-        mDerivedRecords = layout;
-    }
-
-    void Aggregate::WriteEntryTests(cl::CommandQueue& queue, size_t firstEntry,
-                                    const std::vector<TriangleEntryTest>& tests, bool blocking)
-    {
-        if (tests.empty())
-            return;
-        queue.enqueueWriteBuffer(*mTriangleTransforms, blocking ? CL_TRUE : CL_FALSE,
-                                 mDerivedRecords.entryTests + firstEntry * sizeof(TriangleEntryTest),
-                                 tests.size() * sizeof(TriangleEntryTest), tests.data());
-    }
-
-    void Aggregate::WriteWideNodes(cl::CommandQueue& queue, size_t firstNode, const std::vector<WideBVHNode>& nodes,
-                                   bool blocking)
-    {
-        if (nodes.empty())
-            return;
-        queue.enqueueWriteBuffer(*mTriangleTransforms, blocking ? CL_TRUE : CL_FALSE,
-                                 mDerivedRecords.wideNodes + firstNode * sizeof(WideBVHNode),
-                                 nodes.size() * sizeof(WideBVHNode), nodes.data());
     }
 
     Aggregate::~Aggregate() = default;

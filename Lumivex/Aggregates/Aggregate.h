@@ -7,28 +7,15 @@
 // hierarchy kinds derive from it and add their node and index buffers.
 // An aggregate owns neither the scene nor the context.
 
-#include "Lumivex/Aggregates/DerivedRecords.h"
-#include "Lumivex/Aggregates/TriangleCorners.h"
-#include "Lumivex/Aggregates/TriangleEntryTests.h"
-#include "Lumivex/Aggregates/TriangleTransform.h"
+#include "Lumivex/Aggregates/TriangleTestRecords.h"
 #include "Lumivex/Context/Context.h"
-#include "Lumivex/Graph/Trees/WideBVH.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace LumivexCore
 {
     class Scene;
-
-    // What the kernels' triangle test reads of a run of triangles.
-    struct TriangleTestRecords
-    {
-        std::vector<TriangleTransform> transforms;
-        std::vector<TriangleCorners> corners;
-    };
-    TriangleTestRecords ComputeTriangleTestRecords(const TriangleRecord* triangles, size_t count);
 
     class Aggregate
     {
@@ -42,9 +29,11 @@ namespace LumivexCore
         // Per-frame update before tracing; nothing to do for a fixed hierarchy.
         virtual void Refresh();
 
-        // The transforms of all triangles, then their corners (and for the BVH
-        // kinds their derived records).
-        cl::Buffer& GetTriangleTransforms() { return *mTriangleTransforms; }
+        // Everything the kernels' triangle tests read, the first argument of
+        // every trace and query kernel: the transforms of all triangles, then
+        // their corners, then for the BVH kinds their derived records
+        // (DerivedRecords.h).
+        cl::Buffer& GetTriangleTestBuffer() { return *mTriangleTransforms; }
         int64_t GetTriangleCount() const { return mTriangleCount; }
         // The scene it was built over.
         Scene* GetScene() const { return mScene; }
@@ -72,20 +61,8 @@ namespace LumivexCore
         void WriteTriangleTestRecords(cl::CommandQueue& queue, int64_t firstTriangle,
                                       const TriangleTestRecords& records, bool blocking);
 
-        // Grows the triangle buffer by room for derived records (DerivedRecords.h)
-        // of entryTests index entries and wideNodes wide nodes, keeping what it
-        // holds, and writes their header. Blocking.
-        void ReserveDerivedRecords(Context* context, size_t entryTests, size_t wideNodes);
-        // Write a run of those records from the given entry or wide node on;
-        // without blocking, the source must stay unchanged until the queue is drained.
-        void WriteEntryTests(cl::CommandQueue& queue, size_t firstEntry, const std::vector<TriangleEntryTest>& tests,
-                             bool blocking);
-        void WriteWideNodes(cl::CommandQueue& queue, size_t firstNode, const std::vector<WideBVHNode>& nodes,
-                            bool blocking);
-
-        std::unique_ptr<cl::Buffer> mTriangleTransforms;
-        DerivedRecordsLayout mDerivedRecords = {}; // where they are once reserved
-        TriangleTestRecords mKeptRecords;          // until taken; empty for the kinds that keep none
+        std::unique_ptr<cl::Buffer> mTriangleTransforms; // the triangle test buffer
+        TriangleTestRecords mKeptRecords; // until taken; empty for the kinds that keep none
         int64_t mTriangleCount = 0;
         Scene* mScene = nullptr; // not owned
     };

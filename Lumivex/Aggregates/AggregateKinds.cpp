@@ -4,8 +4,8 @@
 #include "Lumivex/Aggregates/Bounding.h"
 #include "Lumivex/Aggregates/MultiLevel.h"
 #include "Lumivex/Aggregates/Spatial.h"
-#include "Lumivex/Lumivex.h"
-#include "Lumivex/Render/Renderer.h"
+
+#include <iterator>
 
 namespace LumivexCore
 {
@@ -37,20 +37,45 @@ namespace LumivexCore
         {
             return static_cast<const Kind&>(aggregate).SetStructureArguments(kernel, first);
         }
+
+        // What each kind does, in the order of its row of names.
+        struct KindOperations
+        {
+            Lumivex::Aggregate::Type type;
+            decltype(AggregateKind::build) build;
+            decltype(AggregateKind::accepts) accepts;
+            decltype(AggregateKind::setStructureArguments) setStructureArguments;
+        };
+
+        constexpr KindOperations kOperations[] = {
+            {Lumivex::Aggregate::Naive, BuildNaive, AcceptsAny, SetStructureArguments<Aggregate>},
+            {Lumivex::Aggregate::Spatial, Build<Spatial>, Accepts<Spatial>, SetStructureArguments<Spatial>},
+            {Lumivex::Aggregate::Bounding, Build<Bounding>, Accepts<Bounding>, SetStructureArguments<Bounding>},
+            {Lumivex::Aggregate::MultiLevel, Build<MultiLevel>, Accepts<MultiLevel>,
+             SetStructureArguments<MultiLevel>},
+        };
+
+        constexpr bool OperationsFollowTheNames()
+        {
+            if (std::size(kOperations) != std::size(kAggregateKindNames))
+                return false;
+            for (size_t k = 0; k < std::size(kOperations); ++k)
+                if (kOperations[k].type != kAggregateKindNames[k].type)
+                    return false;
+            return true;
+        }
+        static_assert(OperationsFollowTheNames(), "every kind has one row of operations, in the order of its names");
     }
 
     const std::vector<AggregateKind>& AggregateKinds()
     {
-        static const std::vector<AggregateKind> kinds = {
-            {Lumivex::Aggregate::Naive, "Naive", "TraceNaive", "QueryNaive", BuildNaive, AcceptsAny,
-             SetStructureArguments<Aggregate>, &Renderer::RenderNaive},
-            {Lumivex::Aggregate::Spatial, "Spatial", "TraceSpatial", "QuerySpatial", Build<Spatial>,
-             Accepts<Spatial>, SetStructureArguments<Spatial>, &Renderer::RenderSpatial},
-            {Lumivex::Aggregate::Bounding, "Bounding", "TraceBVH", "QueryBVH", Build<Bounding>, Accepts<Bounding>,
-             SetStructureArguments<Bounding>, &Renderer::RenderBounding},
-            {Lumivex::Aggregate::MultiLevel, "MultiLevel", "TraceMultiLevel", "QueryMultiLevel", Build<MultiLevel>,
-             Accepts<MultiLevel>, SetStructureArguments<MultiLevel>, &Renderer::RenderMultiLevel},
-        };
+        static const std::vector<AggregateKind> kinds = [] {
+            std::vector<AggregateKind> rows;
+            for (size_t k = 0; k < std::size(kOperations); ++k)
+                rows.push_back({kAggregateKindNames[k], kOperations[k].build, kOperations[k].accepts,
+                                kOperations[k].setStructureArguments});
+            return rows;
+        }();
         return kinds;
     }
 

@@ -1,11 +1,14 @@
 #pragma once
 
 // The table of aggregate kinds, one row per value of Lumivex::Aggregate::Type:
-// its name, its trace and query kernels in "Lumivex/Renderer.cl", how it is
-// built and how it is traced. The factory, the trace dispatch, the trace
-// program's kernel list and the ray queries all read it. A new kind is a row
-// in AggregateKinds.cpp, its aggregate class (whose SetStructureArguments
-// hands its buffers to both kernels), its Render<Kind>.cpp and its two kernels.
+// its names (AggregateKindNames.h), how it is built and how its kernels are
+// given its buffers. The factory, the trace dispatch, the trace program's
+// kernel list and the ray queries all read it. A new kind is a row of names,
+// a row of operations in AggregateKinds.cpp, its aggregate class (whose
+// SetStructureArguments hands its buffers to both kernels), its two kernels,
+// and its trace form in the renderer (Render/Renderer.h).
+
+#include "Lumivex/Aggregates/AggregateKindNames.h"
 
 #include <CL/opencl.hpp>
 
@@ -17,25 +20,16 @@ namespace LumivexCore
 {
     class Aggregate;
     class Context;
-    class RayGenerator;
-    class Renderer;
-    class RenderTarget;
     class Scene;
 
-    struct AggregateKind
+    struct AggregateKind : AggregateKindNames
     {
-        int type;                // the value of Lumivex::Aggregate::Type
-        const char* name;        // "Naive", "Spatial", ...
-        const char* traceKernel; // "Trace<Kind>"
-        const char* queryKernel; // "Query<Kind>"
         // Builds the kind over the scene; configPath is never null.
         Aggregate* (*build)(Context* context, Scene* scene, const std::string& configPath);
         // Whether an aggregate can be traced as this kind (is of its class).
         bool (*accepts)(const Aggregate& aggregate);
         // The class's SetStructureArguments, for an aggregate it accepts.
         cl_uint (*setStructureArguments)(const Aggregate& aggregate, cl::Kernel& kernel, cl_uint first);
-        // Sets the trace kernel's arguments and launches it (Render<Kind>.cpp).
-        void (Renderer::*render)(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
     };
 
     // Every kind, in the order of their type values; the trace program's

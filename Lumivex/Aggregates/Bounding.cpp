@@ -1,10 +1,7 @@
 #include "Lumivex/Aggregates/Bounding.h"
 
 #include "Lumivex/Aggregates/TriangleBoxes.h"
-#include "Lumivex/Aggregates/TriangleEntryTests.h"
-#include "Lumivex/Graph/Trees/WideBVH.h"
-#include "Lumivex/Graph/Trees/TreeDepth.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
 namespace LumivexCore
@@ -22,7 +19,11 @@ namespace LumivexCore
                                 "Bounding: the BVH built with \"" + configPath + "\"",
                                 "use a SAH or HLBVH split mode");
 
-        AppendDerivedRecords(context);
+        const DerivedRecords::TreeRecords derived =
+            DerivedRecords::OfTriangleTree(*mTree, 0, 0, TakeTriangleTestRecords(), 0);
+        mDerivedRecords.Reserve(*context, mTriangleTransforms, mTriangleCount, derived.entryTests.size(),
+                                derived.wideNodes.size());
+        mDerivedRecords.Write(context->GetQueue(), *mTriangleTransforms, 0, 0, derived, true);
 
         const size_t nodeBytes = mTree->GetNodeCount() * sizeof(FlatBVHNode);
         mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
@@ -31,17 +32,6 @@ namespace LumivexCore
         const size_t indexBytes = size_t(mTree->GetIndexCapacity()) * sizeof(int32_t);
         mIndexBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, indexBytes);
         context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0, indexBytes, mTree->GetIndices());
-    }
-
-    void Bounding::AppendDerivedRecords(Context* context)
-    {
-        const TriangleTestRecords records = TakeTriangleTestRecords();
-        const std::vector<TriangleEntryTest> tests = GatherTriangleEntryTests(
-            records.transforms.data(), records.corners.data(), 0, mTree->GetIndices(), mTree->GetIndexCount());
-        const std::vector<WideBVHNode> wide = BuildWideBVH(mTree->GetNodes(), 0, mTree->GetBounds());
-        ReserveDerivedRecords(context, tests.size(), wide.size());
-        WriteEntryTests(context->GetQueue(), 0, tests, false);
-        WriteWideNodes(context->GetQueue(), 0, wide, true);
     }
 
     Bounding::~Bounding() = default;

@@ -2,11 +2,11 @@
 
 // The Bounding kind: one BVH over every triangle of the scene, uploaded once
 // as FlatBVHNode records (root at slot 0) and an index list of triangle
-// numbers, traced by "TraceBVH". Its triangle buffer holds, after every
-// triangle's transform and corners, the tree's derived records (an entry test
-// per index entry and the wide nodes the trace walks; DerivedRecords.h).
+// numbers, traced by "TraceBVH" through the tree's derived records
+// (DerivedRecords.h).
 
 #include "Lumivex/Aggregates/Aggregate.h"
+#include "Lumivex/Aggregates/DerivedRecords.h"
 #include "Lumivex/Graph/Trees/BVH.h"
 
 #include <memory>
@@ -30,11 +30,8 @@ namespace LumivexCore
         cl::Buffer& GetIndexBuffer() { return *mIndexBuffer; }
 
     private:
-        // Grows the triangle buffer by what "TraceBVH" reads: the tree's entry
-        // tests and its wide nodes.
-        void AppendDerivedRecords(Context* context);
-
         std::unique_ptr<BVH> mTree;
+        DerivedRecords mDerivedRecords;
         std::unique_ptr<cl::Buffer> mNodeBuffer;
         std::unique_ptr<cl::Buffer> mIndexBuffer;
     };

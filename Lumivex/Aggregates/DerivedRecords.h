@@ -1,18 +1,39 @@
 #pragma once
 
-// Records the BVH kinds derive at upload for their trace kernels, stored in
-// the aggregate's triangle buffer after the transforms and corners: a header
-// on the next 64-byte boundary, then one TriangleEntryTest per index entry
-// (entry order), then the WideBVHNode records. The kernels find the header
-// from the triangle count (DERIVED_HEADER in Renderer.cl) and the rest from
-// it. Both record kinds start on 64-byte boundaries: one or two whole cache
-// lines each.
+// The records the BVH kinds (Bounding, MultiLevel) derive from their trees at
+// upload for the trace and query kernels: one TriangleEntryTest per index
+// entry, in entry order, and the WideBVHNode records the wide walk follows,
+// at the slots of the binary nodes they come from. DerivedRecords is their
+// one owner: it reserves their room, lays it out and writes each tree's
+// records at that tree's entries and slots.
+//
+// They ride in the aggregate's triangle buffer, after every triangle's
+// transform and corners: a header on the next 64-byte boundary, then the
+// entry tests, then the wide nodes. The kernels' argument lists are fixed by
+// the host interface and have no argument for them, so the kernels find the
+// header from the triangle count (DERIVED_HEADER in Renderer.cl) and the rest
+// from it. For the same reason the binary node buffer (mNodeBuffer,
+// FlatBVHNode records) is still built and uploaded: the fixed argument lists
+// and the host's records require it, although the wide walk does not read it.
+// Both record kinds start on 64-byte boundaries: one or two whole cache lines
+// each.
+
+#include "Lumivex/Aggregates/TriangleEntryTests.h"
+#include "Lumivex/Aggregates/TriangleTestRecords.h"
+#include "Lumivex/Graph/Trees/WideBVH.h"
+
+#include <CL/opencl.hpp>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace LumivexCore
 {
+    class BVH;
+    class Context;
+
     struct alignas(16) DerivedRecordsHeader
     {
         int32_t mEntryTestsStart; // float4 index of entry 0's test, counted from the buffer's start
@@ -33,4 +54,40 @@ namespace LumivexCore
         size_t end; // the buffer's size
     };
     DerivedRecordsLayout LayOutDerivedRecords(int64_t triangleCount, size_t entryTests, size_t wideNodes);
+
+    class DerivedRecords
+    {
+    public:
+        // What the trace reads of one tree besides its binary nodes.
+        struct TreeRecords
+        {
+            std::vector<TriangleEntryTest> entryTests; // from the tree's first index entry on
+            std::vector<WideBVHNode> wideNodes;        // from the tree's root slot on
+        };
+
+        // Those of a tree over triangles whose root is at rootSlot and whose
+        // entries start at firstIndex of its index array; the entries name
+        // triangles whose test records are triangles' from firstTriangle on.
+        static TreeRecords OfTriangleTree(const BVH& tree, int32_t rootSlot, uint32_t firstIndex,
+                                          const TriangleTestRecords& triangles, int64_t firstTriangle);
+        // Those of a tree over instances (root at slot 0): its wide nodes;
+        // its entries name no triangles, so they have no tests.
+        static TreeRecords OfInstanceTree(const BVH& tree);
+
+        // Grows the triangle buffer, which holds the transforms and corners of
+        // triangleCount triangles, by room for entryTests entry tests and
+        // wideNodes wide nodes, keeping what it holds, and writes the header.
+        // Blocking.
+        void Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
+                     size_t entryTests, size_t wideNodes);
+
+        // Writes a tree's records at its first index entry and its root slot,
+        // in the buffer Reserve grew. Without blocking, records must stay
+        // unchanged until the queue is drained.
+        void Write(cl::CommandQueue& queue, cl::Buffer& triangleBuffer, size_t firstIndex, size_t rootSlot,
+                   const TreeRecords& records, bool blocking) const;
+
+    private:
+        DerivedRecordsLayout mLayout = {}; // once reserved
+    };
 }

@@ -2,7 +2,7 @@
 
 #include "Lumivex/Aggregates/TriangleBoxes.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/AggregateKinds.h"
 #include "Lumivex/Render/Renderer.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 
 #include <stdexcept>
 
@@ -39,7 +39,7 @@ namespace LumivexCore
         const cl_int raysCount = cl_int(count);
         const cl_int stopAtFirst = anyHit ? 1 : 0;
         cl::Kernel& kernel = Renderer::QueryKernel(kind);
-        kernel.setArg(0, aggregate->GetTriangleTransforms());
+        kernel.setArg(0, aggregate->GetTriangleTestBuffer());
         kernel.setArg(1, mRays);
         kernel.setArg(2, mHits);
         cl_uint next = kind.setStructureArguments(*aggregate, kernel, 3);

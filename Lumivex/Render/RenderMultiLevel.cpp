@@ -27,7 +27,7 @@ namespace LumivexCore
         const cl_int2 dimensions = {{width, height}};
 
         cl::Kernel& kernel = TraceKernel(Lumivex::Aggregate::MultiLevel);
-        kernel.setArg(0, multiLevel.GetTriangleTransforms());
+        kernel.setArg(0, multiLevel.GetTriangleTestBuffer());
         kernel.setArg(1, rays->GetRayBuffer());
         kernel.setArg(2, target->GetPixelBuffer());
         cl_uint next = multiLevel.SetStructureArguments(kernel, 3);

@@ -3,7 +3,7 @@
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 
 namespace LumivexCore
 {
@@ -14,7 +14,7 @@ namespace LumivexCore
         const cl_int trisCount = cl_int(aggregate->GetTriangleCount());
 
         cl::Kernel& kernel = TraceKernel(Lumivex::Aggregate::Naive);
-        kernel.setArg(0, aggregate->GetTriangleTransforms());
+        kernel.setArg(0, aggregate->GetTriangleTestBuffer());
         kernel.setArg(1, rays->GetRayBuffer());
         kernel.setArg(2, target->GetPixelBuffer());
         kernel.setArg(3, trisCount);

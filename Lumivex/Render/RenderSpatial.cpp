@@ -17,7 +17,7 @@ namespace LumivexCore
         const cl_int2 dimensions = {{width, height}};
 
         cl::Kernel& kernel = TraceKernel(Lumivex::Aggregate::Spatial);
-        kernel.setArg(0, aggregate->GetTriangleTransforms());
+        kernel.setArg(0, aggregate->GetTriangleTestBuffer());
         kernel.setArg(1, rays->GetRayBuffer());
         kernel.setArg(2, target->GetPixelBuffer());
         cl_uint next = AggregateAs<Spatial>(*aggregate, "Renderer::RenderSpatial").SetStructureArguments(kernel, 3);

@@ -5,7 +5,7 @@
 #include "Lumivex/Context/KernelProgram.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 
 #include <stdexcept>
 #include <string>

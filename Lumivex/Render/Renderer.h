@@ -2,9 +2,10 @@
 
 // Trace dispatch: one form per aggregate kind, each in its own file
 // (Render<Kind>.cpp), each setting its kernel's arguments by index and
-// launching it. Render() picks the form from the table of kinds
-// (Aggregates/AggregateKinds.h). To add a kind: declare its form here, write
-// Render<Kind>.cpp, add its row to the table. The renderer owns the
+// launching it. Render() checks the kind in the table of kinds
+// (Aggregates/AggregateKinds.h) and picks its form from the forms in
+// RenderDispatch.cpp. To add a kind: declare its form here, write
+// Render<Kind>.cpp, add it to those forms. The renderer owns the
 // "Lumivex/Renderer.cl" program and its kernels (every kind's trace, then
 // every kind's ray query, in the table's order), built once per process,
 // and dumps the program binary to "renderer.cl_asm" when it builds them.

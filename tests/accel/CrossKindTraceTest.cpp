@@ -19,6 +19,7 @@
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
 #include "../support/CapturedStdout.h"
+#include "../support/TraceKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ namespace
     // text written to a temporary file). Add a row to compare another kind.
     struct KindCase
     {
-        const char* name;
+        std::string name;
         int type;
         const char* runtimeConfig; // shipped file name, or null
         std::string configText;    // used when runtimeConfig is null
@@ -65,18 +66,19 @@ namespace
         return AccelTest::BVHConfigText(mode, 4, 12);
     }
 
+    // Every hierarchy kind with its shipped configuration (MultiLevel over
+    // one identity instance of the whole scene), then the BVH in every split mode.
     const std::vector<KindCase>& Kinds()
     {
-        static const std::vector<KindCase> kinds = {
-            {"Spatial", Lumivex::Aggregate::Spatial, "Spatial.conf", ""},
-            {"Bounding", Lumivex::Aggregate::Bounding, "Bounding.conf", ""},
-            {"Bounding EQUAL_COUNTS", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("EQUAL_COUNTS")},
-            {"Bounding MIDDLE", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("MIDDLE")},
-            {"Bounding SAH", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("SAH")},
-            {"Bounding SPLIT_SAH", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("SPLIT_SAH")},
-            {"Bounding HLBVH", Lumivex::Aggregate::Bounding, nullptr, BVHConfig("HLBVH")},
-            {"MultiLevel", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf", ""}, // one identity instance of the whole scene
-        };
+        static const std::vector<KindCase> kinds = [] {
+            std::vector<KindCase> rows;
+            for (const TestSupport::TraceKind& kind : TestSupport::HierarchyKinds())
+                rows.push_back({kind.name, kind.type, kind.config, ""});
+            for (const char* mode : {"EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH", "HLBVH"})
+                rows.push_back(
+                    {std::string("Bounding ") + mode, Lumivex::Aggregate::Bounding, nullptr, BVHConfig(mode)});
+            return rows;
+        }();
         return kinds;
     }
 
@@ -440,7 +442,7 @@ TEST(CrossKindTrace, ClosedMeshIsWatertightAlongSharedEdgesAndVertices)
         TraceScenePipeline pipeline(sphere, Size{256, 200}, aimAtSeams);
         // A miss shows what every pixel of an empty scene shows
         const float4 background = EmptyImage(sphere).pixels.front();
-        auto expectNoMiss = [&](const char* name, int type, const std::string& path) {
+        auto expectNoMiss = [&](const std::string& name, int type, const std::string& path) {
             SCOPED_TRACE(name);
             const Image image = pipeline.Render(type, path);
             int misses = 0;
@@ -539,9 +541,11 @@ TEST_P(TreeTooDeep, IsRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     CrossKindTrace, TreeTooDeep,
-    testing::Values(DeepTreeCase{"Bounding", 2, AccelTest::BVHConfigText("MIDDLE", 1), false},
-                    DeepTreeCase{"MultiLevel", 3, AccelTest::BVHConfigText("MIDDLE", 1), false},
-                    DeepTreeCase{"Spatial", 1,
+    testing::Values(DeepTreeCase{"Bounding", Lumivex::Aggregate::Bounding, AccelTest::BVHConfigText("MIDDLE", 1),
+                                 false},
+                    DeepTreeCase{"MultiLevel", Lumivex::Aggregate::MultiLevel, AccelTest::BVHConfigText("MIDDLE", 1),
+                                 false},
+                    DeepTreeCase{"Spatial", Lumivex::Aggregate::Spatial,
                                  "KDTree\n{\n    MaxPrimsInNode = 1\n    MaxRecursionDepth = 200\n    SAH\n    {\n"
                                  "        TraversalCost = 1\n        IntersectCost = 20\n        EmptyBonus = 0.5\n"
                                  "    }\n}\n",

@@ -8,6 +8,7 @@
 
 #include "Lumivex/Lumivex.h"
 #include "../support/CapturedStdout.h"
+#include "../support/TraceKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -66,15 +67,7 @@ namespace
         }
     };
 
-    struct Kind
-    {
-        const char* name;
-        Lumivex::Aggregate::Type type;
-        const char* config;
-    };
-    const Kind kKinds[] = {{"Spatial", Lumivex::Aggregate::Spatial, "Spatial.conf"},
-                           {"Bounding", Lumivex::Aggregate::Bounding, "Bounding.conf"},
-                           {"MultiLevel", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf"}};
+    using TestSupport::TraceKind;
 
     std::vector<Lumivex::Hit> Intersect(Lumivex::Aggregate& aggregate, const std::vector<Lumivex::Ray>& rays)
     {
@@ -118,7 +111,7 @@ TEST(RayQuery, AHitNamesItsPointTriangleAndNode)
     std::vector<Lumivex::Ray> rays;
     for (const Case& c : cases)
         rays.push_back(c.ray);
-    for (const Kind& kind : {Kind{"Naive", Lumivex::Aggregate::Naive, ""}, kKinds[0], kKinds[1], kKinds[2]})
+    for (const TraceKind& kind : TestSupport::TraceKinds())
     {
         auto aggregate = library.Build(kind.type, kind.config);
         const std::vector<Lumivex::Hit> hits = Intersect(*aggregate, rays);
@@ -176,7 +169,7 @@ TEST(RayQuery, EveryKindFindsNaivesHitsAndOcclusionAgrees)
     ASSERT_LT(hits, int(rays.size()) * 9 / 10) << "some rays must miss";
 
     Lumivex::RayQuery query;
-    for (const Kind& kind : {Kind{"Naive", Lumivex::Aggregate::Naive, ""}, kKinds[0], kKinds[1], kKinds[2]})
+    for (const TraceKind& kind : TestSupport::TraceKinds())
     {
         SCOPED_TRACE(kind.name);
         auto aggregate = library.Build(kind.type, kind.config);

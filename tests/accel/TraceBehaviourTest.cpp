@@ -18,6 +18,7 @@
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
 #include "../support/CapturedStdout.h"
+#include "../support/TraceKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,8 @@ namespace
 {
     using namespace LumivexCore;
 
-    struct Kind
-    {
-        const char* name;
-        int type;
-        const char* config; // shipped file of the run-time directory
-    };
-    const Kind kKinds[] = {{"Naive", Lumivex::Aggregate::Naive, ""},
-                           {"Spatial", Lumivex::Aggregate::Spatial, "Spatial.conf"},
-                           {"Bounding", Lumivex::Aggregate::Bounding, "Bounding.conf"},
-                           {"MultiLevel", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf"}};
+    using Kind = TestSupport::TraceKind; // built with its shipped file of the run-time directory
+    const std::vector<Kind> kKinds = TestSupport::TraceKinds();
 
     struct Camera
     {
@@ -219,7 +212,7 @@ TEST(TraceBehaviour, AxisParallelRaysMatchNaive)
         Triangle({0.6f, 0.3f, 1.2f, 1}, {0.95f, 0.3f, 1.2f, 1}, {0.6f, 0.7f, 1.2f, 1}),
         Triangle({-2.1f, -0.2f, 0.0f, 1}, {-0.7f, -0.15f, 0.0f, 1}, {-1.4f, 0.9f, 0.0f, 1})};
     const Camera camera{{0, 0, 5, 1}, {0, 0, 0, 1}, 41, 41};
-    const Picture naive = Trace(kKinds[0], triangles, camera);
+    const Picture naive = Trace(TestSupport::TraceKindOf(Lumivex::Aggregate::Naive), triangles, camera);
     const float4& axis = naive.rays[naive.rays.size() / 2].direction;
     ASSERT_TRUE(axis.x == 0.0f && axis.y == 0.0f) << "the centre ray must run along the axis";
     ExpectColour(naive.Centre(), Shade({0, 0, 1}, {0, 0, -1}), 1e-4);
@@ -251,7 +244,7 @@ TEST(TraceBehaviour, VertexNormalsAreInterpolatedAcrossTheTriangle)
     };
     const std::vector<TriangleRecord> quad = {cornerTriangle(0, 1, 2), cornerTriangle(0, 2, 3)};
     const Camera camera{{0, 0, 3, 1}, {0, 0, 0, 1}, 41, 41};
-    const Picture picture = Trace(kKinds[3], quad, camera);
+    const Picture picture = Trace(TestSupport::TraceKindOf(Lumivex::Aggregate::MultiLevel), quad, camera);
 
     int checked = 0;
     for (int y = 1; y < camera.height; y += 3)
@@ -314,10 +307,10 @@ TEST(TraceKinds, AnAggregateTracedAsAnotherKindIsRefused)
     const RayRecord ray{{0, 0, 2, 0}, {0, 0, -1, 1000}, {}, {}};
     QueryHitRecord hit{};
 
-    for (int type : {Lumivex::Aggregate::Spatial, Lumivex::Aggregate::Bounding, Lumivex::Aggregate::MultiLevel})
+    for (const Kind& kind : TestSupport::HierarchyKinds())
     {
-        EXPECT_THROW(renderer.Render(type, &scene, naive.get(), &rays, &target), std::logic_error) << type;
-        EXPECT_THROW(query.Trace(type, naive.get(), &ray, &hit, 1, false), std::logic_error) << type;
+        EXPECT_THROW(renderer.Render(kind.type, &scene, naive.get(), &rays, &target), std::logic_error) << kind.name;
+        EXPECT_THROW(query.Trace(kind.type, naive.get(), &ray, &hit, 1, false), std::logic_error) << kind.name;
     }
     try
     {

@@ -133,12 +133,12 @@ TEST_F(AggregateTest, BaseConstructionPrintsCountsAndUploadsOneRecordPerTriangle
     Aggregate aggregate(context, scene.get());
     EXPECT_EQ(console.End(), "10 30\n");
     EXPECT_EQ(aggregate.GetTriangleCount(), 10);
-    ASSERT_EQ(aggregate.GetTriangleTransforms().getInfo<CL_MEM_SIZE>(), 960u);
+    ASSERT_EQ(aggregate.GetTriangleTestBuffer().getInfo<CL_MEM_SIZE>(), 960u);
 
     std::vector<TriangleTransform> device(10);
     std::vector<TriangleCorners> deviceCorners(10);
-    context->GetQueue().enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE, 0, 480, device.data());
-    context->GetQueue().enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE, 480, 480, deviceCorners.data());
+    context->GetQueue().enqueueReadBuffer(aggregate.GetTriangleTestBuffer(), CL_TRUE, 0, 480, device.data());
+    context->GetQueue().enqueueReadBuffer(aggregate.GetTriangleTestBuffer(), CL_TRUE, 480, 480, deviceCorners.data());
     std::vector<TriangleTransform> host(10);
     ComputeTriangleTransforms(scene->GetNodeTriangles(-1), 10, host.data());
     std::vector<TriangleCorners> hostCorners(10);

@@ -89,7 +89,8 @@ namespace MultiLevelTests
         EXPECT_EQ(aggregate.GetNodeRegion(0).firstIndex, 16000u);
         EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, int32_t(16000 + factor * firstNodes));
         EXPECT_EQ(aggregate.GetNodeRegion(1).firstIndex, 16000u + factor * 10);
-        EXPECT_EQ(aggregate.GetNodeRegion(0).indexCount, int32_t(factor * 10));
+        EXPECT_EQ(aggregate.GetNodeRegion(0).reservedEntries, factor * 10);
+        EXPECT_EQ(aggregate.GetNodeRegion(0).usedEntries, 10u);
         EXPECT_EQ(aggregate.GetIndexCount(), 16000u + factor * 10 + 20);
         EXPECT_EQ(aggregate.GetNodeCount(),
                   16000u + factor * firstNodes + uint32_t(aggregate.GetBottomLevel(1)->GetNodeCount()));
@@ -127,7 +128,8 @@ namespace MultiLevelTests
         {
             host.SetTriangles(0, Row(10, 5.0f));
             aggregate.Refresh();
-            EXPECT_EQ(aggregate.GetNodeRegion(0).indexCount, 10);
+            EXPECT_EQ(aggregate.GetNodeRegion(0).usedEntries, 10u);
+            EXPECT_EQ(aggregate.GetNodeRegion(0).reservedEntries, 20u) << "a rebuild keeps its region";
             EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, int32_t(16000 + 2 * firstNodes)) << "regions never move";
             EXPECT_EQ(aggregate.GetNodeRegion(1).firstIndex, 16020u);
             ExpectEntriesAreNodeTriangles(aggregate, host, 0);
@@ -246,7 +248,7 @@ namespace MultiLevelTests
         host.AddInstance(row);
         MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
         EXPECT_EQ(aggregate.GetNodeRegion(0).rootSlot, -1);
-        EXPECT_EQ(aggregate.GetNodeRegion(0).indexCount, 0);
+        EXPECT_EQ(aggregate.GetNodeRegion(0).reservedEntries, 0u);
         EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, 16000);
         EXPECT_EQ(aggregate.GetNodeRegion(1).firstIndex, 16000u);
         EXPECT_EQ(aggregate.GetInstance(0).mRootSlot, -1);
@@ -299,9 +301,9 @@ namespace MultiLevelTests
         std::vector<LumivexCore::TriangleTransform> transforms(count);
         std::vector<LumivexCore::TriangleCorners> corners(count);
         cl::CommandQueue& queue = TestContext().GetQueue();
-        queue.enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE, 0,
+        queue.enqueueReadBuffer(aggregate.GetTriangleTestBuffer(), CL_TRUE, 0,
                                 count * sizeof(LumivexCore::TriangleTransform), transforms.data());
-        queue.enqueueReadBuffer(aggregate.GetTriangleTransforms(), CL_TRUE,
+        queue.enqueueReadBuffer(aggregate.GetTriangleTestBuffer(), CL_TRUE,
                                 count * sizeof(LumivexCore::TriangleTransform),
                                 count * sizeof(LumivexCore::TriangleCorners), corners.data());
         for (size_t t = 0; t < count; ++t)

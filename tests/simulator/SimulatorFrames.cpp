@@ -8,6 +8,7 @@
 // nothing but background, so a trace that silently did no work is noticed.
 
 #include "Lumivex/Lumivex.h"
+#include "tests/support/TraceKinds.h"
 
 #include <CL/opencl.hpp>
 
@@ -118,17 +119,8 @@ int main()
             Lumivex::RayQuery query;
             rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, kSide, kSide, 0.1f, 100);
 
-            const struct
-            {
-                Lumivex::Aggregate::Type type;
-                const char* name;
-                const char* config;
-            } kinds[] = {{Lumivex::Aggregate::Naive, "Naive", nullptr},
-                         {Lumivex::Aggregate::Spatial, "Spatial", "Spatial.conf"},
-                         {Lumivex::Aggregate::Bounding, "Bounding", "Bounding.conf"},
-                         {Lumivex::Aggregate::MultiLevel, "MultiLevel", "MultiBVH.conf"}};
             int failures = 0;
-            for (const auto& kind : kinds)
+            for (const TestSupport::TraceKind& kind : TestSupport::TraceKinds())
             {
                 Lumivex::Aggregate aggregate(kind.type, &scene, kind.config);
                 target.Clear(0, 0, 0, 0);

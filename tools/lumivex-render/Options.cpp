@@ -1,11 +1,51 @@
 #include "Options.h"
 
+#include "Lumivex/Aggregates/AggregateKindNames.h"
+
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
-    const char* const kKindNames[] = {"naive", "spatial", "bounding", "multilevel"};
+    using LumivexCore::kAggregateKindNames;
+
+    // The library's names of the kinds, in lower case, by type value.
+    const std::vector<std::string>& KindNames()
+    {
+        static const std::vector<std::string> names = [] {
+            std::vector<std::string> lower;
+            for (const LumivexCore::AggregateKindNames& kind : kAggregateKindNames)
+            {
+                std::string name = kind.name;
+                for (char& c : name)
+                    c = char(std::tolower(static_cast<unsigned char>(c)));
+                lower.push_back(name);
+            }
+            return lower;
+        }();
+        return names;
+    }
+
+    // "a, b, c" or, with last, "a, b last c".
+    std::string ListOf(const std::vector<std::string>& items, const char* last = ", ")
+    {
+        std::string list;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+        return list;
+    }
+
+    std::vector<std::string> ShippedConfigs()
+    {
+        std::vector<std::string> configs;
+        for (const LumivexCore::AggregateKindNames& kind : kAggregateKindNames)
+            if (*kind.shippedConfig != '\0')
+                configs.push_back(kind.shippedConfig);
+        return configs;
+    }
 
     float ParseNumber(const std::string& option, const std::string& text)
     {
@@ -44,7 +84,8 @@ namespace
 
 const char* Usage()
 {
-    return "Usage: lumivex-render [MODEL] [options]\n"
+    static const std::string usage =
+           "Usage: lumivex-render [MODEL] [options]\n"
            "\n"
            "Loads a model (any format Assimp reads; without one, a small built-in scene), builds\n"
            "the chosen acceleration structure, traces it on the OpenCL CPU device and writes a PNG.\n"
@@ -52,8 +93,9 @@ const char* Usage()
            "configuration files in the working directory win, else the installed or built-in ones\n"
            "serve.\n"
            "\n"
-           "  --kind KIND      naive, spatial, bounding or multilevel (default: multilevel, textured)\n"
-           "  --config PATH    build configuration (default: Spatial.conf, Bounding.conf, MultiBVH.conf)\n"
+           "  --kind KIND      " + ListOf(KindNames(), " or ") + " (default: " +
+           KindName(Options().kind) + ", textured)\n"
+           "  --config PATH    build configuration (default: " + ListOf(ShippedConfigs()) + ")\n"
            "  --eye X,Y,Z      camera position (default: in front of the model, framing it)\n"
            "  --target X,Y,Z   point looked at (default: the model's centre)\n"
            "  --up X,Y,Z       up direction (default: 0,1,0)\n"
@@ -64,15 +106,12 @@ const char* Usage()
            "  --help           show this text\n"
            "\n"
            "Example: lumivex-render ../shared/scenes/sponza/sponza.obj --eye -15,2.5,0 --target 5,4.5,0\n";
+    return usage.c_str();
 }
 
-const char* KindName(int kind) { return kKindNames[kind]; }
+const char* KindName(int kind) { return KindNames()[std::size_t(kind)].c_str(); }
 
-const char* DefaultConfig(int kind)
-{
-    const char* const configs[] = {"", "Spatial.conf", "Bounding.conf", "MultiBVH.conf"};
-    return configs[kind];
-}
+const char* DefaultConfig(int kind) { return kAggregateKindNames[kind].shippedConfig; }
 
 Options ParseOptions(int argc, char** argv)
 {
@@ -93,11 +132,11 @@ Options ParseOptions(int argc, char** argv)
         {
             const std::string kind = value();
             options.kind = -1;
-            for (int k = 0; k < 4; ++k)
-                if (kind == kKindNames[k])
-                    options.kind = k;
+            for (std::size_t k = 0; k < std::size(kAggregateKindNames); ++k)
+                if (kind == KindNames()[k])
+                    options.kind = kAggregateKindNames[k].type;
             if (options.kind < 0)
-                throw std::invalid_argument("--kind: '" + kind + "' is none of naive, spatial, bounding, multilevel");
+                throw std::invalid_argument("--kind: '" + kind + "' is none of " + ListOf(KindNames()));
         }
         else if (argument == "--config")
             options.config = value();

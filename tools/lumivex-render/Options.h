@@ -2,6 +2,8 @@
 
 // Command line of lumivex-render.
 
+#include "Lumivex/Lumivex.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -9,7 +11,7 @@
 struct Options
 {
     std::string model;                  // any file Assimp reads; empty: the built-in demo scene
-    int kind = 3;                       // Lumivex::Aggregate::Type
+    int kind = Lumivex::Aggregate::MultiLevel; // Lumivex::Aggregate::Type
     std::string config;                 // empty: the kind's shipped file
     std::optional<std::array<float, 3>> eye, target;  // unset: framed from the model's bounds
     std::array<float, 3> up{0.0f, 1.0f, 0.0f};
@@ -26,7 +28,7 @@ Options ParseOptions(int argc, char** argv);
 
 const char* Usage();
 
-// "naive", "spatial", "bounding", "multilevel" for the kind values 0 to 3.
+// The library's name of a kind, in lower case ("naive", "spatial", ...).
 const char* KindName(int kind);
 // The configuration file shipped for a kind ("" for naive).
 const char* DefaultConfig(int kind);

@@ -21,8 +21,9 @@
 namespace LumivexCore
 {
     // Device record of one BVH node, 64 bytes. A node's own box lives in its
-    // parent; the root's box is not stored. The kernels in Lumivex/Renderer.cl
-    // mirror this layout.
+    // parent; the root's box is not stored. The trace kernels walk the wide
+    // nodes derived from these (WideBVH.h), not these records; why they are
+    // uploaded all the same is told in Aggregates/DerivedRecords.h.
     struct alignas(16) FlatBVHNode
     {
         float4 mChild0XY;   // interior: (min.x, max.x, min.y, max.y) of the first child's box; leaf: unused (0)
@@ -39,7 +40,7 @@ namespace LumivexCore
     static_assert(offsetof(FlatBVHNode, mChild0XY) == 0 && offsetof(FlatBVHNode, mChild1XY) == 16 &&
                       offsetof(FlatBVHNode, mChildrenZ) == 32 && offsetof(FlatBVHNode, mOffset) == 48 &&
                       offsetof(FlatBVHNode, mCount) == 52 && offsetof(FlatBVHNode, mAxis) == 56,
-                  "FlatBVHNode field offsets are fixed by the kernels");
+                  "FlatBVHNode field offsets are those of the device record");
 
     class BVH
     {
