@@ -11,8 +11,8 @@
 // transform and corners: a header on the next 64-byte boundary, then the
 // entry tests, then the wide nodes. The kernels' argument lists are fixed by
 // the host interface and have no argument for them, so the kernels find the
-// header from the triangle count (DERIVED_HEADER in Renderer.cl) and the rest
-// from it. For the same reason the binary node buffer (mNodeBuffer,
+// header from the triangle count (DerivedHeaderIndex in
+// Lumivex/Kernels/Records.cl) and the rest from it. For the same reason the binary node buffer (mNodeBuffer,
 // FlatBVHNode records) is still built and uploaded: the fixed argument lists
 // and the host's records require it, although the wide walk does not read it.
 // Both record kinds start on 64-byte boundaries: one or two whole cache lines
@@ -43,7 +43,7 @@ namespace LumivexCore
     static_assert(sizeof(DerivedRecordsHeader) == 64, "DerivedRecordsHeader is one 64-byte device record");
     static_assert(offsetof(DerivedRecordsHeader, mEntryTestsStart) == 0 &&
                       offsetof(DerivedRecordsHeader, mWideNodesStart) == 4,
-                  "DerivedRecordsHeader fields are read by index in Renderer.cl");
+                  "DerivedRecordsHeader fields are mirrored in Lumivex/Kernels/Records.cl");
 
     // Byte offsets in the triangle buffer of an aggregate of triangleCount triangles.
     struct DerivedRecordsLayout

@@ -1,7 +1,7 @@
 #pragma once
 
 // TriangleCorners: the device record of one triangle for the trace kernels'
-// edge test (Lumivex/Renderer.cl, IntersectTriangle). The aggregate's triangle
+// edge test (Lumivex/Kernels/Triangles.cl, IntersectTriangleRecord). The aggregate's triangle
 // buffer holds every TriangleTransform first, then one TriangleCorners per
 // triangle in the same order: the corners of triangle t start at float4
 // 3 * (triangle count + t).
@@ -28,7 +28,7 @@ namespace LumivexCore
         float4 corners[3]; // xyz: a position; w: its corner number in the triangle
     };
     static_assert(sizeof(TriangleCorners) == 48, "TriangleCorners is 48 bytes on the device");
-    static_assert(offsetof(TriangleCorners, corners) == 0, "TriangleCorners are read by index in Renderer.cl");
+    static_assert(offsetof(TriangleCorners, corners) == 0, "TriangleCorners are mirrored in Lumivex/Kernels/Records.cl");
 
     TriangleCorners ComputeTriangleCorners(const float4& p0, const float4& p1, const float4& p2);
 

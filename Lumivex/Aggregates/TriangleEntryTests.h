@@ -1,7 +1,7 @@
 #pragma once
 
 // TriangleEntryTest: what the BVH kernels' leaf test reads of one index entry
-// (Lumivex/Renderer.cl, IntersectEntryTests): the triangle's plane row (row2
+// (Lumivex/Kernels/Triangles.cl, IntersectLeafEntries): the triangle's plane row (row2
 // of its TriangleTransform) and its TriangleCorners, one cache line, stored
 // in entry order among the aggregate's derived records (DerivedRecords.h). A
 // leaf's triangles then lie side by side in memory instead of wherever the
@@ -25,7 +25,7 @@ namespace LumivexCore
     };
     static_assert(sizeof(TriangleEntryTest) == 64, "TriangleEntryTest is one 64-byte device record");
     static_assert(offsetof(TriangleEntryTest, plane) == 0 && offsetof(TriangleEntryTest, corners) == 16,
-                  "TriangleEntryTest fields are read by index in Renderer.cl");
+                  "TriangleEntryTest fields are mirrored in Lumivex/Kernels/Records.cl");
 
     // One record per entry of indices[0 .. count), each naming a triangle
     // whose records are transforms[t - firstTriangle] and corners[t - firstTriangle].

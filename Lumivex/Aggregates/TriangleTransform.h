@@ -1,7 +1,7 @@
 #pragma once
 
 // TriangleTransform: the device record of one triangle for the trace kernels'
-// unit-triangle test (Lumivex/Renderer.cl, IntersectTriangles4). W = M^-1, where M
+// unit-triangle test (Lumivex/Kernels/Triangles.cl, IntersectTriangleRecord). W = M^-1, where M
 // has the columns e0 = p0 - p2, e1 = p1 - p2, n = e0 × e1 and the translation
 // p2: M maps the unit triangle (1,0,0), (0,1,0), (0,0,0) onto p0, p1, p2 and z
 // onto n. Only rows 0 to 2 of W are needed; row 2 comes first, its last element
@@ -23,7 +23,7 @@ namespace LumivexCore
     static_assert(sizeof(TriangleTransform) == 48, "TriangleTransform is 48 bytes on the device");
     static_assert(offsetof(TriangleTransform, row2) == 0 && offsetof(TriangleTransform, row0) == 16 &&
                       offsetof(TriangleTransform, row1) == 32,
-                  "TriangleTransform rows are read by index in Renderer.cl");
+                  "TriangleTransform rows are mirrored in Lumivex/Kernels/Records.cl");
 
     // No check for degenerate triangles: a singular M yields non-finite rows.
     TriangleTransform ComputeTriangleTransform(const float4& p0, const float4& p1, const float4& p2);

@@ -19,5 +19,5 @@ namespace LumivexCore
     };
     static_assert(sizeof(QueryHitRecord) == 32, "QueryHitRecord is two float4 on the device");
     static_assert(offsetof(QueryHitRecord, triangle) == 12 && offsetof(QueryHitRecord, instance) == 16,
-                  "QueryHitRecord is written by index in Renderer.cl");
+                  "QueryHitRecord is mirrored in Lumivex/Kernels/Records.cl");
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // One ray of the ray buffer as "Primary" (Lumivex/RayBuffer.cl) writes it and
-// the trace kernels (Lumivex/Renderer.cl, typedef Ray) read it: 64 bytes per
+// the trace kernels (Lumivex/Renderer.cl; both declare it in Lumivex/Kernels/Ray.cl) read it: 64 bytes per
 // pixel index y x width + x.
 
 #include "Lumivex/Math/Float4.h"
@@ -20,5 +20,5 @@ namespace LumivexCore
     static_assert(sizeof(RayRecord) == 64, "a ray is 64 bytes on the device");
     static_assert(offsetof(RayRecord, origin) == 0 && offsetof(RayRecord, direction) == 16 &&
                       offsetof(RayRecord, dDdx) == 32 && offsetof(RayRecord, dDdy) == 48,
-                  "RayRecord matches Ray in Lumivex/RayBuffer.cl and Lumivex/Renderer.cl");
+                  "RayRecord matches Ray in Lumivex/Kernels/Ray.cl");
 }

@@ -13,7 +13,7 @@ namespace LumivexCore
         int SuperTilesCovering(int texels) { return (texels + AtlasTiles::kSuperTileSide - 1) / AtlasTiles::kSuperTileSide; }
     }
 
-    // The same arithmetic as TexelFromTiles in Renderer.cl.
+    // The same arithmetic as TexelFromTiles in Lumivex/Kernels/Shading.cl.
     size_t AtlasTiles::IndexOf(int x, int y, int superTilesWide)
     {
         const size_t superTile = size_t(y >> 5) * size_t(superTilesWide) + size_t(x >> 5);

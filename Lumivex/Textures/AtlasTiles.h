@@ -31,7 +31,7 @@ namespace LumivexCore
         int32_t unused;
     };
     static_assert(sizeof(TexelTilesHeader) == 16, "TexelTilesHeader is one int4 on the device");
-    static_assert(offsetof(TexelTilesHeader, superTilesWide) == 8, "TexelTilesHeader is read by index in Renderer.cl");
+    static_assert(offsetof(TexelTilesHeader, superTilesWide) == 8, "TexelTilesHeader is mirrored in Lumivex/Kernels/Records.cl");
 
     class AtlasTiles
     {

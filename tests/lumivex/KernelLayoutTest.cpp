@@ -16,7 +16,7 @@
 #include "Lumivex/Graph/Trees/WideBVH.h"
 #include "Lumivex/Queries/QueryHitRecord.h"
 #include "Lumivex/Rays/RayRecord.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/TriangleRecord.h"
 #include "Lumivex/Textures/AtlasTiles.h"
 

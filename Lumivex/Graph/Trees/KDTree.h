@@ -21,7 +21,7 @@
 namespace LumivexCore
 {
     // Device record of one KD-tree node, 8 bytes. The child below the split is
-    // always the next slot. The kernels in Lumivex/Renderer.cl mirror this layout.
+    // always the next slot. Mirrored in Lumivex/Kernels/Records.cl.
     struct KDNode
     {
         union

@@ -17,7 +17,7 @@
 namespace LumivexCore
 {
     // Device record of one node, 128 bytes; child i in lane i of every field
-    // (mirrored by WIDE_NODE_FLOAT4S and TraverseWideBVH in Renderer.cl).
+    // (mirrored in Lumivex/Kernels/Records.cl, walked by Lumivex/Kernels/WideWalk.cl).
     struct alignas(16) WideBVHNode
     {
         float4 mMinX, mMaxX, mMinY, mMaxY, mMinZ, mMaxZ; // the children's boxes
