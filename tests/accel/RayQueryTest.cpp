@@ -197,7 +197,7 @@ TEST(RayQuery, EveryKindFindsNaivesHitsAndOcclusionAgrees)
 }
 
 // A ray in world space hits an instance where its last placement put it, and
-// passes where it stood before.
+// passes where it stood before; a hit names its instance, node and triangle.
 TEST(RayQuery, RaysMeetInstancesWhereRefreshPlacedThem)
 {
     QueryScene library({{MakeTriangle(-1, -1, 0, 1, -1, 0, -1, 1, 0), MakeTriangle(1, -1, 0, 1, 1, 0, -1, 1, 0)},
@@ -209,15 +209,32 @@ TEST(RayQuery, RaysMeetInstancesWhereRefreshPlacedThem)
     TestSupport::CapturedStdout quiet;
     aggregate->Refresh();
     quiet.End();
-    const std::vector<Lumivex::Ray> rays = {MakeRay(10.5f, 0.2f, 5, 0, 0, -1), MakeRay(0.5f, 0.2f, 5, 0, 0, -1),
-                                            MakeRay(20, 0, 5, 0, 0, -1)};
+    struct Case
+    {
+        const char* what;
+        Lumivex::Ray ray;
+        int instance, node, triangle; // -1: a miss
+        float distance;
+    } cases[] = {
+        {"the second quad where it moved", MakeRay(10.5f, 0.2f, 5, 0, 0, -1), 1, 1, 1, 8.0f},
+        {"the first quad stays; the second no longer stands there", MakeRay(0.5f, 0.2f, 5, 0, 0, -1), 0, 0, 1, 5.0f},
+        // The scene's triangle 0: a hit on it is no miss
+        {"the first triangle of the first quad", MakeRay(-0.5f, -0.2f, 5, 0, 0, -1), 0, 0, 0, 5.0f},
+        {"beside both quads", MakeRay(20, 0, 5, 0, 0, -1), -1, -1, -1, 0.0f},
+    };
+    std::vector<Lumivex::Ray> rays;
+    for (const Case& c : cases)
+        rays.push_back(c.ray);
     const std::vector<Lumivex::Hit> hits = Intersect(*aggregate, rays);
-    EXPECT_EQ(1, hits[0].instance);
-    EXPECT_EQ(1, hits[0].node);
-    EXPECT_NEAR(8.0f, hits[0].distance, 1e-4f);
-    EXPECT_EQ(0, hits[1].instance) << "the first quad stays; the second no longer stands there";
-    EXPECT_NEAR(5.0f, hits[1].distance, 1e-4f);
-    EXPECT_EQ(-1, hits[2].triangle);
+    for (size_t i = 0; i < rays.size(); ++i)
+    {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(cases[i].instance, hits[i].instance);
+        EXPECT_EQ(cases[i].node, hits[i].node);
+        EXPECT_EQ(cases[i].triangle, hits[i].triangle);
+        if (cases[i].triangle >= 0)
+            EXPECT_NEAR(cases[i].distance, hits[i].distance, 1e-4f);
+    }
 }
 
 TEST(RayQuery, BadArgumentsAreRefusedBeforeAnyTrace)

@@ -5,6 +5,7 @@
 #include "Lumivex/Aggregates/MultiLevel.h"
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "tests/multilevel/HostScene.h"
+#include "tests/multilevel/IndexReadBack.h"
 #include "tests/multilevel/TestGeometry.h"
 #include "tests/support/CapturedStdout.h"
 
@@ -38,14 +39,6 @@ namespace MultiLevelTests
         TestContext().GetQueue().enqueueReadBuffer(aggregate.GetNodeBuffer(), CL_TRUE, first * sizeof(FlatBVHNode),
                                                    count * sizeof(FlatBVHNode), nodes.data());
         return nodes;
-    }
-
-    std::vector<int32_t> ReadIndices(const MultiLevel& aggregate, uint32_t first, uint32_t count)
-    {
-        std::vector<int32_t> entries(count);
-        TestContext().GetQueue().enqueueReadBuffer(aggregate.GetIndexBuffer(), CL_TRUE, first * sizeof(int32_t),
-                                                   count * sizeof(int32_t), entries.data());
-        return entries;
     }
 
     // The entries of node i's region are exactly its scene triangle numbers.
