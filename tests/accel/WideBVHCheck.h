@@ -13,7 +13,7 @@
 #include "Lumivex/Aggregates/TriangleTransform.h"
 #include "Lumivex/Graph/AABB.h"
 #include "Lumivex/Graph/Trees/WideBVH.h"
-#include "Lumivex/Render/TraceLimits.h"
+#include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/TriangleRecord.h"
 
 #include <gtest/gtest.h>

@@ -55,14 +55,14 @@ namespace MultiLevelTests
         void ExpectEveryWideTreeValid(MultiLevel& aggregate, HostScene& host)
         {
             const AccelTest::DerivedRecordsOnDevice records =
-                AccelTest::ReadDerivedRecords(TestContext().GetQueue(), aggregate.GetTriangleTransforms(),
+                AccelTest::ReadDerivedRecords(TestContext().GetQueue(), aggregate.GetTriangleTestBuffer(),
                                               aggregate.GetTriangleCount(), aggregate.GetIndexCount(),
                                               aggregate.GetNodeCount());
             const std::vector<int32_t> entries = ReadIndices(aggregate, 0, aggregate.GetIndexCount());
             for (int node = 0; node < host.scene->GetNodeCount(); ++node)
             {
                 SCOPED_TRACE("node " + std::to_string(node));
-                const MultiLevel::NodeRegion& region = aggregate.GetNodeRegion(uint32_t(node));
+                const LumivexCore::NodeRegion& region = aggregate.GetNodeRegion(uint32_t(node));
                 const std::vector<TriangleRecord> triangles = NodeTriangles(host, node);
                 const int32_t firstEntry = int32_t(region.firstIndex);
                 const AccelTest::NamedEntries named = {entries.data(), firstEntry,
@@ -74,7 +74,7 @@ namespace MultiLevelTests
                 AccelTest::ExpectEntryTestsOfTheirTriangles(records.entryTests.data() + firstEntry, named, triangles);
             }
             SCOPED_TRACE("top level");
-            AccelTest::ExpectValidWideBVH({records.wideNodes.data(), 0, int32_t(MultiLevel::kTopLevelRegion)},
+            AccelTest::ExpectValidWideBVH({records.wideNodes.data(), 0, int32_t(LumivexCore::MultiLevelLayout::kTopLevelRegion)},
                                           {entries.data(), 0, host.scene->GetInstanceCount(), 0},
                                           InstanceWorldBoxes(host));
         }
