@@ -65,7 +65,7 @@ namespace Game
         }
         {
             PhaseTimer overlay(profile, Phase::Overlay);
-            presentation->DrawFrame(Hud(), camera->aspect, clock.iTime);
+            presentation->DrawFrame(Hud(), camera->aspect, match.clock.iTime);
 
             char title[255] = {};
             const double framesPerSecond = 1000000.0 / static_cast<double>(static_cast<float>(renderMicroseconds));
@@ -102,9 +102,9 @@ namespace Game
 
         // The whole frame, from the end of the last one: what the steps owe.
         frameMicroseconds = frameTimer.LapMicroseconds();
-        CarryFrameTime(clock, owed, frameMicroseconds);
+        CarryFrameTime(match.clock, owed, frameMicroseconds);
         if (!controls.paused) // a paused picture holds still
-            Fade(feedback, static_cast<float>(frameMicroseconds / 1000000.0));
+            Fade(match.feedback, static_cast<float>(frameMicroseconds / 1000000.0));
 
         const bool reportDue = profile.EndFrame();
         if (settings.profile && reportDue)
@@ -119,18 +119,14 @@ namespace Game
         const Engine::Vector4 eye = camera.eye;
         const Engine::Vector4 forward = camera.direction;
         owed = RunSimulationSteps(
-            controls.state, clock,
+            controls.state, match.clock,
             [&] {
                 profile.AddSteps(1);
                 StepOutcome outcome = SimulationStep(*world->scene, world->cast, eye, forward);
                 PrintStepEvents(outcome);
-                Tally(figures, outcome);
-                Record(feedback, outcome);
-                GameState before = controls.state;
-                ApplyStepOutcome(outcome, controls.state);
-                if (controls.state != before)
-                    std::cout << (controls.state == Won ? "Every demon is dead: you win." : "You died.") << " "
-                              << FiguresLine(figures) << ". Enter: menu, Escape: quit." << std::endl;
+                const std::string endLine = TakeStepOutcome(match, outcome, controls.state);
+                if (!endLine.empty())
+                    std::cout << endLine << std::endl;
             },
             controls.paused);
     }
@@ -138,10 +134,7 @@ namespace Game
     void Game::NewGame()
     {
         controls.newGameDue = false;
-        StartNewGame(*world);
-        figures = {};
-        feedback = {};
-        clock = {};
+        StartNewMatch(*world, match);
         std::cout << "Back to the menu: a new game is ready." << std::endl;
     }
 
@@ -171,9 +164,9 @@ namespace Game
         view.health = world->cast.player.health;
         for (const auto& enemy : world->cast.enemies)
             view.demonsLeft += enemy->health > 0.0f ? 1 : 0;
-        view.hurt = feedback.HurtStrength();
-        view.hit = feedback.HitStrength();
-        view.figures = figures;
+        view.hurt = match.feedback.HurtStrength();
+        view.hit = match.feedback.HitStrength();
+        view.figures = match.figures;
         return view;
     }
 

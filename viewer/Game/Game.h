@@ -16,7 +16,7 @@
 #include "Game/Loop/Controls.h"
 #include "Game/Loop/FixedStep.h"
 #include "Game/Loop/FrameProfile.h"
-#include "Game/Loop/Scoreboard.h"
+#include "Game/Loop/Match.h"
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Presentation.h"
 #include "Game/Startup/Settings.h"
@@ -62,10 +62,8 @@ namespace Game
         RenderList frameList;
 
         Controls controls;
-        SimulationClock clock;
+        Match match;
         FrameTimer frameTimer;
-        MatchFigures figures;
-        HitFeedback feedback;
         bool pointerCaptured = false;
         bool fullscreen = false;
         unsigned windowedWidth = StartWidth; // the size F11 returns to
