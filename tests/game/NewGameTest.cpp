@@ -200,27 +200,26 @@ TEST(NewGame, TheSecondGamesEndLineCountsOnlyThatGame)
         step(forward);
     };
     const Engine::Vector4 ahead{0, 0, -1, 0}; // the far wall, no demon near
+    // Looks ahead for `steps` steps, then the player dies: the console's end line.
+    auto playThenDie = [&](int steps) {
+        for (int i = 0; i < steps; ++i)
+            step(ahead);
+        DamagePlayer(game.Cast().player, game.Cast().player.health);
+        step(ahead);
+        EXPECT_EQ(Lost, state);
+        return endLine;
+    };
 
     // The first game: a shot that hurts the first demon, a second demon's
-    // death, four seconds, and the player's death.
+    // death, four seconds.
     shoot(GameTest::Towards(EyeOf(game), game.Enemy(0).Character()->Position()));
     game.Enemy(1).health = 0.0f;
-    for (int i = 0; i < 240; ++i)
-        step(ahead);
-    DamagePlayer(game.Cast().player, game.Cast().player.health);
-    step(ahead);
-    ASSERT_EQ(Lost, state);
-    ASSERT_EQ("You died. TIME 0:04   SHOTS 1   HITS 1   KILLS 1. Enter: menu, Escape: quit.", endLine);
+    ASSERT_EQ("You died. TIME 0:04   SHOTS 1   HITS 1   KILLS 1. Enter: menu, Escape: quit.", playThenDie(240));
 
-    // The second game: a shot at the wall, a second and a half, the player's death.
+    // The second game: a shot at the wall, a second and a half.
     StartNewMatch(game.world, match);
     EXPECT_EQ(0.0f, match.feedback.HitStrength()) << "the first game's hit marker is gone";
     state = Playing;
     shoot(ahead);
-    for (int i = 0; i < 90; ++i)
-        step(ahead);
-    DamagePlayer(game.Cast().player, game.Cast().player.health);
-    step(ahead);
-    ASSERT_EQ(Lost, state);
-    EXPECT_EQ("You died. TIME 0:01   SHOTS 1   HITS 0   KILLS 0. Enter: menu, Escape: quit.", endLine);
+    EXPECT_EQ("You died. TIME 0:01   SHOTS 1   HITS 0   KILLS 0. Enter: menu, Escape: quit.", playThenDie(90));
 }
