@@ -10,6 +10,7 @@
 
 #include "Engine/Cameras/PerspectiveCamera.h"
 #include "Game/Actors/Rules.h"
+#include "Game/Loop/AimReport.h"
 #include "Game/Game.h"
 #include "Game/Loop/Movement.h"
 #include "Game/ViewSize.h"
@@ -48,6 +49,8 @@ namespace Game
 
             FollowPlayer(world->cast.player, *camera);
         }
+        if (settings.reportAim)
+            ReportAim(*camera);
 
         {
             PhaseTimer refresh(profile, Phase::Refresh);
@@ -136,6 +139,21 @@ namespace Game
         controls.newGameDue = false;
         StartNewMatch(*world, match);
         std::cout << "Back to the menu: a new game is ready." << std::endl;
+    }
+
+    void Game::ReportAim(const Engine::PerspectiveCamera& camera)
+    {
+        // The eye and direction this frame's steps use, and so a click of
+        // this frame; out of play no shot is fired and nothing is said.
+        if (!Simulating(controls))
+        {
+            lastAimLine.clear();
+            return;
+        }
+        const std::string line = AimLine(world->cast, *world->scene->Physics(), camera.eye, camera.direction);
+        if (line != lastAimLine)
+            std::cout << line << std::endl;
+        lastAimLine = line;
     }
 
     void Game::UpdatePointer()

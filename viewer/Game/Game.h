@@ -43,6 +43,8 @@ namespace Game
         void ToggleFullscreen();
         void NewGame();
         void UpdatePointer();
+        // --report-aim: the aim line when it changed.
+        void ReportAim(const Engine::PerspectiveCamera& camera);
         HudView Hud() const;
         void Simulate(float& owed);
         void PrintStepEvents(const struct StepOutcome& outcome);
@@ -72,6 +74,7 @@ namespace Game
         int64_t frameMicroseconds = 0;
         FrameProfile profile;
         BridgeTimes bridgeTimes;
+        std::string lastAimLine; // --report-aim: the last line printed, empty out of play
         bool screenshotRequested = false;
         int screenshotNumber = 0;
         bool contextCreated = false;
