@@ -7,6 +7,7 @@
 
 #include "Engine/Cameras/PerspectiveCamera.h"
 #include "Game/Bridge/RenderList.h"
+#include "Game/Loop/AimReport.h"
 #include "GameWorld.h"
 #include "Physics/PhysicsWorld.h"
 
@@ -337,4 +338,31 @@ TEST(ActorRules, TheEyeRidesAboveThePlayerAndKeepsItsHeading)
     EXPECT_NEAR(camera.target.z, -50.8f, 1e-4f);
     EXPECT_EQ(camera.target.w, 1.0f);
     EXPECT_FALSE(camera.viewValid) << "the view follows the eye at the next gather";
+}
+
+// The aim line names the living demons a shot would hurt and says "gun ready"
+// exactly when a click is fired by the next step.
+TEST(ActorRules, TheAimLineNamesTheDemonsInReachAndWhenTheGunFires)
+{
+    GameWorld game;
+    const Engine::Vector4 eye = Eye(game);
+    const Engine::Vector4 down{0, -1, 0, 0};
+    auto aim = [&](const Engine::Vector4& forward) { return AimLine(game.Cast(), game.Physics(), eye, forward); };
+
+    EXPECT_EQ("Aim: Enemy03, gun cooling", aim(GameTest::Towards(eye, game.Enemy(2).Character()->Position())));
+    EXPECT_EQ("Aim: no demon, gun cooling", aim({0, 1, 0, 0})) << "the sky";
+    const float floor = GameTest::FloorBelow(game, 0, 0);
+    PlaceCharacter(*game.Enemy(0).Character(), {30, floor, 0, 1});
+    PlaceCharacter(*game.Enemy(1).Character(), {0, floor, -49, 1});
+    PlaceCharacter(*game.Enemy(3).Character(), {0, floor, 40, 1});
+    game.Enemy(3).health = 0.0f;
+    EXPECT_EQ("Aim: Enemy01 Enemy02, gun cooling", aim(down)) << "the dead one is not named";
+
+    Fire(game, eye, down);
+    int steps = 0;
+    for (; aim(down) != "Aim: Enemy01 Enemy02, gun ready" && steps < 60; ++steps)
+        PlayerFireStep(game.Cast(), game.Physics(), eye, down, dt);
+    EXPECT_EQ(29, steps) << "the 30th step after a shot is the first that fires again";
+    game.Cast().player.fireRequest = true;
+    EXPECT_TRUE(PlayerFireStep(game.Cast(), game.Physics(), eye, down, dt).fired);
 }

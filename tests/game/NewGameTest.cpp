@@ -1,12 +1,13 @@
 // A new game in the built world: after a win and after a loss, every field the
-// rules read is back where a fresh start puts it, and the next game plays out
-// like a fresh one.
+// rules read is back where a fresh start puts it, the next game plays out like
+// a fresh one, and its end line counts it alone.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "Game/Actors/NewGame.h"
+#include "Game/Loop/Match.h"
 #include "GameWorld.h"
 #include "Physics/PhysicsWorld.h"
 
@@ -178,4 +179,47 @@ TEST(NewGame, TheNextGamePlaysLikeAFreshOne)
         ExpectSameVector(fresh.Enemy(i).Character()->Position(), played.Enemy(i).Character()->Position(),
                          "body after 250 steps", 0.5f);
     }
+}
+
+// The end line of the second game counts that game alone: its time, shots,
+// hits and kills, none of the first game's.
+TEST(NewGame, TheSecondGamesEndLineCountsOnlyThatGame)
+{
+    GameWorld game;
+    CreateCamera(game.world, 640.0f / 480.0f);
+    Match match;
+    GameState state = Playing;
+    std::string endLine;
+    auto step = [&](const Engine::Vector4& forward) {
+        StepOutcome outcome = SimulationStep(game.Scene(), game.Cast(), EyeOf(game), forward);
+        endLine = TakeStepOutcome(match, outcome, state);
+    };
+    auto shoot = [&](const Engine::Vector4& forward) {
+        game.Cast().player.fireRequest = true;
+        game.Cast().player.cooldown = 0.0f;
+        step(forward);
+    };
+    const Engine::Vector4 ahead{0, 0, -1, 0}; // the far wall, no demon near
+    // Looks ahead for `steps` steps, then the player dies: the console's end line.
+    auto playThenDie = [&](int steps) {
+        for (int i = 0; i < steps; ++i)
+            step(ahead);
+        DamagePlayer(game.Cast().player, game.Cast().player.health);
+        step(ahead);
+        EXPECT_EQ(Lost, state);
+        return endLine;
+    };
+
+    // The first game: a shot that hurts the first demon, a second demon's
+    // death, four seconds.
+    shoot(GameTest::Towards(EyeOf(game), game.Enemy(0).Character()->Position()));
+    game.Enemy(1).health = 0.0f;
+    ASSERT_EQ("You died. TIME 0:04   SHOTS 1   HITS 1   KILLS 1. Enter: menu, Escape: quit.", playThenDie(240));
+
+    // The second game: a shot at the wall, a second and a half.
+    StartNewMatch(game.world, match);
+    EXPECT_EQ(0.0f, match.feedback.HitStrength()) << "the first game's hit marker is gone";
+    state = Playing;
+    shoot(ahead);
+    EXPECT_EQ("You died. TIME 0:01   SHOTS 1   HITS 0   KILLS 0. Enter: menu, Escape: quit.", playThenDie(90));
 }

@@ -21,7 +21,7 @@ TEST(Settings, Accepted)
     std::string error;
     ASSERT_TRUE(Parse({"--root", "C:/Assets/", "--device", "cpu", "--frames", "120", "--screenshot", "out.png",
                        "--profile", "--size", "1024x768", "--fullscreen", "--mouse-sensitivity", "0.5",
-                       "--invert-look"},
+                       "--invert-look", "--report-aim"},
                       settings, error))
         << error;
     EXPECT_EQ("C:/Assets/", settings.assetRoot);
@@ -34,6 +34,7 @@ TEST(Settings, Accepted)
     EXPECT_TRUE(settings.fullscreen);
     EXPECT_FLOAT_EQ(0.5f, settings.mouseSensitivity);
     EXPECT_TRUE(settings.invertLook);
+    EXPECT_TRUE(settings.reportAim);
 
     Settings defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -45,6 +46,7 @@ TEST(Settings, Accepted)
     EXPECT_FALSE(defaults.fullscreen);
     EXPECT_FLOAT_EQ(1.0f, defaults.mouseSensitivity);
     EXPECT_FALSE(defaults.invertLook);
+    EXPECT_FALSE(defaults.reportAim);
 }
 
 TEST(Settings, RefusedWithAReason)
@@ -74,6 +76,7 @@ TEST(Settings, UsageListsEveryOption)
 {
     std::string usage = Usage("viewer");
     for (const char* option : {"--root", "--device", "--frames", "--screenshot", "--profile", "--help", "F12", "--size",
-                               "--fullscreen", "F11", "--mouse-sensitivity", "--invert-look", "P pauses"})
+                               "--fullscreen", "F11", "--mouse-sensitivity", "--invert-look", "P pauses",
+                               "--report-aim"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }

@@ -86,7 +86,7 @@ fi
 # --- a short game -------------------------------------------------------------
 log="$work/game.txt"
 rm -f "$build"/screenshot-*.png "$build/Output.log"
-( cd "$build" && exec "$viewer" </dev/null ) >"$log" 2>&1 &
+( cd "$build" && exec "$viewer" --report-aim </dev/null ) >"$log" 2>&1 &
 game=$!
 await_viewer
 
@@ -110,8 +110,10 @@ title=$(xdotool getwindowname "$window")
 [[ "$title" =~ ^FPS\ [0-9]+\.[0-9]{2},\ MRays/s\ [0-9]+\.[0-9]{2}$ ]] && pass "title \"$title\"" \
   || fail "title \"$title\""
 
+# The game runs once the gun is ready, half a second into it: a click then fires.
+mark=$(wc -l <"$log")
 xdotool key --window "$window" Return
-sleep 1
+await_aim "gun ready" "$mark"
 screenshot playing
 "$frame_check" playing "$work/playing.png" && pass "after Enter the traced level shows with the crosshair" \
   || fail "playing frame"
@@ -139,8 +141,8 @@ fi
 # P holds the game: nothing moves, nothing happens, and P lets it go on.
 xdotool key --window "$window" p
 sleep 0.5
+screenshot paused1 # taken after P took effect, whenever that was: count from here
 events_before=$(grep -c -E "^(Player hit|Fireballs|Shot)" "$log")
-screenshot paused1
 sleep 1
 screenshot paused2
 events_after=$(grep -c -E "^(Player hit|Fireballs|Shot)" "$log")
@@ -173,8 +175,9 @@ sleep 0.5
 screenshot menu2
 "$frame_check" menu "$work/menu2.png" && grep -q "^Back to the menu" "$log" && pass "Enter goes back to the menu" \
   || fail "no way back to the menu"
+mark=$(wc -l <"$log")
 xdotool key --window "$window" Return
-sleep 1
+await_aim "gun ready" "$mark"
 screenshot second
 second_bar=$(bar_length "$work/second.png")
 xdotool click --window "$window" 1

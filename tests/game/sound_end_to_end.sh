@@ -18,7 +18,7 @@ holds() { awk "BEGIN { exit !($*) }"; }
 
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/out.wav" >"$work/alsoft.conf"
 log="$work/game.txt"
-( cd "$build" && ALSOFT_CONF="$work/alsoft.conf" exec "$viewer" </dev/null ) >"$log" 2>&1 &
+( cd "$build" && ALSOFT_CONF="$work/alsoft.conf" exec "$viewer" --report-aim </dev/null ) >"$log" 2>&1 &
 game=$!
 await_viewer
 grep -q "No sound device" "$log" && fail "the viewer found no sound device in the wave driver"
@@ -36,19 +36,25 @@ lines() { wc -l <"$log"; }
 
 sleep 1.5 # the menu, with the music alone
 menu_end=$(now)
+mark=$(lines)
 xdotool key --window "$window" Return
-sleep 0.7 # the gun is ready half a second into the game
 
-# A shot at the far wall straight ahead: the gun alone (it alerts the demons).
+# A shot at the far wall straight ahead once the gun is ready (half a second
+# into the game): the gun alone (it alerts the demons).
+await_aim "gun ready" "$mark"
 mark=$(lines)
 xdotool click --window "$window" 1
 shot=$(event_time "^Shot: hit at .* 0 enemy hit" "$mark")
 
-# A quarter turn right and a little down, at Enemy03 (200, 25, -200), and a
-# shot at it: the gun and the demon's hurt sound, before the demons' first
-# decision (two seconds into the game) moves it or makes them throw.
+# An eighth of a turn right and a little down, at Enemy03 (200, 25, -200),
+# and a shot at it once it is in reach with the gun ready: the gun and the
+# demon's hurt sound, before the demons' first decision (two seconds into the
+# game) moves it or makes them throw. The player falls from the start point
+# for more than a second: until the eye is low enough, the shot passes over
+# the demon.
+mark=$(lines)
 xdotool mousemove_relative -- 196 22
-sleep 0.5
+await_aim "^Aim: Enemy03, gun ready$" "$mark"
 mark=$(lines)
 xdotool click --window "$window" 1
 hurt=$(event_time "^Shot: hit at .* [1-9] enemy hit" "$mark")

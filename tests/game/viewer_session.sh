@@ -21,3 +21,19 @@ await_viewer() {
   window=$(xdotool search --sync --pid "$game" --name 'Viewer|FPS' | head -1)
   xdotool windowfocus "$window"
 }
+
+# Waits until the last "Aim:" line the viewer (run with --report-aim) printed
+# after line $2 of $log matches $1: what a shot would do now, so the script
+# acts on the game's state, not on a time that depends on the build's speed.
+# Fails (status 1, naming the last aim line) when it never does.
+await_aim() {
+  local aim=
+  for _ in $(seq 1 600); do
+    aim=$(tail -n +"$(($2 + 1))" "$log" | grep "^Aim:" | tail -n 1)
+    [[ "$aim" =~ $1 ]] && return 0
+    kill -0 "$game" 2>/dev/null || break
+    sleep 0.02
+  done
+  echo "the aim never matched \"$1\"; last: \"${aim:-none}\""
+  return 1
+}

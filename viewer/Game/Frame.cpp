@@ -10,6 +10,7 @@
 
 #include "Engine/Cameras/PerspectiveCamera.h"
 #include "Game/Actors/Rules.h"
+#include "Game/Loop/AimReport.h"
 #include "Game/Game.h"
 #include "Game/Loop/Movement.h"
 #include "Game/ViewSize.h"
@@ -48,6 +49,8 @@ namespace Game
 
             FollowPlayer(world->cast.player, *camera);
         }
+        if (settings.reportAim)
+            ReportAim(*camera);
 
         {
             PhaseTimer refresh(profile, Phase::Refresh);
@@ -65,7 +68,7 @@ namespace Game
         }
         {
             PhaseTimer overlay(profile, Phase::Overlay);
-            presentation->DrawFrame(Hud(), camera->aspect, clock.iTime);
+            presentation->DrawFrame(Hud(), camera->aspect, match.clock.iTime);
 
             char title[255] = {};
             const double framesPerSecond = 1000000.0 / static_cast<double>(static_cast<float>(renderMicroseconds));
@@ -102,9 +105,9 @@ namespace Game
 
         // The whole frame, from the end of the last one: what the steps owe.
         frameMicroseconds = frameTimer.LapMicroseconds();
-        CarryFrameTime(clock, owed, frameMicroseconds);
+        CarryFrameTime(match.clock, owed, frameMicroseconds);
         if (!controls.paused) // a paused picture holds still
-            Fade(feedback, static_cast<float>(frameMicroseconds / 1000000.0));
+            Fade(match.feedback, static_cast<float>(frameMicroseconds / 1000000.0));
 
         const bool reportDue = profile.EndFrame();
         if (settings.profile && reportDue)
@@ -119,18 +122,14 @@ namespace Game
         const Engine::Vector4 eye = camera.eye;
         const Engine::Vector4 forward = camera.direction;
         owed = RunSimulationSteps(
-            controls.state, clock,
+            controls.state, match.clock,
             [&] {
                 profile.AddSteps(1);
                 StepOutcome outcome = SimulationStep(*world->scene, world->cast, eye, forward);
                 PrintStepEvents(outcome);
-                Tally(figures, outcome);
-                Record(feedback, outcome);
-                GameState before = controls.state;
-                ApplyStepOutcome(outcome, controls.state);
-                if (controls.state != before)
-                    std::cout << (controls.state == Won ? "Every demon is dead: you win." : "You died.") << " "
-                              << FiguresLine(figures) << ". Enter: menu, Escape: quit." << std::endl;
+                const std::string endLine = TakeStepOutcome(match, outcome, controls.state);
+                if (!endLine.empty())
+                    std::cout << endLine << std::endl;
             },
             controls.paused);
     }
@@ -138,11 +137,23 @@ namespace Game
     void Game::NewGame()
     {
         controls.newGameDue = false;
-        StartNewGame(*world);
-        figures = {};
-        feedback = {};
-        clock = {};
+        StartNewMatch(*world, match);
         std::cout << "Back to the menu: a new game is ready." << std::endl;
+    }
+
+    void Game::ReportAim(const Engine::PerspectiveCamera& camera)
+    {
+        // The eye and direction this frame's steps use, and so a click of
+        // this frame; out of play no shot is fired and nothing is said.
+        if (!Simulating(controls))
+        {
+            lastAimLine.clear();
+            return;
+        }
+        const std::string line = AimLine(world->cast, *world->scene->Physics(), camera.eye, camera.direction);
+        if (line != lastAimLine)
+            std::cout << line << std::endl;
+        lastAimLine = line;
     }
 
     void Game::UpdatePointer()
@@ -171,9 +182,9 @@ namespace Game
         view.health = world->cast.player.health;
         for (const auto& enemy : world->cast.enemies)
             view.demonsLeft += enemy->health > 0.0f ? 1 : 0;
-        view.hurt = feedback.HurtStrength();
-        view.hit = feedback.HitStrength();
-        view.figures = figures;
+        view.hurt = match.feedback.HurtStrength();
+        view.hit = match.feedback.HitStrength();
+        view.figures = match.figures;
         return view;
     }
 

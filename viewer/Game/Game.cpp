@@ -155,7 +155,7 @@ namespace Game
                     Frame();
                 if (!settings.screenshot.empty())
                 {
-                    presentation->DrawFrame(Hud(), CameraOf(*world).aspect, clock.iTime);
+                    presentation->DrawFrame(Hud(), CameraOf(*world).aspect, match.clock.iTime);
                     if (!SaveScreenshot(settings.screenshot))
                         status = 1; // asked for on the command line: a script must notice
                 }

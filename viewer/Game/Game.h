@@ -16,7 +16,7 @@
 #include "Game/Loop/Controls.h"
 #include "Game/Loop/FixedStep.h"
 #include "Game/Loop/FrameProfile.h"
-#include "Game/Loop/Scoreboard.h"
+#include "Game/Loop/Match.h"
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Presentation.h"
 #include "Game/Startup/Settings.h"
@@ -43,6 +43,8 @@ namespace Game
         void ToggleFullscreen();
         void NewGame();
         void UpdatePointer();
+        // --report-aim: the aim line when it changed.
+        void ReportAim(const Engine::PerspectiveCamera& camera);
         HudView Hud() const;
         void Simulate(float& owed);
         void PrintStepEvents(const struct StepOutcome& outcome);
@@ -62,10 +64,8 @@ namespace Game
         RenderList frameList;
 
         Controls controls;
-        SimulationClock clock;
+        Match match;
         FrameTimer frameTimer;
-        MatchFigures figures;
-        HitFeedback feedback;
         bool pointerCaptured = false;
         bool fullscreen = false;
         unsigned windowedWidth = StartWidth; // the size F11 returns to
@@ -74,6 +74,7 @@ namespace Game
         int64_t frameMicroseconds = 0;
         FrameProfile profile;
         BridgeTimes bridgeTimes;
+        std::string lastAimLine; // --report-aim: the last line printed, empty out of play
         bool screenshotRequested = false;
         int screenshotNumber = 0;
         bool contextCreated = false;

@@ -7,6 +7,22 @@
 
 namespace Game
 {
+    ShotAim AimShot(const Cast& cast, const Engine::PhysicsWorld& physics, const Engine::Vector4& eye,
+                    const Engine::Vector4& forward)
+    {
+        ShotAim aim;
+        float distance = -1.0f;
+        aim.hit = physics.RayTest(eye, forward, distance);
+        aim.distance = distance;
+        if (!aim.hit)
+            return aim;
+        const Engine::Vector4 hitPoint = eye + forward * distance;
+        for (const auto& enemy : cast.enemies)
+            if (Engine::Length4(enemy->Character()->Position() - hitPoint) < ShotRadius && enemy->health > 0.0f)
+                aim.inReach.push_back(enemy.get());
+        return aim;
+    }
+
     ShotReport PlayerFireStep(Cast& cast, const Engine::PhysicsWorld& physics, const Engine::Vector4& eye,
                               const Engine::Vector4& forward, float dt)
     {
@@ -19,26 +35,19 @@ namespace Game
             player.fireRequest = false;
             ++player.shotsFired;
 
-            float distance = -1.0f;
-            bool hit = physics.RayTest(eye, forward, distance);
+            const ShotAim aim = AimShot(cast, physics, eye, forward);
             player.fireSound.Replay();
             report.fired = true;
-            report.hit = hit;
-            report.distance = distance;
-            if (hit)
-            {
-                Engine::Vector4 hitPoint = eye + forward * distance;
+            report.hit = aim.hit;
+            report.distance = aim.distance;
+            if (aim.hit)
                 for (auto& enemy : cast.enemies)
-                {
                     enemy->alerted = 1;
-                    Engine::Vector4 body = enemy->Character()->Position();
-                    if (Engine::Length4(body - hitPoint) < ShotRadius && enemy->health > 0.0f)
-                    {
-                        enemy->hitSound.Replay();
-                        enemy->health -= ShotDamage;
-                        ++report.enemiesHit;
-                    }
-                }
+            for (Enemy* enemy : aim.inReach)
+            {
+                enemy->hitSound.Replay();
+                enemy->health -= ShotDamage;
+                ++report.enemiesHit;
             }
         }
         player.fireRequest = false;

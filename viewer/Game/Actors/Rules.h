@@ -39,9 +39,21 @@ namespace Game
         int enemiesHit = 0;
     };
 
+    // Where a shot from the eye along `forward` lands: whether the ray hits
+    // anything, how far away, and the living enemies within ShotRadius of the
+    // hit point (none when it hits nothing).
+    struct ShotAim
+    {
+        bool hit = false;
+        float distance = 0.0f;
+        std::vector<Enemy*> inReach;
+    };
+    ShotAim AimShot(const Cast& cast, const Engine::PhysicsWorld& physics, const Engine::Vector4& eye,
+                    const Engine::Vector4& forward);
+
     // Counts down the cooldown; on a pending request with the gun ready, casts
-    // a ray from the eye: whatever it hits alerts every enemy and damages each
-    // living one within 50 units of the hit point. Clears the request.
+    // a ray from the eye (AimShot): whatever it hits alerts every enemy and
+    // damages those in reach. Clears the request.
     ShotReport PlayerFireStep(Cast& cast, const Engine::PhysicsWorld& physics, const Engine::Vector4& eye,
                               const Engine::Vector4& forward, float dt);
 

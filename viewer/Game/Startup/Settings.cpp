@@ -74,6 +74,8 @@ namespace Game
                 settings.help = true;
             else if (option == "--profile")
                 settings.profile = true;
+            else if (option == "--report-aim")
+                settings.reportAim = true;
             else if (option == "--invert-look")
                 settings.invertLook = true;
             else if (option == "--fullscreen")
@@ -168,6 +170,8 @@ namespace Game
              << "  --screenshot FILE  save the last presented frame as an image at exit (PNG, BMP, TGA, JPG)\n"
              << "  --profile          print frames per second and where a frame's time goes,\n"
              << "                     every 5 seconds and at exit\n"
+             << "  --report-aim       print a line whenever what a shot would hurt, or whether the gun\n"
+             << "                     is ready, changes (\"Aim: Enemy03, gun ready\"), for scripts\n"
              << "  --help             this text\n\n"
              << "Keys: Up/Down choose in the menu, Enter confirms (and leaves the win and lose screens\n"
              << "for the menu), W/A/S/D walk, Left Shift runs, the mouse looks, the left button fires,\n"

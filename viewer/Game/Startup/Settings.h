@@ -18,6 +18,7 @@ namespace Game
         int64_t frames = 0;        // quit after this many frames; 0: play until closed
         std::string screenshot;    // save the last presented frame here at exit
         bool profile = false;      // print where frame time goes
+        bool reportAim = false;    // print what a shot would hurt whenever that changes (scripted play)
         float mouseSensitivity = 1.0f; // times the game's 0.004 radians per pixel
         bool invertLook = false;       // mouse forward looks down
         bool fullscreen = false;       // start full screen (F11 toggles)
