@@ -30,9 +30,9 @@ void WriteWorkCounts(__global float4* pixels, LaneInt pixelLanes, const PacketHi
     int pixel[PACKET_LANES];
     float nodes[PACKET_LANES], leaves[PACKET_LANES], tests[PACKET_LANES];
     STORE_LANES(pixelLanes, pixel);
-    STORE_LANES(convert_float(hit->nodesEntered), nodes);
-    STORE_LANES(convert_float(hit->leavesEntered), leaves);
-    STORE_LANES(convert_float(hit->trianglesTested), tests);
+    STORE_LANES(CONVERT_LANE_FLOAT(hit->nodesEntered), nodes);
+    STORE_LANES(CONVERT_LANE_FLOAT(hit->leavesEntered), leaves);
+    STORE_LANES(CONVERT_LANE_FLOAT(hit->trianglesTested), tests);
     for (int lane = 0; lane < PACKET_LANES; ++lane)
         if (pixel[lane] >= 0)
             pixels[pixel[lane]] = (float4)(nodes[lane], leaves[lane], tests[lane], 1.0f);

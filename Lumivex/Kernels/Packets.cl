@@ -32,6 +32,7 @@ typedef int16 LaneInt;
 #define STORE_LANES(value, pointer) vstore16(value, 0, pointer)
 #define AS_LANE_INT(value) as_int16(value)
 #define CONVERT_LANE_INT(value) convert_int16(value)
+#define CONVERT_LANE_FLOAT(value) convert_float16(value)
 #elif PACKET_LANES == 8
 typedef float8 LaneFloat;
 typedef int8 LaneInt;
@@ -40,6 +41,7 @@ typedef int8 LaneInt;
 #define STORE_LANES(value, pointer) vstore8(value, 0, pointer)
 #define AS_LANE_INT(value) as_int8(value)
 #define CONVERT_LANE_INT(value) convert_int8(value)
+#define CONVERT_LANE_FLOAT(value) convert_float8(value)
 #else
 #error PACKET_LANES must be 16 or 8
 #endif

@@ -18,17 +18,21 @@ targets=("amdgcn-amd-amdhsa -mcpu=gfx900" "nvptx64-nvidia-nvcl")
 
 failures=0
 count=0
-# The trace kernels pick their lane width by the device; both widths are checked.
+# The trace kernels pick their lane width by the device; both widths are
+# checked, and the statistics build (work counts) beside the ordinary one.
+# The entry files include their parts (Kernels/) as clang finds them.
 for source in "$kernels"/*.cl; do
   for target in "${targets[@]}"; do
     for lanes in 16 8; do
-      count=$((count + 1))
-      # -S: the device assembly is enough, and PTX has no assembler in Debian
-      # shellcheck disable=SC2086
-      if ! "$clang" "${options[@]}" -DPACKET_LANES=$lanes -target $target -S -o /dev/null "$source"; then
-        echo "FAILED: $(basename "$source") for $target with $lanes lanes" >&2
-        failures=$((failures + 1))
-      fi
+      for variant in "" -DLUMIVEX_STATISTICS=1; do
+        count=$((count + 1))
+        # -S: the device assembly is enough, and PTX has no assembler in Debian
+        # shellcheck disable=SC2086
+        if ! "$clang" "${options[@]}" -DPACKET_LANES=$lanes $variant -target $target -S -o /dev/null "$source"; then
+          echo "FAILED: $(basename "$source") for $target with $lanes lanes ${variant:+(statistics)}" >&2
+          failures=$((failures + 1))
+        fi
+      done
     done
   done
 done
