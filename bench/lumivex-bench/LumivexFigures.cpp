@@ -3,6 +3,7 @@
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "Lumivex/Graph/Trees/KDTree.h"
 #include "Lumivex/Lumivex.h"
+#include "Lumivex/Render/Renderer.h"
 #include "bench/lumivex-bench/QuietStdout.h"
 #include "bench/lumivex-bench/Timing.h"
 
@@ -195,6 +196,27 @@ namespace LumivexBench
             figures.referenceMillionRaysPerSecond = rayCount / Median(theirs) / 1e6;
         if (!theirPackets.empty())
             figures.packetReferenceMillionRaysPerSecond = rayCount / Median(theirPackets) / 1e6;
+
+        // The same frame once more through the statistics build, which writes
+        // each pixel's work counts in place of its colour
+        LumivexCore::Context& context = *LumivexCore::Context::Current();
+        {
+            QuietStdout quiet; // its build log
+            LumivexCore::Renderer::CountWork(context, true);
+        }
+        renderer.Render(scene, aggregate.get(), &generator, &target);
+        const float* counts = static_cast<const float*>(target.GetData());
+        LumivexCore::Renderer::CountWork(context, false);
+        double nodes = 0.0, leaves = 0.0, tests = 0.0;
+        for (size_t pixel = 0; pixel < size_t(rayCount); ++pixel)
+        {
+            nodes += counts[4 * pixel];
+            leaves += counts[4 * pixel + 1];
+            tests += counts[4 * pixel + 2];
+        }
+        figures.nodesPerRay = nodes / rayCount;
+        figures.leavesPerRay = leaves / rayCount;
+        figures.testsPerRay = tests / rayCount;
         return figures;
     }
 }

@@ -38,6 +38,10 @@ namespace LumivexBench
         double millionRaysPerSecond = 0.0;          // median over the frames
         double referenceMillionRaysPerSecond = 0.0; // Embree's, frames interleaved with ours; 0 without
         double packetReferenceMillionRaysPerSecond = 0.0; // the same with Embree's rtcIntersect16
+        // What our search did, per ray on average (the statistics build, one untimed frame)
+        double nodesPerRay = 0.0;
+        double leavesPerRay = 0.0;
+        double testsPerRay = 0.0;
     };
 
     // Median millions of rays per second of `frames` traces after one warm-up,

@@ -224,6 +224,9 @@ namespace
                         trace.referenceMillionRaysPerSecond, ratio(trace.referenceMillionRaysPerSecond),
                         trace.packetReferenceMillionRaysPerSecond, ratio(trace.packetReferenceMillionRaysPerSecond),
                         buildRatio);
+            if (options.traces)
+                std::printf("  work per ray: %.1f nodes, %.2f leaves, %.1f triangle tests\n", trace.nodesPerRay,
+                            trace.leavesPerRay, trace.testsPerRay);
             std::fflush(stdout);
         };
 
