@@ -37,9 +37,9 @@
 // ---------------------------------------------------------------------------
 // Kernels. Argument lists are fixed by the host dispatch (Lumivex/Render/ and
 // Lumivex/Queries/). Argument 0 of every kernel is the aggregate's triangle
-// buffer (Records.cl). The BVH kinds' nodes (FlatBVHNode records) are part of
-// the fixed lists but not read: the search walks the wide nodes derived from
-// them, which ride in the triangle buffer for want of an argument of their own.
+// buffer (Records.cl). The BVH kinds' nodes argument (FlatBVHNode records) is
+// not read: the search walks the wide nodes derived from them (why they ride
+// in the triangle buffer instead: Lumivex/Aggregates/DerivedRecords.h).
 
 // Every ray against every triangle; a 1-D launch with one work-item per
 // TILE_WIDTH * TILE_HEIGHT consecutive pixels.

@@ -1,14 +1,12 @@
 // What every hierarchy walk shares: its stack's size, its frame of its own,
-// and the slab test of a box.
-
-// Hierarchy traversal, shared by "TraceSpatial", "TraceBVH" and
-// "TraceMultiLevel": an explicit per-work-item stack, the packet's nearer child
-// first. A child is entered when any lane of the packet reaches it, with the
-// lanes that do; a pending child is dropped for every lane whose closest hit
-// is nearer than the child's entry.
+// and the slab test of a box. Every walk keeps an explicit per-work-item
+// stack and visits the packet's nearer child first. A child is entered when
+// any lane of the packet reaches it, with the lanes that do; a pending child
+// is dropped for every lane whose closest hit is nearer than the child's
+// entry.
 
 // Entries of the traversal stack; the host refuses deeper trees
-// (kTraversalStackSize in TraceLimits.h).
+// (kTraversalStackSize in Lumivex/Trace/TraceLimits.h).
 #define TRAVERSAL_STACK_SIZE 64
 
 // Traversals keep their stacks (4 KB and more with a vector of entry distances

@@ -5,8 +5,9 @@
 
 // Packet shape. A work-item of the 2-D kernels traces a TILE_WIDTH x
 // TILE_HEIGHT tile of pixels (the host launches one work-item per tile:
-// kTraceTileWidth/kTraceTileHeight in TraceLimits.h); "TraceNaive"
-// traces TILE_WIDTH * TILE_HEIGHT consecutive pixels per work-item.
+// kTraceTileWidth/kTraceTileHeight in Lumivex/Trace/TraceLimits.h);
+// "TraceNaive" traces TILE_WIDTH * TILE_HEIGHT consecutive pixels per
+// work-item.
 //
 // Measured on this AVX-512 CPU device (a stand-alone packet kernel over the
 // benchmark's scenes): 4 x 4 pixels in float16 lanes traced about twice as

@@ -4,7 +4,8 @@
 
 // Entries of the wide walk's stack: three times TRAVERSAL_STACK_SIZE, since a
 // wide node pushes up to three pending children and lies at least one binary
-// level below its wide parent (kWideTraversalStackSize in TraceLimits.h).
+// level below its wide parent (kWideTraversalStackSize in
+// Lumivex/Trace/TraceLimits.h).
 #define WIDE_STACK_SIZE 192
 
 // The slab test of child i (count < 0: no child) for the lanes of mask; if
@@ -32,10 +33,10 @@ __attribute__((always_inline)) void ReachWideChild(int i, float minX, float maxX
 }
 
 // One step down from a wide node for the lanes of *mask: the nearest child
-// some lane reaches becomes *first and *count (a node's
-// slot and 0, or a leaf's entries) with its lanes in *mask, and the others
-// reached are pushed, farthest deepest, with their lanes' entry distances.
-// False when no lane reaches any child.
+// some lane reaches becomes *first and *count (a node's slot and 0, or a
+// leaf's entries) with its lanes in *mask, and the others reached are
+// pushed, farthest deepest, with their lanes' entry distances. False when no
+// lane reaches any child.
 __attribute__((always_inline)) bool EnterWideChildren(__global const WideBVHNode* node, const Packet* p,
                                                       LaneFloat closest, LaneInt* mask, int* stackFirst,
                                                       int* stackCount, LaneFloat* stackEnter, int* depth, int* first,
