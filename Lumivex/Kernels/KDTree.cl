@@ -9,10 +9,12 @@
 // closest hit (with anyHit, at its first hit).
 KEEP_APART void TraverseKDTree(const SearchRecords* records, const Packet* p, PacketHit* hit, LaneInt mask, int anyHit)
 {
+    // A copy the walk's own stores cannot alias, so that its fields stay in registers
+    const SearchRecords search = *records;
     // Each KDNode read as one uint2 (x: splitOrFirst, y: flags): the simulator
     // misreads a KDNode copied as a struct, taking a leaf for a split.
-    __global const uint2* nodes = (__global const uint2*)records->kdNodes;
-    const float4 boxMin = records->boxMin, boxMax = records->boxMax;
+    __global const uint2* nodes = (__global const uint2*)search.kdNodes;
+    const float4 boxMin = search.boxMin, boxMax = search.boxMax;
     // Span of each ray inside the tree's box
     LaneFloat tMax;
     LaneFloat tMin = BoxSpan(boxMin.x, boxMax.x, boxMin.y, boxMax.y, boxMin.z, boxMax.z, p, hit->t, &tMax);
@@ -38,7 +40,7 @@ KEEP_APART void TraverseKDTree(const SearchRecords* records, const Packet* p, Pa
         {
             // Leaf: the one place where triangles are tested
             const int first = (int)node.x;
-            IntersectEntriesOnce(records, first, first + (int)(node.y >> 2), p, hit, mask, anyHit, &tested);
+            IntersectEntriesOnce(&search, first, first + (int)(node.y >> 2), p, hit, mask, anyHit, &tested);
         }
         else
         {

@@ -82,10 +82,17 @@ __attribute__((always_inline)) bool IntersectTriangleRecord(float4 row2, __globa
     accept &= (area != 0.0f) & LanesFinite(area);
     if (!ANY_LANE(accept))
         return false;
+    // The distance again, from a corner relative to the origin rather than
+    // from the plane's offset: where the triangle lies far from the world's
+    // origin, the offset's rounding is larger than a short ray's whole length
+    const LaneFloat exact = (row2.x * ax + row2.y * ay + row2.z * az) / denominator;
+    accept &= (exact > p->near) & (exact < hit->t) & LanesFinite(exact);
+    if (!ANY_LANE(accept))
+        return false;
     const LaneFloat inverseArea = 1.0f / area;
     const LaneFloat u = CornerWeight(0.0f, a, b, wa, wb, wc) * inverseArea;
     const LaneFloat v = CornerWeight(1.0f, a, b, wa, wb, wc) * inverseArea;
-    hit->t = select(hit->t, t, accept);
+    hit->t = select(hit->t, exact, accept);
     hit->triangle = select(hit->triangle, (LaneInt)(triangle), accept);
     hit->u = select(hit->u, u, accept);
     hit->v = select(hit->v, v, accept);

@@ -2,7 +2,7 @@
 // after defining
 //   WIDE_WALK  the name of the walk
 //   WIDE_LEAF  the function that searches a leaf child, called as
-//              WIDE_LEAF(records, first, count, p, hit, hitInstance, mask, anyHit)
+//              WIDE_LEAF(&search, first, count, p, hit, hitInstance, mask, anyHit)
 //              for its index entries [first, first + count)
 // The walk gives the packet's lanes in mask their closest hits (with anyHit,
 // a lane stops at its first) through the wide tree whose root is at slot
@@ -12,6 +12,8 @@
 KEEP_APART void WIDE_WALK(const SearchRecords* records, int root, const Packet* p, PacketHit* hit,
                           LaneInt* hitInstance, LaneInt mask, int anyHit)
 {
+    // A copy the walk's own stores cannot alias, so that its fields stay in registers
+    const SearchRecords search = *records;
     int stackFirst[WIDE_STACK_SIZE], stackCount[WIDE_STACK_SIZE];
     LaneFloat stackEnter[WIDE_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the child
     int depth = 0;
@@ -19,11 +21,11 @@ KEEP_APART void WIDE_WALK(const SearchRecords* records, int root, const Packet* 
     for (;;)
     {
         if (count > 0)
-            WIDE_LEAF(records, first, count, p, hit, hitInstance, mask, anyHit);
+            WIDE_LEAF(&search, first, count, p, hit, hitInstance, mask, anyHit);
         else
         {
             COUNT_WORK(hit, nodesEntered, mask);
-            if (EnterWideChildren(records->wideNodes + first, p, hit->t, &mask, stackFirst, stackCount, stackEnter,
+            if (EnterWideChildren(search.wideNodes + first, p, hit->t, &mask, stackFirst, stackCount, stackEnter,
                                   &depth, &first, &count))
                 continue;
         }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -133,6 +134,70 @@ TEST(RayQuery, AHitNamesItsPointTriangleAndNode)
             EXPECT_EQ(1, hits[i].node);
             EXPECT_EQ(kind.type == Lumivex::Aggregate::MultiLevel ? 1 : -1, hits[i].instance);
         }
+    }
+}
+
+// Short rays from points just off a surface far from the world's origin, as
+// ambient occlusion casts them: the distance must be right relative to itself
+// (to 1e-4), so its error may grow with the triangle's size but not with how
+// far the scene lies from the origin.
+TEST(RayQuery, ShortDistancesAreExactRelativeToThemselves)
+{
+    // A tilted triangle of about 2 units, 1700 units from the origin
+    const double p0[3] = {1000.0, 1001.0, 999.5}, p1[3] = {1001.5, 1000.0, 1000.5}, p2[3] = {1000.0, 1002.0, 1001.0};
+    QueryScene library({{MakeTriangle(float(p0[0]), float(p0[1]), float(p0[2]), float(p1[0]), float(p1[1]),
+                                      float(p1[2]), float(p2[0]), float(p2[1]), float(p2[2]))}});
+    // The plane, in double
+    const double e0[3] = {p0[0] - p2[0], p0[1] - p2[1], p0[2] - p2[2]};
+    const double e1[3] = {p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]};
+    const double n[3] = {e0[1] * e1[2] - e0[2] * e1[1], e0[2] * e1[0] - e0[0] * e1[2], e0[0] * e1[1] - e0[1] * e1[0]};
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::vector<Lumivex::Ray> rays;
+    std::vector<double> expected;
+    for (int i = 0; i < 256; ++i)
+    {
+        // A point inside the triangle, lifted off it by 1e-3 .. 1e-1 along the
+        // normal, and a ray back towards the triangle
+        double a = unit(random), b = unit(random);
+        if (a + b > 1.0)
+            a = 1.0 - a, b = 1.0 - b;
+        const double lift = std::pow(10.0, -3.0 + 2.0 * unit(random));
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        float origin[3], direction[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const double onPlane = p2[k] + a * e0[k] + b * e1[k];
+            origin[k] = float(onPlane + lift * n[k] / length);
+            direction[k] = float(-n[k] / length + 0.3 * (unit(random) - 0.5));
+        }
+        rays.push_back(MakeRay(origin[0], origin[1], origin[2], direction[0], direction[1], direction[2]));
+        // Where the ray, as floats, meets the plane of the float corners, in double
+        double toPlane = 0.0, along = 0.0;
+        for (int k = 0; k < 3; ++k)
+        {
+            toPlane += n[k] * (double(float(p2[k])) - double(origin[k]));
+            along += n[k] * double(direction[k]);
+        }
+        expected.push_back(toPlane / along);
+    }
+    for (const TraceKind& kind : TestSupport::TraceKinds())
+    {
+        auto aggregate = library.Build(kind.type, kind.config);
+        const std::vector<Lumivex::Hit> hits = Intersect(*aggregate, rays);
+        double worst = 0.0;
+        int missed = 0;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            if (hits[i].triangle < 0)
+            {
+                ++missed; // a ray that meets the triangle within float precision of its edge
+                continue;
+            }
+            worst = std::max(worst, std::fabs(double(hits[i].distance) - expected[i]) / expected[i]);
+        }
+        EXPECT_LT(missed, 8) << kind.name;
+        EXPECT_LT(worst, 1e-4) << kind.name << ": the worst relative error of a hit's distance";
     }
 }
 
