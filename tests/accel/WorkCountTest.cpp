@@ -27,15 +27,16 @@ namespace
 {
     using LumivexCore::TriangleRecord;
 
-    // The square [x, x + 1] x [y, y + 1] at depth z, as two triangles.
-    void AddSquare(std::vector<TriangleRecord>& triangles, float x, float y, float z)
+    // The square over [x, x + 1] x [y, y + 1], at depth z along its edge at y
+    // and z + slope along its edge at y + 1, as two triangles.
+    void AddSquare(std::vector<TriangleRecord>& triangles, float x, float y, float z, float slope)
     {
         const float corners[2][3][2] = {{{0, 0}, {1, 0}, {1, 1}}, {{0, 0}, {1, 1}, {0, 1}}};
         for (const auto& triangle : corners)
         {
             TriangleRecord record{};
             for (int c = 0; c < 3; ++c)
-                record.positions[c] = {x + triangle[c][0], y + triangle[c][1], z, 1};
+                record.positions[c] = {x + triangle[c][0], y + triangle[c][1], z + slope * triangle[c][1], 1};
             triangles.push_back(record);
         }
     }
@@ -63,8 +64,9 @@ namespace
     struct WorkCase
     {
         const char* name;
-        std::vector<float> squares; // x, y, z of each square
+        std::vector<float> squares; // x, y, z, slope of each square
         int type;                   // Lumivex::Aggregate::Type
+        bool anyHit;                // stop at a ray's first hit
         float rayX, rayY;           // the rays start about (rayX, rayY, 0) and head along -z
         Work expected;              // per ray; nodes -1: not pinned
     };
@@ -81,8 +83,8 @@ TEST_P(WorkCounts, PerRayAsTheSceneDictates)
     const WorkCase& c = GetParam();
     LumivexCore::Context& context = LumivexTest::TheContext();
     std::vector<TriangleRecord> triangles;
-    for (size_t i = 0; i + 2 < c.squares.size(); i += 3)
-        AddSquare(triangles, c.squares[i], c.squares[i + 1], c.squares[i + 2]);
+    for (size_t i = 0; i + 3 < c.squares.size(); i += 4)
+        AddSquare(triangles, c.squares[i], c.squares[i + 1], c.squares[i + 2], c.squares[i + 3]);
 
     TestSupport::CapturedStdout quiet;
     LumivexCore::Scene scene(&context, int(3 * triangles.size()));
@@ -103,7 +105,7 @@ TEST_P(WorkCounts, PerRayAsTheSceneDictates)
     std::vector<LumivexCore::QueryHitRecord> hits(rays.size());
     {
         CountingWork counting;
-        query.Trace(c.type, aggregate.get(), rays.data(), hits.data(), rays.size(), false);
+        query.Trace(c.type, aggregate.get(), rays.data(), hits.data(), rays.size(), c.anyHit);
     }
     for (size_t i = 0; i < hits.size(); ++i)
     {
@@ -115,7 +117,7 @@ TEST_P(WorkCounts, PerRayAsTheSceneDictates)
     }
     // The counts ride beside the hits, which stay what they are
     std::vector<LumivexCore::QueryHitRecord> plain(rays.size());
-    query.Trace(c.type, aggregate.get(), rays.data(), plain.data(), rays.size(), false);
+    query.Trace(c.type, aggregate.get(), rays.data(), plain.data(), rays.size(), c.anyHit);
     for (size_t i = 0; i < hits.size(); ++i)
     {
         EXPECT_EQ(hits[i].triangle, plain[i].triangle);
@@ -128,17 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // The nearer square's leaf holds the hit, so the farther one, whose
         // box starts beyond it, is never entered
-        WorkCase{"NearerOfTwoStackedSquares", {0, 0, -1, 0, 0, -3}, Lumivex::Aggregate::Bounding, 0.3f, 0.3f,
-                 {1, 1, 2}},
-        WorkCase{"NearerOfTwoStackedSquaresListedLast", {0, 0, -3, 0, 0, -1}, Lumivex::Aggregate::Bounding, 0.3f,
+        WorkCase{"NearerOfTwoStackedSquares", {0, 0, -1, 0, 0, 0, -3, 0}, Lumivex::Aggregate::Bounding, false, 0.3f,
                  0.3f, {1, 1, 2}},
+        WorkCase{"NearerOfTwoStackedSquaresListedLast", {0, 0, -3, 0, 0, 0, -1, 0}, Lumivex::Aggregate::Bounding,
+                 false, 0.3f, 0.3f, {1, 1, 2}},
         // Rays down onto one square of a row enter its leaf alone
         WorkCase{"OneSquareOfARow",
-                 {0, 0, -2, 2, 0, -2, 4, 0, -2, 6, 0, -2, 8, 0, -2, 10, 0, -2, 12, 0, -2, 14, 0, -2},
-                 Lumivex::Aggregate::Bounding, 6.3f, 0.3f, {-1, 1, 2}},
+                 {0, 0, -2, 0, 2, 0, -2, 0, 4, 0, -2, 0, 6, 0, -2, 0, 8, 0, -2, 0, 10, 0, -2, 0, 12, 0, -2, 0, 14, 0, -2, 0},
+                 Lumivex::Aggregate::Bounding, false, 6.3f, 0.3f, {-1, 1, 2}},
+        // A slanted square whose box the rays enter first, hit at 2.2 behind
+        // a flat one hit at 2: the closest hit needs both leaves, the first
+        // hit only the slanted one
+        WorkCase{"ClosestHitBehindAFirstHit", {0, 0, -1, -4, 0, 0, -2, 0}, Lumivex::Aggregate::Bounding, false, 0.3f,
+                 0.3f, {1, 2, 4}},
+        WorkCase{"FirstHitEndsTheSearch", {0, 0, -1, -4, 0, 0, -2, 0}, Lumivex::Aggregate::Bounding, true, 0.3f, 0.3f,
+                 {1, 1, 2}},
         // Rays past the tree's box enter its root and nothing below
-        WorkCase{"PastTheTree", {0, 0, -1, 0, 0, -3}, Lumivex::Aggregate::Bounding, 5.0f, 5.0f, {1, 0, 0}},
+        WorkCase{"PastTheTree", {0, 0, -1, 0, 0, 0, -3, 0}, Lumivex::Aggregate::Bounding, false, 5.0f, 5.0f, {1, 0, 0}},
         // Without a hierarchy every ray tests every triangle
-        WorkCase{"EveryTriangleWithoutAHierarchy", {0, 0, -1, 0, 0, -3}, Lumivex::Aggregate::Naive, 0.3f, 0.3f,
-                 {0, 0, 4}}),
+        WorkCase{"EveryTriangleWithoutAHierarchy", {0, 0, -1, 0, 0, 0, -3, 0}, Lumivex::Aggregate::Naive, false, 0.3f,
+                 0.3f, {0, 0, 4}}),
     [](const testing::TestParamInfo<WorkCase>& info) { return std::string(info.param.name); });
