@@ -2,7 +2,8 @@
 # Compares two builds' tracing figures the way a drifting machine allows: runs
 # lumivex-bench from each build directory in turns, several rounds, and prints
 # one Markdown table with the median (and range) of every figure for both, the
-# gain, and the later build's ratio to Embree's packets from the same runs.
+# gain, the later build's ratio to Embree's packets from the same runs, and the
+# share of the figure's rays that hit (the later build's).
 # The earlier build runs without Embree (its benchmark may predate the fair
 # thread count); Embree's figures come from the later build's runs.
 #
@@ -17,7 +18,7 @@
 # (default: a new temporary folder, named at the end).
 set -euo pipefail
 
-usage() { sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; }
 if [ $# -lt 2 ] || [ "$1" = --help ]; then
   usage
   [ "${1:-}" = --help ] && exit 0 || exit 2
@@ -44,9 +45,13 @@ for round in $(seq "$rounds"); do
   done
 done
 
-# One line per figure and run: side, key, value, Embree1, Embree16, and the
-# value's ratio to Embree16 as the benchmark printed it (rates in MRays/s;
-# "(ms)" figures in milliseconds, Embree's still in MRays/s).
+# One line per figure and run: side, key, value, Embree1, Embree16, the
+# value's ratio to Embree16 as the benchmark printed it, and the share of its
+# rays that hit ("-" where the benchmark gives none). Rates in MRays/s; "(ms)"
+# figures in milliseconds, Embree's still in MRays/s. A scene's views are told
+# apart by their section's title ("bunny", "bunny (close)"). Rows that end in
+# the two hit columns ("33.0%" or "-") have them after the figures; an older
+# benchmark's rows end with the figures.
 extract() {
   awk -v side="$1" '
     function embree(   i) { e1 = 0; e16 = 0; r16 = 0
@@ -54,17 +59,21 @@ extract() {
         if ($i == "Embree1") e1 = $(i+1)
         if ($i == "Embree16") { e16 = $(i+1); r16 = $(i+3); sub(/\)$/, "", r16) } } }
     function timed(key,   i) { embree()
-      for (i = 1; i <= NF; ++i) if ($(i+1) == "ms") { print side "\t" key "\t" $i "\t" e1 "\t" e16 "\t" r16; return } }
-    /^== / { scene = $2; sub(/:$/, "", scene); if ($2 == "MultiLevel") scene = "refresh" }
+      for (i = 1; i <= NF; ++i) if ($(i+1) == "ms") { print side "\t" key "\t" $i "\t" e1 "\t" e16 "\t" r16 "\t-"; return } }
+    function hitColumns() { return ($NF ~ /%$/ || $NF == "-") ? 2 : 0 }
+    function hits(h,   cell) { if (!h) return "-"; cell = $(NF-1); sub(/%$/, "", cell); return cell }
+    /^== / { scene = substr($0, 4); sub(/:.*/, "", scene); if ($2 == "MultiLevel") scene = "refresh" }
     /^(BVH [A-Z_]+|KD-tree|MultiLevel \(1 inst\.\)) / {
-      name = ($1 == "BVH") ? $1 " " $2 : $1
-      print side "\t" scene ", " name "\t" $(NF-5) "\t" $(NF-4) "\t" $(NF-2) "\t" $(NF-1) }
-    /^(closest hit|occlusion) / {
-      print side "\t" scene ", query " ($1 == "closest" ? "closest hit" : "occlusion") "\t" $(NF-4) "\t" $(NF-3) "\t" $(NF-1) "\t" $NF }
+      name = ($1 == "BVH") ? $1 " " $2 : $1; h = hitColumns()
+      print side "\t" scene ", " name "\t" $(NF-5-h) "\t" $(NF-4-h) "\t" $(NF-2-h) "\t" $(NF-1-h) "\t" hits(h) }
+    /^(closest hit|occlusion|shadow rays) / {
+      name = ($1 == "closest") ? "query closest hit" : ($1 == "occlusion") ? "query occlusion" : "shadow rays"
+      h = hitColumns()
+      print side "\t" scene ", " name "\t" $(NF-4-h) "\t" $(NF-3-h) "\t" $(NF-1-h) "\t" $(NF-h) "\t" hits(h) }
     /^GeneratePrimary \+ Render, textured/ { timed("game, textured (ms)") }
     /^Render, random direction per pixel/ { timed("game, random direction per pixel (ms)") }
-    /^Refresh \(demons re-sent\)/ { print side "\tgame, Refresh with the demons re-sent (ms)\t" $4 "\t0\t0\t0" }
-    /^one Refresh: median/ { print side "\trefresh, game-like one Refresh (ms)\t" $4 "\t0\t0\t0" }
+    /^Refresh \(demons re-sent\)/ { print side "\tgame, Refresh with the demons re-sent (ms)\t" $4 "\t0\t0\t0\t-" }
+    /^one Refresh: median/ { print side "\trefresh, game-like one Refresh (ms)\t" $4 "\t0\t0\t0\t-" }
   ' "$2"
 }
 figures="$out/figures.tsv"
@@ -90,13 +99,16 @@ awk -F'\t' -v rounds="$rounds" '
   {
     if (!($2 in seen)) { seen[$2] = 1; order[++keys] = $2 }
     values[$1, $2] = values[$1, $2] " " $3
-    if ($1 == "after") { e1[$2] = e1[$2] " " $4; e16[$2] = e16[$2] " " $5; r16[$2] = r16[$2] " " $6 }
+    if ($1 == "after") {
+      e1[$2] = e1[$2] " " $4; e16[$2] = e16[$2] " " $5; r16[$2] = r16[$2] " " $6
+      if ($7 != "-") hit[$2] = hit[$2] " " $7
+    }
   }
   END {
     print "Medians of " rounds " runs each (range in brackets); rates in MRays/s, (ms) figures in milliseconds."
     print ""
-    print "| figure | before | after | gain | after / Embree16 | Embree1 | Embree16 |"
-    print "|---|---:|---:|---:|---:|---:|---:|"
+    print "| figure | before | after | gain | after / Embree16 | Embree1 | Embree16 | hits |"
+    print "|---|---:|---:|---:|---:|---:|---:|---:|"
     for (k = 1; k <= keys; ++k) {
       key = order[k]; ms = key ~ /\(ms\)/
       b = values["before", key]; a = values["after", key]
@@ -108,7 +120,8 @@ awk -F'\t' -v rounds="$rounds" '
         mr = median(r16[key]) # sets lo and hi
         ratio = sprintf("%.2f (%.2f-%.2f)", mr, lo, hi)
       }
-      print "| " key " | " cell(b, ms) " | " cell(a, ms) " | " gain " | " ratio " | " m1 " | " m16 " |"
+      hits = (hit[key] != "") ? sprintf("%.1f%%", median(hit[key])) : "-"
+      print "| " key " | " cell(b, ms) " | " cell(a, ms) " | " gain " | " ratio " | " m1 " | " m16 " | " hits " |"
     }
   }
 ' "$figures"

@@ -4,9 +4,11 @@
 #include "Lumivex/Graph/Trees/KDTree.h"
 #include "Lumivex/Lumivex.h"
 #include "Lumivex/Render/Renderer.h"
+#include "bench/lumivex-bench/QueryRays.h"
 #include "bench/lumivex-bench/QuietStdout.h"
 #include "bench/lumivex-bench/Timing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -151,16 +153,10 @@ namespace LumivexBench
         return figures;
     }
 
-    TraceFigures MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,
+    TraceFigures MeasureTrace(Lumivex::Scene* scene, Lumivex::Aggregate& aggregate,
                               const LumivexTools::PinholeCamera& camera, int frames, const EmbreeTracer* reference,
                               const std::vector<LumivexTools::HostRay>& rays)
     {
-        std::unique_ptr<Lumivex::Aggregate> aggregate;
-        {
-            QuietStdout quiet;
-            aggregate = std::make_unique<Lumivex::Aggregate>(static_cast<Lumivex::Aggregate::Type>(type), scene,
-                                                             configPath.c_str());
-        }
         Lumivex::RayGenerator generator;
         Lumivex::RenderTarget target(camera.width, camera.height);
         Lumivex::Renderer renderer;
@@ -169,10 +165,9 @@ namespace LumivexBench
                                   float(camera.width) / camera.height, camera.verticalFov, camera.width,
                                   camera.height, 1e-4f, 1e6f);
         target.GetData(); // the rays are ready
-        renderer.Render(scene, aggregate.get(), &generator, &target); // warm-up
+        renderer.Render(scene, &aggregate, &generator, &target); // warm-up
         target.GetData();
-        if (reference != nullptr)
-            reference->TraceFrame(rays);
+        const size_t referenceHits = reference != nullptr ? reference->TraceFrame(rays) : 0;
         std::vector<double> ours, theirs, theirPackets;
         for (int f = 0; f < frames; ++f)
         {
@@ -186,7 +181,7 @@ namespace LumivexBench
                 theirPackets.push_back(packetWatch.Milliseconds() / 1000.0);
             }
             Stopwatch watch;
-            renderer.Render(scene, aggregate.get(), &generator, &target); // waits for the trace
+            renderer.Render(scene, &aggregate, &generator, &target); // waits for the trace
             ours.push_back(watch.Milliseconds() / 1000.0);
         }
         const double rayCount = double(camera.width) * camera.height;
@@ -196,6 +191,17 @@ namespace LumivexBench
             figures.referenceMillionRaysPerSecond = rayCount / Median(theirs) / 1e6;
         if (!theirPackets.empty())
             figures.packetReferenceMillionRaysPerSecond = rayCount / Median(theirPackets) / 1e6;
+        figures.referenceHitFraction = double(referenceHits) / rayCount;
+
+        // The same rays once more as a query, whose hits the frame's colours do not tell
+        {
+            const std::vector<Lumivex::Ray> queried = LibraryRays(rays, 1e-4f, 1e6f);
+            std::vector<Lumivex::Hit> hits(queried.size());
+            Lumivex::RayQuery query;
+            query.Intersect(&aggregate, queried.data(), hits.data(), int(hits.size()));
+            const auto hit = [](const Lumivex::Hit& h) { return h.triangle >= 0; };
+            figures.hitFraction = double(std::count_if(hits.begin(), hits.end(), hit)) / rayCount;
+        }
 
         // The same frame once more through the statistics build, which writes
         // each pixel's work counts in place of its colour
@@ -204,7 +210,7 @@ namespace LumivexBench
             QuietStdout quiet; // its build log
             LumivexCore::Renderer::CountWork(context, true);
         }
-        renderer.Render(scene, aggregate.get(), &generator, &target);
+        renderer.Render(scene, &aggregate, &generator, &target);
         const float* counts = static_cast<const float*>(target.GetData());
         LumivexCore::Renderer::CountWork(context, false);
         double nodes = 0.0, leaves = 0.0, tests = 0.0;
@@ -214,9 +220,7 @@ namespace LumivexBench
             leaves += counts[4 * pixel + 1];
             tests += counts[4 * pixel + 2];
         }
-        figures.nodesPerRay = nodes / rayCount;
-        figures.leavesPerRay = leaves / rayCount;
-        figures.testsPerRay = tests / rayCount;
+        figures.work = {nodes / rayCount, leaves / rayCount, tests / rayCount};
         return figures;
     }
 }

@@ -5,6 +5,7 @@
 // aggregate kind through the exported classes.
 
 #include "bench/lumivex-bench/EmbreeReference.h"
+#include "bench/lumivex-bench/WorkPerRay.h"
 #include "tools/common/Camera.h"
 #include "tools/common/ModelLoader.h"
 
@@ -13,6 +14,7 @@
 
 namespace Lumivex
 {
+    class Aggregate;
     class Scene;
 }
 
@@ -38,17 +40,17 @@ namespace LumivexBench
         double millionRaysPerSecond = 0.0;          // median over the frames
         double referenceMillionRaysPerSecond = 0.0; // Embree's, frames interleaved with ours; 0 without
         double packetReferenceMillionRaysPerSecond = 0.0; // the same with Embree's rtcIntersect16
-        // What our search did, per ray on average (the statistics build, one untimed frame)
-        double nodesPerRay = 0.0;
-        double leavesPerRay = 0.0;
-        double testsPerRay = 0.0;
+        double hitFraction = 0.0;          // of the rays, through the same aggregate (one untimed query)
+        double referenceHitFraction = 0.0; // Embree's (rtcIntersect1); 0 without
+        WorkPerRay work;                   // the statistics build, one untimed frame
     };
 
     // Median millions of rays per second of `frames` traces after one warm-up,
-    // through an aggregate of `type` over `scene` (which holds the model). With
-    // a reference, each of our frames follows one of its frames over the same
-    // rays, so that both see the same machine load.
-    TraceFigures MeasureTrace(Lumivex::Scene* scene, int type, const std::string& configPath,
+    // through `aggregate` over `scene` (which holds the model), of the camera's
+    // rays (`rays` on the host). With a reference, each of our frames follows
+    // one of its frames over the same rays, so that both see the same machine
+    // load.
+    TraceFigures MeasureTrace(Lumivex::Scene* scene, Lumivex::Aggregate& aggregate,
                               const LumivexTools::PinholeCamera& camera, int frames, const EmbreeTracer* reference,
                               const std::vector<LumivexTools::HostRay>& rays);
 }

@@ -1,19 +1,22 @@
 #pragma once
 
-// Ray queries against Embree on the same rays: ambient-occlusion rays from the
-// primary hits of a scene (one per hit pixel, a random direction over the
-// surface, a short far limit), traced for closest hits and for occlusion, by
-// RayQuery and by Embree one ray at a time and 16 at a time.
+// Ray queries against Embree on the same rays, from the primary hits of a
+// view: ambient-occlusion rays traced for closest hits and for occlusion, and
+// shadow rays towards a point light traced for occlusion, by RayQuery and by
+// Embree one ray at a time and 16 at a time.
 
 #include "Lumivex/Lumivex.h"
 #include "bench/lumivex-bench/EmbreeReference.h"
-#include "tools/common/Camera.h"
-#include "tools/common/ModelLoader.h"
+#include "bench/lumivex-bench/QueryRays.h"
+#include "bench/lumivex-bench/QueryWork.h"
+
+#include <vector>
 
 namespace LumivexBench
 {
-    // The model must be the scene's only node, built as `aggregate`; the
-    // reference may be null (Embree skipped). Prints one line per query.
-    void BenchQueries(Lumivex::Aggregate& aggregate, const LumivexTools::LoadedModel& model,
-                      const LumivexTools::PinholeCamera& camera, int frames, const EmbreeTracer* reference);
+    // `aggregate` holds the scene the points were found on; the reference
+    // may be null (Embree skipped). Prints one line per query and under it
+    // the work per ray `work` counts.
+    void BenchQueries(Lumivex::Aggregate& aggregate, const std::vector<SurfacePoint>& points, float sceneSize,
+                      const LumivexTools::Vec3& light, int frames, const EmbreeTracer* reference, QueryWork& work);
 }

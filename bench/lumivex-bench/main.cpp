@@ -1,15 +1,16 @@
 // lumivex-bench: build and trace figures of every hierarchy on the shared
-// scenes, side by side with Embree, and the per-frame refresh cost of the
-// two-level aggregate on a game-like scene. A benchmark, not a test: it prints
-// figures and never fails on them.
+// scenes (each from a view of its own and from one where nearly every ray
+// hits), ray queries from their primary hits, side by side with Embree, and
+// the per-frame refresh cost of the two-level aggregate on a game-like scene.
+// A benchmark, not a test: it prints figures and never fails on them.
 
 #include "Lumivex/Lumivex.h"
 #include "bench/lumivex-bench/EmbreeReference.h"
 #include "bench/lumivex-bench/GameLevel.h"
 #include "bench/lumivex-bench/GameScene.h"
-#include "bench/lumivex-bench/LumivexFigures.h"
-#include "bench/lumivex-bench/QueryFigures.h"
+#include "bench/lumivex-bench/Options.h"
 #include "bench/lumivex-bench/QuietStdout.h"
+#include "bench/lumivex-bench/SceneFigures.h"
 #include "bench/lumivex-bench/SharedScenes.h"
 #include "bench/lumivex-bench/Timing.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
@@ -18,14 +19,12 @@
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
-#include "tools/common/TriangleRecords.h"
 
 #include <CL/opencl.hpp>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -37,28 +36,14 @@ namespace
 {
     using namespace LumivexBench;
 
-    struct Options
-    {
-        std::string scenesFolder;
-        std::vector<std::string> sceneNames;  // empty: all
-        int frames = 20;
-        int buildRepeats = 3;
-        int embreeThreads = 0; // 0: as many as the OpenCL device has compute units
-        bool embree = true;
-        bool traces = true;
-        bool refresh = true;
-        bool scenes = true; // the per-scene build and trace figures
-        bool game = true;   // the game level, traced as the game traces it
-        bool queries = true; // ray queries on each scene's ambient-occlusion rays
-        std::string levelFolder = "Data/Level";
-    };
-
     void PrintUsage()
     {
         std::printf(
             "usage: lumivex-bench [options]\n"
             "Prints build and trace figures of every hierarchy on the shared scenes (bunny, sponza,\n"
-            "arena), Embree's side by side, and the time of one MultiLevel refresh on a game-like scene.\n"
+            "arena), each seen from its view and from a close one where nearly every ray hits, ray\n"
+            "queries from the primary hits, Embree's side by side, and the time of one MultiLevel\n"
+            "refresh on a game-like scene.\n"
             "Run it from a run-time directory (the build directory or the repository root).\n\n"
             "  --scenes DIR      folder holding bunny/, sponza/, arena/ (default: the nearest shared/scenes\n"
             "                    above the working directory); missing scenes are skipped\n"
@@ -73,7 +58,8 @@ namespace
             "  --no-refresh      skip the game-like refresh figure\n"
             "  --refresh-only    only the game-like refresh figure (no scene builds or traces)\n"
             "  --no-game         skip the game level (Data/Level: level, four demons, fireballs)\n"
-            "  --no-queries      skip the ray queries (closest hit and occlusion of ambient-occlusion rays)\n"
+            "  --no-queries      skip the ray queries (closest hit and occlusion of ambient-occlusion rays,\n"
+            "                    occlusion of shadow rays)\n"
             "  --game-only       only the game level\n"
             "  --level DIR       folder of level.fbx, demon.fbx, plasma.fbx (default Data/Level)\n"
             "  --help            this text\n");
@@ -145,120 +131,6 @@ namespace
             if (wanted == name)
                 return true;
         return false;
-    }
-
-    double MillionsPerSecond(std::size_t count, double milliseconds) { return count / (milliseconds * 1000.0); }
-
-    // One scene of the library holding the model as one static node with one identity instance.
-    struct LibraryScene
-    {
-        std::unique_ptr<Lumivex::Scene> scene;
-        std::unique_ptr<Lumivex::TextureManager> textures;
-        std::unique_ptr<Lumivex::Node> node;
-        std::unique_ptr<Lumivex::Instance> instance;
-    };
-
-    LibraryScene MakeLibraryScene(const LumivexTools::LoadedModel& model)
-    {
-        LibraryScene library;
-        const int slots = 3 * static_cast<int>(model.triangles.size());
-        library.scene = std::make_unique<Lumivex::Scene>(slots);
-        library.textures = std::make_unique<Lumivex::TextureManager>(64, 64, 4);
-        library.scene->SetTextureManager(library.textures.get());
-        library.node.reset(library.scene->CreateNode(slots, Lumivex::Node::Static));
-        std::vector<float> records = LumivexTools::ToTriangleRecords(model, {});
-        library.node->SetData(records.data(), slots);
-        library.instance = std::make_unique<Lumivex::Instance>(library.scene.get(), library.node.get());
-        return library;
-    }
-
-    void BenchScene(const Options& options, const SharedScene& shared, const std::string& path)
-    {
-        const LumivexTools::LoadedModel model = LumivexTools::LoadModel(path);
-        const std::size_t triangles = model.triangles.size();
-        const std::vector<LumivexTools::HostRay> rays = LumivexTools::PrimaryRays(shared.camera);
-        std::printf("\n== %s: %zu triangles, %d x %d rays, %d frames after warm-up (median)\n", shared.name.c_str(),
-                    triangles, shared.camera.width, shared.camera.height, options.frames);
-
-        // Embree reference: high and medium quality builds, each traced on its own
-        std::unique_ptr<EmbreeTracer> high, medium;
-        std::printf("%-22s %9s %9s %9s %9s %9s %9s %7s %9s %7s %9s\n", "", "build ms", "Mprims/s", "SAH cost",
-                    "nodes", "MRays/s", "Embree1", "ratio", "Embree16", "ratio", "build/Em");
-        if (options.embree)
-        {
-            high = std::make_unique<EmbreeTracer>(model, EmbreeQuality::High, options.embreeThreads);
-            medium = std::make_unique<EmbreeTracer>(model, EmbreeQuality::Medium, options.embreeThreads);
-            const double hits = double(high->TraceFrame(rays)) / double(rays.size());
-            for (const auto& [name, tracer] : {std::pair{"Embree high quality", high.get()},
-                                               std::pair{"Embree medium quality", medium.get()}})
-            {
-                std::vector<double> seconds;
-                for (int f = 0; options.traces && f < options.frames; ++f)
-                {
-                    Stopwatch watch;
-                    tracer->TraceFrame(rays);
-                    seconds.push_back(watch.Milliseconds() / 1000.0);
-                }
-                std::printf("%-22s %9.1f %9.2f %9s %9s %9.2f %9s %7s %9s %7s %9s   hits %.0f%%, %d threads\n", name,
-                            tracer->BuildMilliseconds(), MillionsPerSecond(triangles, tracer->BuildMilliseconds()),
-                            "-", "-", seconds.empty() ? 0.0 : rays.size() / Median(seconds) / 1e6, "-", "-", "-", "-",
-                            "-", 100.0 * hits, options.embreeThreads);
-            }
-        }
-
-        // Our kinds: the trace is interleaved frame by frame with Embree's
-        // high-quality scene over the same rays, and the ratio is of the two
-        // medians; the build is compared with Embree's build of the same class.
-        LibraryScene library = MakeLibraryScene(model);
-        auto measure = [&](const char* name, int type, const std::string& config, const BuildFigures& build,
-                           const EmbreeTracer* buildReference) {
-            TraceFigures trace;
-            if (options.traces)
-                trace = MeasureTrace(library.scene.get(), type, config, shared.camera, options.frames, high.get(), rays);
-            const double mprims = MillionsPerSecond(triangles, build.milliseconds);
-            const double buildRatio =
-                buildReference ? mprims / MillionsPerSecond(triangles, buildReference->BuildMilliseconds()) : 0.0;
-            auto ratio = [&](double reference) { return reference > 0 ? trace.millionRaysPerSecond / reference : 0.0; };
-            std::printf("%-22s %9.1f %9.2f %9.2f %9llu %9.2f %9.2f %7.2f %9.2f %7.2f %9.2f\n", name, build.milliseconds,
-                        mprims, build.sahCost, build.nodes, trace.millionRaysPerSecond,
-                        trace.referenceMillionRaysPerSecond, ratio(trace.referenceMillionRaysPerSecond),
-                        trace.packetReferenceMillionRaysPerSecond, ratio(trace.packetReferenceMillionRaysPerSecond),
-                        buildRatio);
-            if (options.traces)
-                std::printf("  work per ray: %.1f nodes, %.2f leaves, %.1f triangle tests\n", trace.nodesPerRay,
-                            trace.leavesPerRay, trace.testsPerRay);
-            std::fflush(stdout);
-        };
-
-        // Every split mode of the BVH: host build, then the trace through a Bounding aggregate
-        const char* modes[] = {"EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH", "HLBVH"};
-        for (const char* mode : modes)
-        {
-            const std::string config = WriteSplitModeConfig(mode);
-            const bool linear = std::strcmp(mode, "HLBVH") == 0;
-            measure((std::string("BVH ") + mode).c_str(), Lumivex::Aggregate::Bounding, config,
-                    MeasureBVHBuild(model, config, options.buildRepeats), linear ? medium.get() : high.get());
-        }
-
-        // The KD-tree
-        measure("KD-tree", Lumivex::Aggregate::Spatial, "Spatial.conf",
-                MeasureKDTreeBuild(model, "Spatial.conf", options.buildRepeats), high.get());
-
-        // The two-level BVH over one identity instance of the whole model (build: its node tree)
-        measure("MultiLevel (1 inst.)", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf",
-                MeasureBVHBuild(model, "MultiBVH.conf", options.buildRepeats), high.get());
-
-        // Rays of the caller's own, through the shipped BVH configuration
-        if (options.traces && options.queries)
-        {
-            std::unique_ptr<Lumivex::Aggregate> bounding;
-            {
-                QuietStdout quiet;
-                bounding = std::make_unique<Lumivex::Aggregate>(Lumivex::Aggregate::Bounding, library.scene.get(),
-                                                                "Bounding.conf");
-            }
-            BenchQueries(*bounding, model, shared.camera, options.frames, high.get());
-        }
     }
 
     using LumivexCore::RayRecord;
