@@ -63,6 +63,7 @@ extract() {
       print side "\t" scene ", query " ($1 == "closest" ? "closest hit" : "occlusion") "\t" $(NF-4) "\t" $(NF-3) "\t" $(NF-1) "\t" $NF }
     /^GeneratePrimary \+ Render, textured/ { timed("game, textured (ms)") }
     /^Render, random direction per pixel/ { timed("game, random direction per pixel (ms)") }
+    /^path tracer frame/ { timed(scene ", path tracer frame (ms)") }
     /^Refresh \(demons re-sent\)/ { print side "\tgame, Refresh with the demons re-sent (ms)\t" $4 "\t0\t0\t0" }
     /^one Refresh: median/ { print side "\trefresh, game-like one Refresh (ms)\t" $4 "\t0\t0\t0" }
   ' "$2"

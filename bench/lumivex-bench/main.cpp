@@ -8,6 +8,7 @@
 #include "bench/lumivex-bench/GameLevel.h"
 #include "bench/lumivex-bench/GameScene.h"
 #include "bench/lumivex-bench/LumivexFigures.h"
+#include "bench/lumivex-bench/PathTracerFigures.h"
 #include "bench/lumivex-bench/QueryFigures.h"
 #include "bench/lumivex-bench/QuietStdout.h"
 #include "bench/lumivex-bench/SharedScenes.h"
@@ -50,6 +51,7 @@ namespace
         bool scenes = true; // the per-scene build and trace figures
         bool game = true;   // the game level, traced as the game traces it
         bool queries = true; // ray queries on each scene's ambient-occlusion rays
+        bool pathTracer = true; // the path-tracer example's frame on each scene
         std::string levelFolder = "Data/Level";
     };
 
@@ -74,6 +76,7 @@ namespace
             "  --refresh-only    only the game-like refresh figure (no scene builds or traces)\n"
             "  --no-game         skip the game level (Data/Level: level, four demons, fireballs)\n"
             "  --no-queries      skip the ray queries (closest hit and occlusion of ambient-occlusion rays)\n"
+            "  --no-path-tracer  skip the path-tracer example's frame (3 bounces through the ray queries)\n"
             "  --game-only       only the game level\n"
             "  --level DIR       folder of level.fbx, demon.fbx, plasma.fbx (default Data/Level)\n"
             "  --help            this text\n");
@@ -125,6 +128,8 @@ namespace
                 options.game = false;
             else if (arg == "--no-queries")
                 options.queries = false;
+            else if (arg == "--no-path-tracer")
+                options.pathTracer = false;
             else if (arg == "--game-only")
                 options.scenes = options.refresh = false;
             else if (arg == "--level")
@@ -259,6 +264,8 @@ namespace
             }
             BenchQueries(*bounding, model, shared.camera, options.frames, high.get());
         }
+        if (options.traces && options.pathTracer)
+            BenchPathTracer(library.scene.get(), model, shared.camera, options.frames, high.get());
     }
 
     using LumivexCore::RayRecord;
