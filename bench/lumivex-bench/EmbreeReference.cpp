@@ -66,6 +66,15 @@ namespace LumivexBench
             query.hit.geomID[lane] = RTC_INVALID_GEOMETRY_ID;
         }
 
+        // The part of lane `lane` of a 16-wide hit that callers read.
+        RTCHit LaneHit(const RTCHit16& hit, int lane)
+        {
+            RTCHit one{};
+            one.u = hit.u[lane], one.v = hit.v[lane];
+            one.primID = hit.primID[lane], one.geomID = hit.geomID[lane];
+            return one;
+        }
+
         template <typename Work> void RunOnThreads(Work& worker, int threads)
         {
             std::vector<std::thread> pool;
@@ -151,10 +160,23 @@ namespace LumivexBench
             return hits;
         }
 
-        // Chunks of 256 rays handed out one at a time, traced one by one or 16 at once.
+        // Chunks of 256 rays handed out one at a time, traced one by one or 16 at
+        // once; what each ray hit goes to results when it is not null.
         std::size_t TraceLimitedRays(RTCScene scene, const std::vector<LimitedRay>& rays, bool occlusion,
-                                     bool packets, int threads)
+                                     bool packets, int threads, LimitedHit* results)
         {
+            auto closest = [results](std::size_t i, const RTCHit& hit, float distance) {
+                if (results)
+                    results[i] = hit.geomID == RTC_INVALID_GEOMETRY_ID
+                                  ? LimitedHit{std::numeric_limits<float>::infinity(), 0.0f, 0.0f, -1}
+                                  : LimitedHit{distance, hit.u, hit.v, int(hit.primID)};
+                return hit.geomID != RTC_INVALID_GEOMETRY_ID;
+            };
+            auto blocked = [results](std::size_t i, float far) { // Embree sets tfar to -inf on a hit
+                if (results)
+                    results[i] = {0.0f, 0.0f, 0.0f, far < 0.0f ? 0 : -1};
+                return far < 0.0f;
+            };
             constexpr std::size_t kRaysPerChunk = 256;
             std::atomic<std::size_t> nextChunk{0};
             std::atomic<std::size_t> hits{0};
@@ -182,12 +204,12 @@ namespace LumivexBench
                             if (occlusion)
                             {
                                 rtcOccluded1(scene, &context, &query.ray);
-                                localHits += query.ray.tfar < 0.0f; // set to -inf on a hit
+                                localHits += blocked(i, query.ray.tfar);
                             }
                             else
                             {
                                 rtcIntersect1(scene, &context, &query);
-                                localHits += query.hit.geomID != RTC_INVALID_GEOMETRY_ID;
+                                localHits += closest(i, query.hit, query.ray.tfar);
                             }
                             continue;
                         }
@@ -203,13 +225,13 @@ namespace LumivexBench
                         {
                             rtcOccluded16(valid, scene, &context, &query.ray);
                             for (int lane = 0; lane < 16; ++lane)
-                                localHits += valid[lane] && query.ray.tfar[lane] < 0.0f;
+                                localHits += valid[lane] && blocked(i + lane, query.ray.tfar[lane]);
                         }
                         else
                         {
                             rtcIntersect16(valid, scene, &context, &query);
                             for (int lane = 0; lane < 16; ++lane)
-                                localHits += valid[lane] && query.hit.geomID[lane] != RTC_INVALID_GEOMETRY_ID;
+                                localHits += valid[lane] && closest(i + lane, LaneHit(query.hit, lane), query.ray.tfar[lane]);
                         }
                     }
                 }
@@ -254,9 +276,10 @@ namespace LumivexBench
         return TraceTiles16(static_cast<RTCScene>(mScene), rays, width, height, coherent, mThreads);
     }
 
-    std::size_t EmbreeTracer::TraceLimited(const std::vector<LimitedRay>& rays, bool occlusion, bool packets) const
+    std::size_t EmbreeTracer::TraceLimited(const std::vector<LimitedRay>& rays, bool occlusion, bool packets,
+                                           LimitedHit* hits) const
     {
-        return TraceLimitedRays(static_cast<RTCScene>(mScene), rays, occlusion, packets, mThreads);
+        return TraceLimitedRays(static_cast<RTCScene>(mScene), rays, occlusion, packets, mThreads, hits);
     }
 
     EmbreeBuild RunEmbree(const LumivexTools::LoadedModel& model, EmbreeQuality quality,

@@ -28,6 +28,16 @@ namespace LumivexBench
         float farDistance;
     };
 
+    // What a LimitedRay hit: for closest hits the distance, the barycentric u
+    // and v and the triangle; for occlusion only whether anything is in the
+    // way (triangle 0). Triangle -1: nothing.
+    struct LimitedHit
+    {
+        float distance;
+        float u, v;
+        int triangle;
+    };
+
     // One Embree scene over the model's triangles, kept for tracing frames.
     class EmbreeTracer
     {
@@ -51,8 +61,9 @@ namespace LumivexBench
         // Rays with their own limits (ray queries): closest hits with
         // rtcIntersect1 / rtcIntersect16, or occlusion with rtcOccluded1 /
         // rtcOccluded16, 16 consecutive rays per packet call (incoherent).
-        // Returns the rays that hit.
-        std::size_t TraceLimited(const std::vector<LimitedRay>& rays, bool occlusion, bool packets) const;
+        // Returns the rays that hit, and writes hits[i] for rays[i] when hits is not null.
+        std::size_t TraceLimited(const std::vector<LimitedRay>& rays, bool occlusion, bool packets,
+                                 LimitedHit* hits = nullptr) const;
 
     private:
         void* mDevice = nullptr; // RTCDevice

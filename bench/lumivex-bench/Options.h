@@ -20,6 +20,7 @@ namespace LumivexBench
         bool scenes = true; // the per-scene build and trace figures
         bool game = true;   // the game level, traced as the game traces it
         bool queries = true; // ray queries from each view's primary hits
+        bool pathTracer = true; // the path-tracer example's frame on each scene
         std::string levelFolder = "Data/Level";
     };
 }

@@ -4,6 +4,7 @@
 #include "Lumivex/Lumivex.h"
 #include "bench/lumivex-bench/EmbreeReference.h"
 #include "bench/lumivex-bench/LumivexFigures.h"
+#include "bench/lumivex-bench/PathTracerFigures.h"
 #include "bench/lumivex-bench/QueryFigures.h"
 #include "bench/lumivex-bench/QueryRays.h"
 #include "bench/lumivex-bench/QueryWork.h"
@@ -233,6 +234,9 @@ namespace LumivexBench
             // Rays of the caller's own, through the shipped BVH configuration
             if (queryWork)
                 BenchQueries(*bounding, points, SceneSize(model), shared.light, options.frames, high.get(), *queryWork);
+            // The path tracer from the scene's own view, in its section
+            if (first && options.traces && options.pathTracer)
+                BenchPathTracer(library.scene.get(), model, camera, options.frames, high.get());
         }
     }
 }

@@ -60,6 +60,7 @@ namespace
             "  --no-game         skip the game level (Data/Level: level, four demons, fireballs)\n"
             "  --no-queries      skip the ray queries (closest hit and occlusion of ambient-occlusion rays,\n"
             "                    occlusion of shadow rays)\n"
+            "  --no-path-tracer  skip the path-tracer example's frame (3 bounces through the ray queries)\n"
             "  --game-only       only the game level\n"
             "  --level DIR       folder of level.fbx, demon.fbx, plasma.fbx (default Data/Level)\n"
             "  --help            this text\n");
@@ -111,6 +112,8 @@ namespace
                 options.game = false;
             else if (arg == "--no-queries")
                 options.queries = false;
+            else if (arg == "--no-path-tracer")
+                options.pathTracer = false;
             else if (arg == "--game-only")
                 options.scenes = options.refresh = false;
             else if (arg == "--level")

@@ -36,7 +36,8 @@ set(expected_files
   ${LIBDIR}/cmake/Lumivex/LumivexTargets.cmake
   ${LIBDIR}/pkgconfig/lumivex.pc
   share/doc/Lumivex/README.md share/doc/Lumivex/examples/triangles/main.cpp
-  share/doc/Lumivex/examples/ambient-occlusion/main.cpp)
+  share/doc/Lumivex/examples/ambient-occlusion/main.cpp
+  share/doc/Lumivex/examples/path-tracer/main.cpp share/doc/Lumivex/examples/path-tracer/PathTracer.h)
 foreach(file IN LISTS expected_files)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
@@ -76,6 +77,30 @@ file(SIZE ${WORK_DIR}/run-ao/ao.png ao_bytes)
 if(ao_bytes LESS 10000)
   message(FATAL_ERROR "ambient-occlusion: ao.png is only ${ao_bytes} bytes")
 endif()
+
+# The path tracer through the CMake package, from an empty directory: one tiny
+# frame of a box on a floor, and a clear refusal of a model that is not there.
+run(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/path-tracer -B ${WORK_DIR}/path-tracer -G ${GENERATOR}
+            -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release)
+run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/path-tracer)
+set(tracer_run ${WORK_DIR}/run-path-tracer)
+file(WRITE ${tracer_run}/box.obj
+     "v -4 0 -4\nv 4 0 -4\nv 4 0 4\nv -4 0 4\nf 1 2 3 4\n"
+     "v -1 0 -1\nv 1 0 -1\nv 1 2 -1\nv -1 2 -1\nv -1 0 1\nv 1 0 1\nv 1 2 1\nv -1 2 1\n"
+     "f 5 6 7 8\nf 9 12 11 10\nf 5 9 10 6\nf 8 7 11 12\nf 5 8 12 9\nf 6 10 11 7\n")
+run(COMMAND ${WORK_DIR}/path-tracer/path-tracer box.obj --size 32x24 --output frame.png
+    WORKING_DIRECTORY ${tracer_run} OUTPUT printed)
+expect_in("${printed}" "path-tracer: 14 triangles from box.obj" "path-tracer")
+expect_in("${printed}" "path-tracer: wrote frame.png (32 x 24, 1 sample per pixel, 3 bounces" "path-tracer")
+if(NOT EXISTS ${tracer_run}/frame.png)
+  message(FATAL_ERROR "path-tracer wrote no frame.png:\n${printed}")
+endif()
+execute_process(COMMAND ${WORK_DIR}/path-tracer/path-tracer absent.obj WORKING_DIRECTORY ${tracer_run}
+                OUTPUT_VARIABLE printed ERROR_VARIABLE printed RESULT_VARIABLE status)
+if(status EQUAL 0)
+  message(FATAL_ERROR "path-tracer accepted a model that does not exist")
+endif()
+expect_in("${printed}" "path-tracer: cannot open \"absent.obj\"" "path-tracer's refusal")
 
 # A later major version is refused by the version file.
 file(WRITE ${WORK_DIR}/major/CMakeLists.txt
