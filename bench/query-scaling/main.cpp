@@ -48,7 +48,8 @@ namespace
     void PrintUsage()
     {
         std::printf("usage: query-scaling [options]\n"
-                    "  --scenes DIR          folder holding the shared scenes (default: found above the working directory)\n"
+                    "  --scenes DIR          folder holding the shared scenes (default: the nearest shared/scenes\n"
+                    "                        above the working directory)\n"
                     "  --scene NAME          bunny, sponza (default) or arena\n"
                     "  --size WxH            camera rays of one batch (default 1280x960)\n"
                     "  --random N            random rays of one batch (default 1000000)\n"
@@ -224,15 +225,24 @@ namespace
         std::unique_ptr<Lumivex::Node> node;
         std::unique_ptr<Lumivex::Aggregate> aggregate;
         std::unique_ptr<EmbreeTracer> embree;
+        std::unique_ptr<Lumivex::RayQuery> query;
+        std::unique_ptr<Lumivex::RayGenerator> generator;
+        std::unique_ptr<Lumivex::RenderTarget> target;
+        std::unique_ptr<Lumivex::Renderer> renderer;
         {
             QuietStdout quiet;
             scene = std::make_unique<Lumivex::Scene>(slots);
             node.reset(scene->CreateNode(slots, Lumivex::Node::Static));
             std::vector<float> records = LumivexTools::ToTriangleRecords(model, {});
             node->SetData(records.data(), slots);
-            aggregate = std::make_unique<Lumivex::Aggregate>(Lumivex::Aggregate::Bounding, scene.get(), "Bounding.conf");
+            aggregate =
+                std::make_unique<Lumivex::Aggregate>(Lumivex::Aggregate::Bounding, scene.get(), "Bounding.conf");
             if (options.embree)
                 embree = std::make_unique<EmbreeTracer>(model, EmbreeQuality::High, options.embreeThreads);
+            query = std::make_unique<Lumivex::RayQuery>();
+            generator = std::make_unique<Lumivex::RayGenerator>();
+            target = std::make_unique<Lumivex::RenderTarget>(unsigned(camera.width), unsigned(camera.height));
+            renderer = std::make_unique<Lumivex::Renderer>();
         }
         std::printf("%s: %zu triangles, BVH; %d frames after a warm-up, medians; busy: processor time over wall "
                     "time x %d threads\n",
@@ -240,7 +250,6 @@ namespace
         std::printf("%-8s %-10s %9s %7s %9s %7s %9s %7s %6s\n", "rays", "query", "MRays/s", "busy", "Embree1", "busy",
                     "Embree16", "busy", "ratio");
 
-        Lumivex::RayQuery query;
         const struct
         {
             const char* name;
@@ -255,9 +264,9 @@ namespace
             {
                 std::vector<std::function<void()>> batches = {[&] {
                     if (occlusion)
-                        query.Occluded(aggregate.get(), ours.data(), occluded.get(), int(ours.size()));
+                        query->Occluded(aggregate.get(), ours.data(), occluded.get(), int(ours.size()));
                     else
-                        query.Intersect(aggregate.get(), ours.data(), hits.data(), int(ours.size()));
+                        query->Intersect(aggregate.get(), ours.data(), hits.data(), int(ours.size()));
                 }};
                 if (embree)
                 {
@@ -271,20 +280,32 @@ namespace
         }
 
         // The trace alone: the renderer's frame of the camera rays, read back.
-        Lumivex::RayGenerator generator;
-        Lumivex::RenderTarget target(unsigned(camera.width), unsigned(camera.height));
-        Lumivex::Renderer renderer;
         const std::vector<Figure> frame = TimeInTurns(
             {[&] {
-                generator.GeneratePrimary(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y,
-                                          camera.target.z, camera.up.x, camera.up.y, camera.up.z,
-                                          float(camera.width) / float(camera.height), camera.verticalFov,
-                                          camera.width, camera.height, 0.0f, 1e30f);
-                renderer.Render(scene.get(), aggregate.get(), &generator, &target);
-                target.GetData();
+                generator->GeneratePrimary(camera.eye.x, camera.eye.y, camera.eye.z, camera.target.x, camera.target.y,
+                                           camera.target.z, camera.up.x, camera.up.y, camera.up.z,
+                                           float(camera.width) / float(camera.height), camera.verticalFov,
+                                           camera.width, camera.height, 0.0f, 1e30f);
+                renderer->Render(scene.get(), aggregate.get(), generator.get(), target.get());
+                target->GetData();
             }},
             size_t(camera.width) * size_t(camera.height), options.frames, threads);
         PrintRow("camera", "Render", frame[0], nullptr, nullptr);
+
+        // What a small call costs: 16 neighbouring camera rays.
+        const std::vector<Lumivex::Ray> few = LibraryRays(std::vector<LimitedRay>(sets[0].rays.begin(),
+                                                                                  sets[0].rays.begin() + 16));
+        std::vector<Lumivex::Hit> fewHits(few.size());
+        std::vector<double> microseconds;
+        for (int call = 0; call < 11 * 100; ++call)
+        {
+            Stopwatch watch;
+            query->Intersect(aggregate.get(), few.data(), fewHits.data(), int(few.size()));
+            if (call >= 100) // the first ones warm up
+                microseconds.push_back(1000.0 * watch.Milliseconds());
+        }
+        std::printf("a call of 16 camera rays (Intersect): %.0f us (median of %zu)\n", Median(microseconds),
+                    microseconds.size());
     }
 }
 
