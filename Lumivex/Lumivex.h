@@ -96,7 +96,6 @@ namespace LumivexCore
     class RenderTarget;
     class Renderer;
     class RayQuery;
-    struct QueryHitRecord;
 }
 
 namespace Lumivex
@@ -461,8 +460,15 @@ namespace Lumivex
     // traces the camera's: closest hits, or only whether anything is hit.
     // Rays next to each other in the array that go the same way (a tile of
     // camera rays, the shadow rays of neighbouring points) are traced together
-    // and fastest; any order gives the same hits. Each call uploads the rays,
-    // waits for the trace and reads the results back.
+    // and fastest; any order gives the same hits. Each call traces the rays in
+    // chunks of up to 1,048,576: it writes a chunk's rays into device memory,
+    // traces them and reads their results back, the writing and reading
+    // shared out over the processor's threads, and returns once every result
+    // is written. Memory per ray: 96 bytes on the device for each ray of the
+    // largest chunk (its ray and hit records), at most 96 MiB, and nothing
+    // else, but for calls of up to 4096 rays, which hold as much again in host
+    // memory; held during the call and kept for the next until the RayQuery is
+    // destroyed. A cl::Error may leave the results of later chunks unwritten.
     class LUMIVEX_API RayQuery
     {
     public:
@@ -487,10 +493,6 @@ namespace Lumivex
         RayQuery& operator=(const RayQuery&) = delete;
 
     private:
-        // One record per ray into records (triangle -1 where nothing is hit).
-        LUMIVEX_HIDDEN void Trace(Aggregate* aggregate, const Ray* rays, int count, bool anyHit,
-                                  LumivexCore::QueryHitRecord* records);
-
         LumivexCore::RayQuery* mQuery;
     };
 }

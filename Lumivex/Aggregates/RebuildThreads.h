@@ -1,10 +1,11 @@
 #pragma once
 
 // The threads that share the rebuilds of a refresh of the two-level
-// aggregate: the caller takes one share and a helper thread each of the
-// others. The helpers are started when first needed and kept until the
-// object is destroyed (WorkerThread.h says why they wait for jobs). Knows
-// nothing of the device or of trees.
+// aggregate (and a ray query's conversions of its rays and hits): the caller
+// takes one share and a helper thread each of the others. The helpers are
+// started when first needed and kept until the object is destroyed
+// (WorkerThread.h says why they wait for jobs). Knows nothing of the device
+// or of trees.
 
 #include "Lumivex/Aggregates/WorkerThread.h"
 

@@ -34,32 +34,39 @@ namespace Lumivex
             LumivexCore::RequireObject(aggregate, name.c_str(), "the aggregate");
         }
 
-        std::vector<LumivexCore::RayRecord> DeviceRays(const Ray* rays, int count)
+        // Origin and direction of each ray; the query kernels read no differentials.
+        void WriteDeviceRays(const Ray* rays, size_t count, LumivexCore::RayRecord* records)
         {
-            std::vector<LumivexCore::RayRecord> records(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i)
+            for (size_t i = 0; i < count; ++i)
             {
                 const Ray& ray = rays[i];
                 // A ray whose far limit is not beyond its near one (or not a
                 // number) hits nothing; the kernels would search it without a limit.
                 const bool searched = ray.farDistance > ray.nearDistance;
-                records[size_t(i)].origin = {ray.origin[0], ray.origin[1], ray.origin[2],
-                                             searched ? ray.nearDistance : kNoSearch};
-                records[size_t(i)].direction = {ray.direction[0], ray.direction[1], ray.direction[2],
-                                                searched ? ray.farDistance : 0.0f};
+                records[i].origin = {ray.origin[0], ray.origin[1], ray.origin[2],
+                                     searched ? ray.nearDistance : kNoSearch};
+                records[i].direction = {ray.direction[0], ray.direction[1], ray.direction[2],
+                                        searched ? ray.farDistance : 0.0f};
             }
-            return records;
         }
-    }
 
-    void RayQuery::Trace(Aggregate* aggregate, const Ray* rays, int count, bool anyHit,
-                         LumivexCore::QueryHitRecord* records)
-    {
-        for (int i = 0; i < count; ++i)
-            records[i].triangle = -1; // an aggregate of a type that is never traced hits nothing
-        if (aggregate->mAggregate != nullptr)
-            mQuery->Trace(aggregate->mType, aggregate->mAggregate, DeviceRays(rays, count).data(), records,
-                          size_t(count), anyHit);
+        // Traces through the aggregate (type and internal object), handing the
+        // hits to readHits range by range, several ranges at once; false when
+        // there is no internal object (a type that is never traced), so that
+        // nothing is hit.
+        bool Trace(LumivexCore::RayQuery& query, int type, LumivexCore::Aggregate* aggregate, const Ray* rays,
+                   int count, bool anyHit, const LumivexCore::RayQuery::HitReader& readHits)
+        {
+            if (aggregate == nullptr)
+                return false;
+            query.Trace(
+                type, aggregate, size_t(count), anyHit,
+                [rays](size_t first, size_t n, LumivexCore::RayRecord* records) {
+                    WriteDeviceRays(rays + first, n, records);
+                },
+                readHits);
+            return true;
+        }
     }
 
     RayQuery::RayQuery() : mQuery(new LumivexCore::RayQuery(&LumivexCore::Context::Require("RayQuery"))) {}
@@ -69,9 +76,6 @@ namespace Lumivex
     void RayQuery::Intersect(Aggregate* aggregate, const Ray* rays, Hit* hits, int count)
     {
         CheckArguments("Intersect", aggregate, rays, hits, count);
-        std::vector<LumivexCore::QueryHitRecord> records(static_cast<size_t>(count));
-        Trace(aggregate, rays, count, false, records.data());
-
         // Scene triangle numbers to (node, triangle within the node): nodes
         // hold consecutive ranges in creation order.
         const LumivexCore::Scene* scene = aggregate->mAggregate ? aggregate->mAggregate->GetScene() : nullptr;
@@ -79,32 +83,39 @@ namespace Lumivex
         if (scene != nullptr)
             for (int node = 0; node < scene->GetNodeCount(); ++node)
                 firstTriangles.push_back(scene->GetNodeFirstTriangle(node));
-        for (int i = 0; i < count; ++i)
-        {
-            const LumivexCore::QueryHitRecord& record = records[size_t(i)];
-            Hit& hit = hits[i];
-            if (record.triangle < 0)
+        const Hit miss = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f, -1, -1, -1};
+        auto readHits = [&](size_t first, size_t n, const LumivexCore::QueryHitRecord* records) {
+            for (size_t i = 0; i < n; ++i)
             {
-                hit = {std::numeric_limits<float>::infinity(), 0.0f, 0.0f, -1, -1, -1};
-                continue;
+                const LumivexCore::QueryHitRecord& record = records[i];
+                Hit& hit = hits[first + i];
+                if (record.triangle < 0)
+                {
+                    hit = miss;
+                    continue;
+                }
+                // The last node starting at or before the triangle (an empty
+                // node starts where the next one does, so it is never the last such).
+                const int node = int(std::upper_bound(firstTriangles.begin(), firstTriangles.end(), record.triangle) -
+                                     firstTriangles.begin()) - 1;
+                // The kernels report the weights of corners 0 and 1; callers
+                // get those of corners 1 and 2.
+                hit = {record.t, record.v, 1.0f - record.u - record.v, record.triangle - firstTriangles[size_t(node)],
+                       node, record.instance};
             }
-            // The last node starting at or before the triangle (an empty node
-            // starts where the next one does, so it is never the last such).
-            const int node = int(std::upper_bound(firstTriangles.begin(), firstTriangles.end(), record.triangle) -
-                                 firstTriangles.begin()) - 1;
-            // The kernels report the weights of corners 0 and 1; callers get
-            // those of corners 1 and 2.
-            hit = {record.t, record.v, 1.0f - record.u - record.v, record.triangle - firstTriangles[size_t(node)],
-                   node, record.instance};
-        }
+        };
+        if (!Trace(*mQuery, aggregate->mType, aggregate->mAggregate, rays, count, false, readHits))
+            std::fill(hits, hits + count, miss);
     }
 
     void RayQuery::Occluded(Aggregate* aggregate, const Ray* rays, bool* occluded, int count)
     {
         CheckArguments("Occluded", aggregate, rays, occluded, count);
-        std::vector<LumivexCore::QueryHitRecord> records(static_cast<size_t>(count));
-        Trace(aggregate, rays, count, true, records.data());
-        for (int i = 0; i < count; ++i)
-            occluded[i] = records[size_t(i)].triangle >= 0;
+        auto readHits = [occluded](size_t first, size_t n, const LumivexCore::QueryHitRecord* records) {
+            for (size_t i = 0; i < n; ++i)
+                occluded[first + i] = records[i].triangle >= 0;
+        };
+        if (!Trace(*mQuery, aggregate->mType, aggregate->mAggregate, rays, count, true, readHits))
+            std::fill(occluded, occluded + count, false);
     }
 }

@@ -1,7 +1,8 @@
 // Traces a tiny image of a small textured scene with every aggregate kind
 // through the public interface, and a few rays of its own through RayQuery's
-// Intersect and Occluded, the two-level kind again after moving an instance
-// and rewriting its Dynamic node (Refresh), so that every kernel the library
+// Intersect and Occluded (once more in a batch large enough for mapped device
+// buffers), the two-level kind again after moving an instance and rewriting
+// its Dynamic node (Refresh), so that every kernel and transfer the library
 // has runs. Meant to run under the Oclgrind simulator
 // (run_under_oclgrind.sh), which reports invalid memory accesses, data races
 // and API misuse that PoCL on a CPU forgives. Exits 1 when a frame shows
@@ -46,27 +47,37 @@ namespace
         slots.insert(slots.end(), record, record + 60);
     }
 
-    // Sixteen rays from the eye fanned across the quad: how many hit, by each query.
-    int QueryHits(Lumivex::RayQuery& query, Lumivex::Aggregate& aggregate, bool occlusion)
+    // Sixteen rays from the eye fanned across the quad, `repeats` times over:
+    // how many of the sixteen hit, by each query (-1 when the repeats
+    // disagree). Batches above 4096 rays go through mapped device buffers,
+    // smaller ones through host copies.
+    int QueryHits(Lumivex::RayQuery& query, Lumivex::Aggregate& aggregate, bool occlusion, int repeats = 1)
     {
-        std::vector<Lumivex::Ray> rays(16);
-        for (int i = 0; i < 16; ++i)
-            rays[i] = {{0, 0, 0}, 0.1f, {-0.3f + 0.04f * float(i), 0.1f, -1}, 100};
-        int hits = 0;
+        const int count = 16 * repeats;
+        std::vector<Lumivex::Ray> rays(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            rays[size_t(i)] = {{0, 0, 0}, 0.1f, {-0.3f + 0.04f * float(i % 16), 0.1f, -1}, 100};
+        std::vector<int> hit(static_cast<size_t>(count));
         if (occlusion)
         {
-            bool occluded[16] = {};
-            query.Occluded(&aggregate, rays.data(), occluded, 16);
-            for (bool blocked : occluded)
-                hits += blocked;
+            std::unique_ptr<bool[]> occluded(new bool[size_t(count)]);
+            query.Occluded(&aggregate, rays.data(), occluded.get(), count);
+            for (int i = 0; i < count; ++i)
+                hit[size_t(i)] = occluded[size_t(i)];
         }
         else
         {
-            std::vector<Lumivex::Hit> found(16);
-            query.Intersect(&aggregate, rays.data(), found.data(), 16);
-            for (const Lumivex::Hit& hit : found)
-                hits += hit.triangle >= 0;
+            std::vector<Lumivex::Hit> found(static_cast<size_t>(count));
+            query.Intersect(&aggregate, rays.data(), found.data(), count);
+            for (int i = 0; i < count; ++i)
+                hit[size_t(i)] = found[size_t(i)].triangle >= 0;
         }
+        int hits = 0;
+        for (int i = 0; i < 16; ++i)
+            hits += hit[size_t(i)];
+        for (int i = 16; i < count; ++i)
+            if (hit[size_t(i)] != hit[size_t(i % 16)])
+                return -1;
         return hits;
     }
 
@@ -133,6 +144,14 @@ int main()
                 std::cout << kind.name << ": " << intersected << " and " << occluded
                           << " of 16 query rays hit and occluded" << std::endl;
                 failures += intersected == 0 || occluded != intersected;
+                if (kind.type == Lumivex::Aggregate::Bounding)
+                {
+                    const int mapped = QueryHits(query, aggregate, false, 257);
+                    const int mappedOccluded = QueryHits(query, aggregate, true, 257);
+                    std::cout << kind.name << ": " << mapped << " and " << mappedOccluded
+                              << " of 16 query rays hit and occluded, repeated in a batch of " << 16 * 257 << std::endl;
+                    failures += mapped != intersected || mappedOccluded != intersected;
+                }
                 if (kind.type != Lumivex::Aggregate::MultiLevel)
                     continue;
 
