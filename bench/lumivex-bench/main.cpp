@@ -10,6 +10,7 @@
 #include "bench/lumivex-bench/GameScene.h"
 #include "bench/lumivex-bench/Options.h"
 #include "bench/lumivex-bench/QuietStdout.h"
+#include "bench/lumivex-bench/ReportErrors.h"
 #include "bench/lumivex-bench/SceneFigures.h"
 #include "bench/lumivex-bench/SharedScenes.h"
 #include "bench/lumivex-bench/Timing.h"
@@ -290,8 +291,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-    try
-    {
+    return LumivexBench::RunReportingErrors("lumivex-bench", [&] {
         std::setvbuf(stdout, nullptr, _IOLBF, 0); // figures appear as they are measured
         Options options = ParseOptions(argc, argv);
         std::printf("lumivex-bench: scenes from \"%s\"\n",
@@ -320,15 +320,5 @@ int main(int argc, char** argv)
             BenchRefresh(options);
         Lumivex::Context::Release();
         return 0;
-    }
-    catch (const cl::Error& error)
-    {
-        std::fprintf(stderr, "lumivex-bench: OpenCL error %d (%s) in %s\n", error.err(),
-                     Lumivex::Context::StatusName(error.err()), error.what());
-    }
-    catch (const std::exception& error)
-    {
-        std::fprintf(stderr, "lumivex-bench: %s\n", error.what());
-    }
-    return 1;
+    });
 }

@@ -9,7 +9,9 @@
 #include "Lumivex/Lumivex.h"
 #include "Lumivex/Context/Context.h"
 #include "bench/lumivex-bench/EmbreeReference.h"
+#include "bench/lumivex-bench/QueryRays.h"
 #include "bench/lumivex-bench/QuietStdout.h"
+#include "bench/lumivex-bench/ReportErrors.h"
 #include "bench/lumivex-bench/SharedScenes.h"
 #include "bench/lumivex-bench/Timing.h"
 #include "tools/common/TriangleRecords.h"
@@ -183,17 +185,6 @@ namespace
         return rays;
     }
 
-    std::vector<Lumivex::Ray> LibraryRays(const std::vector<LimitedRay>& rays)
-    {
-        std::vector<Lumivex::Ray> ours(rays.size());
-        for (size_t i = 0; i < rays.size(); ++i)
-            ours[i] = {{rays[i].origin.x, rays[i].origin.y, rays[i].origin.z},
-                       rays[i].nearDistance,
-                       {rays[i].direction.x, rays[i].direction.y, rays[i].direction.z},
-                       rays[i].farDistance};
-        return ours;
-    }
-
     void PrintRow(const char* rays, const char* query, const Figure& ours, const Figure* embree1,
                   const Figure* embree16)
     {
@@ -311,8 +302,7 @@ namespace
 
 int main(int argc, char** argv)
 {
-    try
-    {
+    return LumivexBench::RunReportingErrors("query-scaling", [&] {
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
         Options options = ParseOptions(argc, argv);
         {
@@ -327,15 +317,5 @@ int main(int argc, char** argv)
         Run(options, computeUnits);
         Lumivex::Context::Release();
         return 0;
-    }
-    catch (const cl::Error& error)
-    {
-        std::fprintf(stderr, "query-scaling: OpenCL error %d (%s) in %s\n", error.err(),
-                     Lumivex::Context::StatusName(error.err()), error.what());
-    }
-    catch (const std::exception& error)
-    {
-        std::fprintf(stderr, "query-scaling: %s\n", error.what());
-    }
-    return 1;
+    });
 }
