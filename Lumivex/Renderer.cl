@@ -19,6 +19,16 @@
 //   Kernels/Queries.cl        the ray queries' output
 //   Kernels/Launches.cl       what a work-item of each kernel does
 //
+// That is the CPU shape: a work-item traces a tile of pixels as packets of
+// rays in vector lanes. The GPU shape (LUMIVEX_GPU_SHAPE, which the library
+// defines for a GPU device: Lumivex/Context/KernelShape.h) traces one ray per
+// work-item with the same parts, their lanes scalars, except for the wide
+// trees' walk:
+//
+//   Kernels/GpuNodes.cl       the walk without a stack, in place of WideNodes.cl
+//                             (its body: Kernels/GpuWalk.cl, for both levels)
+//   Kernels/GpuLaunches.cl    one pixel or one ray per work-item
+//
 // Pixels are float4 RGBA at y * width + x.
 
 #include "Kernels/Ray.cl"
@@ -27,12 +37,29 @@
 #include "Kernels/SearchRecords.cl"
 #include "Kernels/Triangles.cl"
 #include "Kernels/Boxes.cl"
+#ifdef LUMIVEX_GPU_SHAPE
+#include "Kernels/GpuNodes.cl"
+#else
 #include "Kernels/WideNodes.cl"
+#endif
 #include "Kernels/KDTree.cl"
 #include "Kernels/TwoLevel.cl"
 #include "Kernels/Shading.cl"
 #include "Kernels/Queries.cl"
 #include "Kernels/Launches.cl"
+#ifdef LUMIVEX_GPU_SHAPE
+#include "Kernels/GpuLaunches.cl"
+#endif
+
+// What one work-item traces: a tile of pixels or a run of consecutive rays
+// as packets (the CPU shape), or one pixel or ray (the GPU shape).
+#ifdef LUMIVEX_GPU_SHAPE
+#define TRACE_2D TracePixel
+#define TRACE_1D TraceRay
+#else
+#define TRACE_2D TraceTile
+#define TRACE_1D TraceConsecutive
+#endif
 
 // ---------------------------------------------------------------------------
 // Kernels. Argument lists are fixed by the host dispatch (Lumivex/Render/ and
@@ -42,16 +69,16 @@
 // in the triangle buffer instead: Lumivex/Aggregates/DerivedRecords.h).
 
 // Every ray against every triangle; a 1-D launch with one work-item per
-// TILE_WIDTH * TILE_HEIGHT consecutive pixels.
+// TILE_WIDTH * TILE_HEIGHT consecutive pixels (the GPU shape: per pixel).
 __kernel void TraceNaive(__global const float4* triangleBuffer, __global const Ray* rays, __global float4* pixels,
                          int trisCount, int raysCount)
 {
     SearchRecords records;
     EveryTriangleRecords(&records, triangleBuffer, trisCount);
-    TraceConsecutive(SEARCH_EVERY_TRIANGLE, &records, rays, raysCount, 0, pixels, 0);
+    TRACE_1D(SEARCH_EVERY_TRIANGLE, &records, rays, raysCount, 0, pixels, 0);
 }
 
-// KD-tree traversal; 2-D launch with one work-item per tile.
+// KD-tree traversal; 2-D launch with one work-item per tile (GPU shape: per pixel).
 // indices: int32 triangle numbers; pmin/pmax: the tree's box.
 __kernel void TraceSpatial(__global const float4* triangleBuffer, __global const Ray* rays, __global float4* pixels,
                            __global const KDNode* nodes, __global const int* indices, float4 pmin, float4 pmax,
@@ -59,20 +86,20 @@ __kernel void TraceSpatial(__global const float4* triangleBuffer, __global const
 {
     SearchRecords records;
     KDTreeRecords(&records, triangleBuffer, trisCount, nodes, indices, pmin, pmax);
-    TraceTile(SEARCH_KD_TREE, &records, 0, rays, pixels, dimensions);
+    TRACE_2D(SEARCH_KD_TREE, &records, 0, rays, pixels, dimensions);
 }
 
-// BVH traversal; 2-D launch with one work-item per tile.
+// BVH traversal; 2-D launch with one work-item per tile (GPU shape: per pixel).
 __kernel void TraceBVH(__global const float4* triangleBuffer, __global const Ray* rays, __global float4* pixels,
                        __global const float4* nodes, __global const int* indices, int trisCount, int raysCount,
                        int2 dimensions)
 {
     SearchRecords records;
     WideBVHRecords(&records, triangleBuffer, trisCount, indices);
-    TraceTile(SEARCH_WIDE_BVH, &records, 0, rays, pixels, dimensions);
+    TRACE_2D(SEARCH_WIDE_BVH, &records, 0, rays, pixels, dimensions);
 }
 
-// Two-level traversal, textured; 2-D launch with one work-item per tile.
+// Two-level traversal, textured; 2-D launch with one work-item per tile (GPU shape: per pixel).
 // rectangles: the atlas's rectangle table, then its tiled texels (Shading.cl).
 __kernel void TraceMultiLevel(__global const float4* triangleBuffer, __global const Ray* rays,
                               __global float4* pixels, __global const float4* nodes, __global const int* indices,
@@ -83,7 +110,7 @@ __kernel void TraceMultiLevel(__global const float4* triangleBuffer, __global co
     SearchRecords records;
     TwoLevelRecords(&records, triangleBuffer, trisCount, indices, instances, triangles);
     const ShadingRecords shading = {instances, triangles, rectangles, instances[0].textureCount, get_image_dim(atlas)};
-    TraceTile(SEARCH_TWO_LEVELS, &records, &shading, rays, pixels, dimensions);
+    TRACE_2D(SEARCH_TWO_LEVELS, &records, &shading, rays, pixels, dimensions);
 }
 
 __kernel void QueryNaive(__global const float4* triangleBuffer, __global const Ray* rays,
@@ -91,7 +118,7 @@ __kernel void QueryNaive(__global const float4* triangleBuffer, __global const R
 {
     SearchRecords records;
     EveryTriangleRecords(&records, triangleBuffer, trisCount);
-    TraceConsecutive(SEARCH_EVERY_TRIANGLE, &records, rays, raysCount, anyHit, 0, hits);
+    TRACE_1D(SEARCH_EVERY_TRIANGLE, &records, rays, raysCount, anyHit, 0, hits);
 }
 
 __kernel void QuerySpatial(__global const float4* triangleBuffer, __global const Ray* rays,
@@ -100,7 +127,7 @@ __kernel void QuerySpatial(__global const float4* triangleBuffer, __global const
 {
     SearchRecords records;
     KDTreeRecords(&records, triangleBuffer, trisCount, nodes, indices, pmin, pmax);
-    TraceConsecutive(SEARCH_KD_TREE, &records, rays, raysCount, anyHit, 0, hits);
+    TRACE_1D(SEARCH_KD_TREE, &records, rays, raysCount, anyHit, 0, hits);
 }
 
 __kernel void QueryBVH(__global const float4* triangleBuffer, __global const Ray* rays, __global QueryHitRecord* hits,
@@ -109,7 +136,7 @@ __kernel void QueryBVH(__global const float4* triangleBuffer, __global const Ray
 {
     SearchRecords records;
     WideBVHRecords(&records, triangleBuffer, trisCount, indices);
-    TraceConsecutive(SEARCH_WIDE_BVH, &records, rays, raysCount, anyHit, 0, hits);
+    TRACE_1D(SEARCH_WIDE_BVH, &records, rays, raysCount, anyHit, 0, hits);
 }
 
 __kernel void QueryMultiLevel(__global const float4* triangleBuffer, __global const Ray* rays,
@@ -119,5 +146,5 @@ __kernel void QueryMultiLevel(__global const float4* triangleBuffer, __global co
 {
     SearchRecords records;
     TwoLevelRecords(&records, triangleBuffer, trisCount, indices, instances, 0);
-    TraceConsecutive(SEARCH_TWO_LEVELS, &records, rays, raysCount, anyHit, 0, hits);
+    TRACE_1D(SEARCH_TWO_LEVELS, &records, rays, raysCount, anyHit, 0, hits);
 }

@@ -73,10 +73,18 @@ namespace LumivexCore
     KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames,
                               const std::string& defines)
     {
+        return LoadProgram(context, sourcePath, kernelNames, defines, KernelShapeFor(context.GetDevices().front()));
+    }
+
+    KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames,
+                              const std::string& defines, KernelShape shape)
+    {
         KernelProgram result;
+        result.shape = shape;
         const KernelSource source = ReadSource(sourcePath);
         const std::string text = InlineKernelParts(source.text, sourcePath, ReadPartNoting(source.place));
-        result.program = CreateProgram(context, KernelSourcePrelude(context.GetDevices().front()) + defines + text);
+        result.program =
+            CreateProgram(context, KernelSourcePrelude(context.GetDevices().front(), shape) + defines + text);
         Build(result.program, context, sourcePath, source.origin);
         ConsoleStream() << "Lumivex: kernel source \"" << sourcePath << "\" from " << source.origin << std::endl;
         ConsoleStream() << result.program.getBuildInfo<CL_PROGRAM_BUILD_LOG>(context.GetDevices().front()) << std::endl;

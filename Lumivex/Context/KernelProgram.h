@@ -7,6 +7,7 @@
 // objects of the owning class, so every launch sets all arguments first.
 
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Context/KernelShape.h"
 
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace LumivexCore
     {
         cl::Program program;
         std::vector<cl::Kernel> kernels; // in the order of the names given to LoadProgram
+        KernelShape shape = KernelShape::Cpu; // the shape it was built in (KernelShape.h)
     };
 
     // Reads sourcePath (FindKernelSource) with its parts (KernelParts.h), puts
@@ -32,6 +34,9 @@ namespace LumivexCore
     // surfaces at the first kernel it should contain.
     KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames,
                               const std::string& defines = std::string());
+    // The same in the given shape instead of the first device's own.
+    KernelProgram LoadProgram(Context& context, const char* sourcePath, const std::vector<const char*>& kernelNames,
+                              const std::string& defines, KernelShape shape);
 
     // The text LoadProgram builds from sourcePath, without the prelude: for
     // programs that add kernels of their own to a source's records and

@@ -14,11 +14,19 @@ namespace LumivexCore
         }
     }
 
-    std::string KernelSourcePrelude(const cl::Device& device)
+    std::string KernelSourcePrelude(const cl::Device& device, KernelShape shape)
     {
         const bool simulator = device.getInfo<CL_DEVICE_NAME>().find("Oclgrind") != std::string::npos;
-        if (!simulator && !PortableAnyRequested())
-            return std::string();
-        return "#define LUMIVEX_PORTABLE_ANY 1\n#line 1\n";
+        std::string defines;
+        if (simulator || PortableAnyRequested())
+            defines += "#define LUMIVEX_PORTABLE_ANY 1\n";
+        if (shape == KernelShape::Gpu)
+            defines += "#define LUMIVEX_GPU_SHAPE 1\n";
+        return defines.empty() ? defines : defines + "#line 1\n";
+    }
+
+    std::string KernelSourcePrelude(const cl::Device& device)
+    {
+        return KernelSourcePrelude(device, KernelShapeFor(device));
     }
 }

@@ -12,6 +12,10 @@
 //                          simulator, or when the environment variable
 //                          LUMIVEX_PORTABLE_ANY is set to anything but "" or "0"
 //                          (to trace the portable path on any device).
+//   LUMIVEX_GPU_SHAPE      the kernels' GPU shape (KernelShape.h): defined when
+//                          the shape asked for is KernelShape::Gpu.
+
+#include "Lumivex/Context/KernelShape.h"
 
 #include <CL/opencl.hpp>
 
@@ -19,5 +23,7 @@
 
 namespace LumivexCore
 {
+    std::string KernelSourcePrelude(const cl::Device& device, KernelShape shape);
+    // With the device's own shape (KernelShapeFor).
     std::string KernelSourcePrelude(const cl::Device& device);
 }

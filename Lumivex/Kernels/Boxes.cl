@@ -13,7 +13,9 @@
 // per entry) in a frame of their own: PoCL gives every private array of a
 // kernel's body one copy per work-item of the work-group, which with a large
 // group overflowed the worker thread's stack.
-#if defined(__has_attribute)
+// The GPU shape (one ray, no arrays) inlines everything: a call would pass
+// its ray and hit through memory.
+#if defined(__has_attribute) && !defined(LUMIVEX_GPU_SHAPE)
 #if __has_attribute(noinline)
 #define KEEP_APART __attribute__((noinline))
 #endif

@@ -72,7 +72,7 @@ KEEP_APART void TraverseKDTree(const SearchRecords* records, const Packet* p, Pa
                 const LaneFloat belowMax = select(tMax, nearEnd, belowNear);
                 const LaneFloat aboveMin = select(tMin, farStart, belowNear);
                 const LaneFloat aboveMax = select(nearEnd, tMax, belowNear);
-                const bool belowFirst = anyBelow && (!anyAbove || belowNear.s0 != 0);
+                const bool belowFirst = anyBelow && (!anyAbove || FIRST_LANE(belowNear) != 0);
                 if (anyBelow && anyAbove)
                 {
                     // Both sides: the packet's near one now, the far one later

@@ -18,6 +18,13 @@
 #define TILE_WIDTH 4
 #define TILE_HEIGHT 4
 
+// The GPU shape (LUMIVEX_GPU_SHAPE, GpuLaunches.cl) traces one ray per
+// work-item: a "packet" of one lane, whose lane types are scalars, so that
+// the triangle test, the slab test and the shading serve both shapes.
+#if defined(LUMIVEX_GPU_SHAPE)
+#undef PACKET_LANES
+#define PACKET_LANES 1
+#endif
 #ifndef PACKET_LANES
 #if defined(__AVX512F__)
 #define PACKET_LANES 16
@@ -43,10 +50,28 @@ typedef int8 LaneInt;
 #define AS_LANE_INT(value) as_int8(value)
 #define CONVERT_LANE_INT(value) convert_int8(value)
 #define CONVERT_LANE_FLOAT(value) convert_float8(value)
+#elif PACKET_LANES == 1
+typedef float LaneFloat;
+typedef int LaneInt;
+#define LANE_INDICES ((LaneInt)(0))
+#define LOAD_LANES(pointer) ((pointer)[0])
+#define STORE_LANES(value, pointer) ((pointer)[0] = (value))
+#define AS_LANE_INT(value) as_int(value)
+#define CONVERT_LANE_INT(value) convert_int(value)
+#define CONVERT_LANE_FLOAT(value) convert_float(value)
 #else
-#error PACKET_LANES must be 16 or 8
+#error PACKET_LANES must be 16, 8 or 1
 #endif
 #define PACKETS_PER_TILE ((TILE_WIDTH * TILE_HEIGHT) / PACKET_LANES)
+
+// A scalar comparison gives 1 where a vector one gives -1 in each lane: a
+// lane mask of one lane is any value but 0. FIRST_LANE: the first ray's value.
+#if PACKET_LANES == 1
+#define ANY_LANE(mask) ((mask) != 0)
+#define FIRST_LANE(value) (value)
+#else
+#define FIRST_LANE(value) ((value).s0)
+#endif
 
 // Whether any lane of a comparison mask is set. OpenCL's any() tests the sign
 // bits, which PoCL compiles to a chain of shuffles; clang's reduction is one
@@ -105,8 +130,11 @@ typedef struct
 
 // The statistics build (LUMIVEX_STATISTICS, prepended by the library when
 // work counts are asked for) counts per lane what a search does: a mask's
-// lanes are -1, so subtracting it adds one to each.
-#ifdef LUMIVEX_STATISTICS
+// lanes are -1, so subtracting it adds one to each (a one-lane mask counts
+// when it is not 0).
+#if defined(LUMIVEX_STATISTICS) && PACKET_LANES == 1
+#define COUNT_WORK(hit, counter, lanes) ((hit)->counter += ((lanes) != 0))
+#elif defined(LUMIVEX_STATISTICS)
 #define COUNT_WORK(hit, counter, lanes) ((hit)->counter -= (lanes))
 #else
 #define COUNT_WORK(hit, counter, lanes)

@@ -48,4 +48,9 @@ void TraceLeafInstances(const SearchRecords* records, int first, int count, cons
 // The walk through the top-level tree, whose leaves are instances.
 #define WIDE_WALK TraverseTwoLevels
 #define WIDE_LEAF TraceLeafInstances
+#ifdef LUMIVEX_GPU_SHAPE
+#define WIDE_PARENTS_KEPT 0 // the top level is small; its registers serve the node trees' walk
+#include "GpuWalk.cl"
+#else
 #include "WideWalk.cl"
+#endif

@@ -14,7 +14,8 @@ namespace LumivexCore
 {
     namespace
     {
-        constexpr size_t kRaysPerWorkItem = kTraceTileWidth * kTraceTileHeight;
+        // Chunks hold whole packets of the CPU shape.
+        constexpr size_t kRaysPerPacket = kTraceTileWidth * kTraceTileHeight;
         // A share's least number of rays: converting fewer takes less time
         // than waking a thread.
         constexpr size_t kRaysPerShare = 32768;
@@ -52,8 +53,10 @@ namespace LumivexCore
         // every ray count). It hands its threads runs of whole groups, so
         // groups of one work-item (one packet) share uneven work out evenly;
         // other devices get groups of their preferred multiple. Work-items
-        // past the last ray return at once.
-        size_t group = 1;
+        // past the last ray return at once. The GPU shape traces one ray per
+        // work-item: there a group holds a packet's worth of them.
+        const size_t raysPerWorkItem = Renderer::RaysPerWorkItem();
+        size_t group = raysPerWorkItem == 1 ? kRaysPerPacket : 1;
         if (!mProcessorDevice)
         {
             const cl::Device& device = mContext->GetDevices().front();
@@ -62,7 +65,7 @@ namespace LumivexCore
                             kernel.getWorkGroupInfo<CL_KERNEL_PREFERRED_WORK_GROUP_SIZE_MULTIPLE>(device)));
         }
         mContext->GetQueue().enqueueNDRangeKernel(
-            kernel, cl::NullRange, cl::NDRange(RoundUp(TilesCovering(rays, kRaysPerWorkItem), group)),
+            kernel, cl::NullRange, cl::NDRange(RoundUp(TilesCovering(rays, raysPerWorkItem), group)),
             cl::NDRange(group));
     }
 
@@ -83,7 +86,7 @@ namespace LumivexCore
         const AggregateKind& kind = RequireAggregateKind(type, *aggregate, "RayQuery");
         // Chunks of equal size (whole packets), so that the last is no sliver.
         const size_t chunks = (count + mMaxRaysPerChunk - 1) / mMaxRaysPerChunk;
-        const size_t perChunk = std::min(mMaxRaysPerChunk, RoundUp((count + chunks - 1) / chunks, kRaysPerWorkItem));
+        const size_t perChunk = std::min(mMaxRaysPerChunk, RoundUp((count + chunks - 1) / chunks, kRaysPerPacket));
         Reserve(perChunk);
 
         cl::Kernel& kernel = Renderer::QueryKernel(kind);

@@ -19,7 +19,7 @@ namespace LumivexCore
         kernel.setArg(2, target->GetPixelBuffer());
         kernel.setArg(3, trisCount);
         kernel.setArg(4, raysCount);
-        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, cl::NDRange(TilesCovering(size_t(raysCount), kTraceTileWidth * kTraceTileHeight)),
+        mContext->GetQueue().enqueueNDRangeKernel(kernel, cl::NullRange, cl::NDRange(TilesCovering(size_t(raysCount), RaysPerWorkItem())),
                                                   cl::NullRange);
     }
 }

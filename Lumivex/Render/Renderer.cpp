@@ -15,9 +15,13 @@ namespace LumivexCore
 {
     namespace
     {
-        KernelProgram* gTraceProgram = nullptr;    // built once, kept for the process
-        KernelProgram* gCountingProgram = nullptr; // its statistics build, once asked for
-        KernelProgram* gActiveProgram = nullptr;   // the one launches use
+        KernelProgram* gTraceProgram = nullptr;  // built once in the device's shape, kept for the process
+        KernelProgram* gActiveProgram = nullptr; // the one launches use
+        // Every build asked for, by shape and with or without statistics;
+        // gTraceProgram is one of them.
+        KernelProgram* gPrograms[2][2] = {};
+        KernelShape gShape = KernelShape::Cpu; // of the builds launches use
+        bool gCounting = false;                // likewise
 
         // Every kind's trace kernel, then every kind's query kernel.
         std::vector<const char*> KernelNames()
@@ -36,22 +40,44 @@ namespace LumivexCore
         if (gTraceProgram != nullptr)
             return;
         KernelProgram program = LoadProgram(*mContext, "Lumivex/Renderer.cl", KernelNames());
+        gShape = program.shape;
         gTraceProgram = new KernelProgram(std::move(program));
-        gActiveProgram = gTraceProgram;
+        gPrograms[int(gShape)][0] = gActiveProgram = gTraceProgram;
         DumpProgramBinary(gTraceProgram->program, DumpPath("renderer.cl_asm").c_str());
     }
 
     bool Renderer::ProgramBuilt() { return gTraceProgram != nullptr; }
 
+    namespace
+    {
+        // The build of that shape and statistics, built on first use.
+        void Activate(Context& context, KernelShape shape, bool counting)
+        {
+            KernelProgram*& program = gPrograms[int(shape)][counting ? 1 : 0];
+            if (program == nullptr)
+                program = new KernelProgram(LoadProgram(context, "Lumivex/Renderer.cl", KernelNames(),
+                                                        counting ? "#define LUMIVEX_STATISTICS 1\n" : "", shape));
+            gActiveProgram = program;
+            gShape = shape;
+            gCounting = counting;
+        }
+    }
+
     void Renderer::CountWork(Context& context, bool on)
     {
         if (gTraceProgram == nullptr)
             throw std::logic_error("Renderer::CountWork: construct a Renderer first");
-        if (on && gCountingProgram == nullptr)
-            gCountingProgram = new KernelProgram(
-                LoadProgram(context, "Lumivex/Renderer.cl", KernelNames(), "#define LUMIVEX_STATISTICS 1\n"));
-        gActiveProgram = on ? gCountingProgram : gTraceProgram;
+        Activate(context, gShape, on);
     }
+
+    void Renderer::UseShape(Context& context, KernelShape shape)
+    {
+        if (gTraceProgram == nullptr)
+            throw std::logic_error("Renderer::UseShape: construct a Renderer first");
+        Activate(context, shape, gCounting);
+    }
+
+    KernelShape Renderer::Shape() { return gShape; }
 
     namespace
     {
@@ -83,7 +109,13 @@ namespace LumivexCore
 
     cl::NDRange Renderer::TileRange(cl_int width, cl_int height)
     {
-        return cl::NDRange(TilesCovering(size_t(width), kTraceTileWidth),
-                           TilesCovering(size_t(height), kTraceTileHeight));
+        const TraceTile tile = TraceTileOf(gShape);
+        return cl::NDRange(TilesCovering(size_t(width), tile.width), TilesCovering(size_t(height), tile.height));
+    }
+
+    size_t Renderer::RaysPerWorkItem()
+    {
+        const TraceTile tile = TraceTileOf(gShape);
+        return tile.width * tile.height;
     }
 }

@@ -11,6 +11,7 @@
 // and dumps the program binary to "renderer.cl_asm" when it builds them.
 
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Context/KernelShape.h"
 
 namespace LumivexCore
 {
@@ -50,6 +51,17 @@ namespace LumivexCore
         // must have been built (by constructing a Renderer).
         static void CountWork(Context& context, bool on);
 
+        // Every later trace and query runs the program in the given shape
+        // (KernelShape.h; built on first use, with or without statistics as
+        // CountWork last said). The first Renderer builds the device's own
+        // shape; the other is for comparing the two on one device. The
+        // program must have been built (by constructing a Renderer).
+        static void UseShape(Context& context, KernelShape shape);
+        // The shape launches use.
+        static KernelShape Shape();
+        // Rays a work-item of the 1-D kernels traces in that shape.
+        static size_t RaysPerWorkItem();
+
         // The ray-query kernel of a kind of the table; the program must have
         // been built (by constructing a Renderer).
         static cl::Kernel& QueryKernel(const AggregateKind& kind);
@@ -59,7 +71,8 @@ namespace LumivexCore
         // Throws std::logic_error unless the rays cover the target: kernels read
         // one ray per pixel, so fewer rays would mean reads past the ray buffer.
         static void CheckRaysCoverTarget(RayGenerator* rays, RenderTarget* target);
-        // Global range of the 2-D trace kernels: one work-item per pixel tile.
+        // Global range of the 2-D trace kernels: one work-item per pixel tile
+        // of the shape launches use.
         static cl::NDRange TileRange(cl_int width, cl_int height);
 
         Context* mContext;
