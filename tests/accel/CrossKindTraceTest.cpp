@@ -4,6 +4,7 @@
 // since the kinds then legitimately pick different triangles.
 
 #include "../lumivex/LumivexTestEnvironment.h"
+#include "KernelShapeInUse.h"
 #include "TestFiles.h"
 #include "TraceScenes.h"
 
@@ -265,8 +266,9 @@ namespace
         return file->Path();
     }
 
-    // Fails for every pixel of image that differs from reference where the
-    // nearest hit is not tied (judged on the scene of tiePipeline).
+    // Fails for every pixel of image that differs from reference (Naive's
+    // image, or the other kernel shape's) where the nearest hit is not tied
+    // (judged on the scene of tiePipeline).
     void ExpectSameBarTies(const TraceScenePipeline& tiePipeline, const Image& reference, const Image& image,
                            int width)
     {
@@ -278,7 +280,7 @@ namespace
             if (tiePipeline.NearestHitTies(reference.rays[i]))
                 ++ties;
             else if (++mismatches <= 5)
-                ADD_FAILURE() << "pixel " << i % width << ", " << i / width << " differs from Naive";
+                ADD_FAILURE() << "pixel " << i % width << ", " << i / width << " differs from the reference image";
         }
         EXPECT_EQ(mismatches, 0);
         EXPECT_LT(ties, int(image.pixels.size()) / 100) << "suspiciously many tied pixels";
@@ -455,6 +457,42 @@ TEST(CrossKindTrace, ClosedMeshIsWatertightAlongSharedEdgesAndVertices)
         {
             std::optional<TempFile> file;
             expectNoMiss(kind.name, kind.type, ConfigPath(kind, file));
+        }
+    }
+}
+
+// The kernels' two shapes (one tile of packets or one ray per work-item, a
+// stack or a trail) trace every kind, Naive included, to the same image:
+// where the packets part, at ragged edges and with the open far distance.
+TEST(CrossKindTrace, BothKernelShapesTraceTheSameImages)
+{
+    struct View
+    {
+        const char* name;
+        Size size;
+        TraceScenePipeline::RayEdit edit;
+    };
+    const View views[] = {{"whole view", Size{157, 109}, nullptr},
+                          {"scattered rays", Size{61, 47}, ScatterLeftHalf},
+                          {"mixed far distances", Size{61, 47}, VaryFarDistances}};
+    for (const View& view : views)
+    {
+        SCOPED_TRACE(view.name);
+        TraceScenePipeline pipeline(AccelTest::GeneratedScene(), view.size, view.edit);
+        std::vector<KindCase> kinds = Kinds();
+        kinds.insert(kinds.begin(), KindCase{"Naive", Lumivex::Aggregate::Naive, nullptr, ""});
+        for (const KindCase& kind : kinds)
+        {
+            SCOPED_TRACE(kind.name);
+            std::optional<TempFile> file;
+            const std::string path = kind.type == Lumivex::Aggregate::Naive ? "" : ConfigPath(kind, file);
+            std::vector<Image> images;
+            for (const KernelShape shape : AccelTest::kBothKernelShapes)
+            {
+                AccelTest::KernelShapeInUse inUse(shape);
+                images.push_back(pipeline.Render(kind.type, path));
+            }
+            ExpectSameBarTies(pipeline, images[0], images[1], view.size.width);
         }
     }
 }

@@ -4,6 +4,7 @@
 // hit, and instances placed by Refresh.
 
 #include "../lumivex/LumivexTestEnvironment.h"
+#include "KernelShapeInUse.h"
 #include "TraceScenes.h"
 
 #include "Lumivex/Lumivex.h"
@@ -76,6 +77,48 @@ namespace
         std::vector<Lumivex::Hit> hits(rays.size());
         query.Intersect(&aggregate, rays.data(), hits.data(), int(rays.size()));
         return hits;
+    }
+
+    // Whether a hit is the expected one: the same triangle of the same node at
+    // the same distance, or where the nearest hits tie, another hit at the
+    // same distance within rounding.
+    // With sameTriangleRounding, the same triangle's distance may differ by
+    // that much relative to itself (a distance computed in scalar and in
+    // vector arithmetic, which the compiler fuses differently).
+    bool SameHit(const Lumivex::Hit& a, const Lumivex::Hit& e, float sameTriangleRounding = 0.0f)
+    {
+        const float difference = std::fabs(a.distance - e.distance);
+        return a.triangle == e.triangle && a.node == e.node
+                   ? (e.triangle < 0 || difference <= sameTriangleRounding * e.distance)
+                   : (a.triangle >= 0 && e.triangle >= 0 && difference <= 1e-5f * e.distance);
+    }
+
+    // Random rays through the generated scene split into three nodes, some
+    // starting beyond a near distance, some ending early.
+    std::vector<Lumivex::Ray> RandomRays(size_t count)
+    {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> place(-3.0f, 3.0f), unit(0.0f, 1.0f);
+        std::normal_distribution<float> gauss;
+        std::vector<Lumivex::Ray> rays(count);
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const float dx = gauss(random), dy = gauss(random), dz = gauss(random);
+            const float nearDistance = i % 5 == 0 ? unit(random) : 0.0f;
+            const float farDistance = i % 7 == 0 ? nearDistance + 2.0f * unit(random) : 1e30f;
+            rays[i] = {{place(random), place(random) * 0.5f + 0.5f, place(random)}, nearDistance, {dx, dy, dz},
+                       farDistance};
+        }
+        return rays;
+    }
+
+    QueryScene GeneratedSceneInThreeNodes()
+    {
+        const AccelTest::TraceScene source = AccelTest::GeneratedScene();
+        const size_t third = source.triangles.size() / 3;
+        return QueryScene({{source.triangles.begin(), source.triangles.begin() + third},
+                           {source.triangles.begin() + third, source.triangles.begin() + 2 * third},
+                           {source.triangles.begin() + 2 * third, source.triangles.end()}});
     }
 
     Lumivex::Ray MakeRay(float ox, float oy, float oz, float dx, float dy, float dz, float nearDistance = 0.0f,
@@ -208,23 +251,8 @@ TEST(RayQuery, ShortDistancesAreExactRelativeToThemselves)
 // distance too. Occlusion answers whether Intersect found anything.
 TEST(RayQuery, EveryKindFindsNaivesHitsAndOcclusionAgrees)
 {
-    const AccelTest::TraceScene source = AccelTest::GeneratedScene();
-    const size_t third = source.triangles.size() / 3;
-    QueryScene library({{source.triangles.begin(), source.triangles.begin() + third},
-                        {source.triangles.begin() + third, source.triangles.begin() + 2 * third},
-                        {source.triangles.begin() + 2 * third, source.triangles.end()}});
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> place(-3.0f, 3.0f), unit(0.0f, 1.0f);
-    std::normal_distribution<float> gauss;
-    std::vector<Lumivex::Ray> rays(3001); // not a whole number of packets
-    for (size_t i = 0; i < rays.size(); ++i)
-    {
-        const float dx = gauss(random), dy = gauss(random), dz = gauss(random);
-        const float nearDistance = i % 5 == 0 ? unit(random) : 0.0f;
-        const float farDistance = i % 7 == 0 ? nearDistance + 2.0f * unit(random) : 1e30f;
-        rays[i] = MakeRay(place(random), place(random) * 0.5f + 0.5f, place(random), dx, dy, dz, nearDistance,
-                          farDistance);
-    }
+    QueryScene library = GeneratedSceneInThreeNodes();
+    const std::vector<Lumivex::Ray> rays = RandomRays(3001); // not a whole number of packets
     auto naive = library.Build(Lumivex::Aggregate::Naive, "");
     const std::vector<Lumivex::Hit> expected = Intersect(*naive, rays);
     int hits = 0;
@@ -246,16 +274,49 @@ TEST(RayQuery, EveryKindFindsNaivesHitsAndOcclusionAgrees)
         {
             const Lumivex::Hit& a = actual[i];
             const Lumivex::Hit& e = expected[i];
-            const bool same = a.triangle == e.triangle && a.node == e.node
-                                  ? (e.triangle < 0 || a.distance == e.distance)
-                                  : (a.triangle >= 0 && e.triangle >= 0 &&
-                                     std::fabs(a.distance - e.distance) <= 1e-5f * e.distance);
-            if (!same && ++mismatches <= 5)
+            if (!SameHit(a, e) && ++mismatches <= 5)
                 ADD_FAILURE() << "ray " << i << ": triangle " << a.triangle << " of node " << a.node << " at "
                               << a.distance << ", Naive: " << e.triangle << " of node " << e.node << " at "
                               << e.distance;
             if (occluded[i] != (e.triangle >= 0) && ++mismatches <= 5)
                 ADD_FAILURE() << "ray " << i << ": occluded " << occluded[i];
+        }
+        EXPECT_EQ(0, mismatches);
+    }
+}
+
+// The kernels' two shapes (packets of rays, or one ray per work-item walking
+// without a stack) find the same closest hits and the same occlusion, every
+// kind, Naive included; a distance may differ in its last bits.
+TEST(RayQuery, BothKernelShapesFindTheSameHits)
+{
+    QueryScene library = GeneratedSceneInThreeNodes();
+    const std::vector<Lumivex::Ray> rays = RandomRays(3001);
+    Lumivex::RayQuery query;
+    for (const TraceKind& kind : TestSupport::TraceKinds())
+    {
+        SCOPED_TRACE(kind.name);
+        auto aggregate = library.Build(kind.type, kind.config);
+        std::vector<std::vector<Lumivex::Hit>> hits;
+        std::vector<std::vector<char>> occlusion;
+        for (const LumivexCore::KernelShape shape : AccelTest::kBothKernelShapes)
+        {
+            AccelTest::KernelShapeInUse inUse(shape);
+            hits.push_back(Intersect(*aggregate, rays));
+            std::unique_ptr<bool[]> occluded(new bool[rays.size()]);
+            query.Occluded(aggregate.get(), rays.data(), occluded.get(), int(rays.size()));
+            occlusion.emplace_back(occluded.get(), occluded.get() + rays.size());
+        }
+        int mismatches = 0;
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const Lumivex::Hit& gpu = hits[1][i];
+            const Lumivex::Hit& cpu = hits[0][i];
+            if ((!SameHit(gpu, cpu, 1e-6f) || occlusion[1][i] != occlusion[0][i]) && ++mismatches <= 5)
+                ADD_FAILURE() << "ray " << i << ": GPU shape: triangle " << gpu.triangle << " of node " << gpu.node
+                              << " at " << gpu.distance << ", occluded " << int(occlusion[1][i])
+                              << "; CPU shape: triangle " << cpu.triangle << " of node " << cpu.node << " at "
+                              << cpu.distance << ", occluded " << int(occlusion[0][i]);
         }
         EXPECT_EQ(0, mismatches);
     }

@@ -19,17 +19,19 @@ targets=("amdgcn-amd-amdhsa -mcpu=gfx900" "nvptx64-nvidia-nvcl")
 failures=0
 count=0
 # The trace kernels pick their lane width by the device; both widths are
-# checked, and the statistics build (work counts) beside the ordinary one.
+# checked, and the GPU shape (one ray per work-item, which a GPU device gets),
+# each with the statistics build (work counts) beside the ordinary one.
 # The entry files include their parts (Kernels/) as clang finds them.
+shapes=(-DPACKET_LANES=16 -DPACKET_LANES=8 -DLUMIVEX_GPU_SHAPE=1)
 for source in "$kernels"/*.cl; do
   for target in "${targets[@]}"; do
-    for lanes in 16 8; do
+    for shape in "${shapes[@]}"; do
       for variant in "" -DLUMIVEX_STATISTICS=1; do
         count=$((count + 1))
         # -S: the device assembly is enough, and PTX has no assembler in Debian
         # shellcheck disable=SC2086
-        if ! "$clang" "${options[@]}" -DPACKET_LANES=$lanes $variant -target $target -S -o /dev/null "$source"; then
-          echo "FAILED: $(basename "$source") for $target with $lanes lanes ${variant:+(statistics)}" >&2
+        if ! "$clang" "${options[@]}" $shape $variant -target $target -S -o /dev/null "$source"; then
+          echo "FAILED: $(basename "$source") for $target with $shape ${variant:+(statistics)}" >&2
           failures=$((failures + 1))
         fi
       done

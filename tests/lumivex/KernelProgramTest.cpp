@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace LumivexCore;
@@ -159,4 +161,53 @@ TEST(KernelProgram, PreludeChoosesThePortableAnyOnlyWhenAsked)
     setenv("LUMIVEX_PORTABLE_ANY", "1", 1);
     EXPECT_EQ(KernelSourcePrelude(device), "#define LUMIVEX_PORTABLE_ANY 1\n#line 1\n");
     unsetenv("LUMIVEX_PORTABLE_ANY");
+}
+
+// The kernels' shape follows the device's type (PoCL's processor: the CPU
+// shape) unless LUMIVEX_KERNEL_SHAPE names one; the GPU shape's define goes
+// into the same prelude, beside the portable any(); any other name is refused
+// with the variable's name in the message.
+TEST(KernelProgram, KernelShapeFollowsTheDeviceUnlessTheEnvironmentNamesOne)
+{
+    const cl::Device& device = LumivexTest::TheContext().GetDevices().front();
+    struct Case
+    {
+        const char* shape; // the variable's value; null: unset
+        const char* portableAny;
+        KernelShape expected;
+        const char* prelude;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, KernelShape::Cpu, ""},
+        {"", nullptr, KernelShape::Cpu, ""},
+        {"cpu", nullptr, KernelShape::Cpu, ""},
+        {"gpu", nullptr, KernelShape::Gpu, "#define LUMIVEX_GPU_SHAPE 1\n#line 1\n"},
+        {"gpu", "1", KernelShape::Gpu, "#define LUMIVEX_PORTABLE_ANY 1\n#define LUMIVEX_GPU_SHAPE 1\n#line 1\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shape == nullptr ? "unset" : std::string("\"") + c.shape + "\"");
+        if (c.shape == nullptr)
+            unsetenv("LUMIVEX_KERNEL_SHAPE");
+        else
+            setenv("LUMIVEX_KERNEL_SHAPE", c.shape, 1);
+        if (c.portableAny == nullptr)
+            unsetenv("LUMIVEX_PORTABLE_ANY");
+        else
+            setenv("LUMIVEX_PORTABLE_ANY", c.portableAny, 1);
+        EXPECT_EQ(KernelShapeFor(device), c.expected);
+        EXPECT_EQ(KernelSourcePrelude(device), c.prelude);
+    }
+    unsetenv("LUMIVEX_PORTABLE_ANY");
+    setenv("LUMIVEX_KERNEL_SHAPE", "GPU", 1);
+    try
+    {
+        KernelShapeFor(device);
+        ADD_FAILURE() << "an unknown shape was taken";
+    }
+    catch (const std::invalid_argument& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("LUMIVEX_KERNEL_SHAPE"), std::string::npos) << error.what();
+    }
+    unsetenv("LUMIVEX_KERNEL_SHAPE");
 }
