@@ -28,6 +28,8 @@ packages=(
   # fuzzing (tools/fuzz/run.sh): clang and its libFuzzer runtime; clang also compiles the kernel
   # sources for GPU targets in a test (PoCL only covers the CPU)
   clang-14 libclang-rt-14-dev
+  # libclc's OpenCL builtins for GPU targets, which tools/kernel-resources/ links into those kernels
+  libclc-14
 )
 
 # Callers add packages only they need (tools/test.sh: the windows suite's).
