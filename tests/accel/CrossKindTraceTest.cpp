@@ -497,6 +497,63 @@ TEST(CrossKindTrace, BothKernelShapesTraceTheSameImages)
     }
 }
 
+// Two chains of triangles, at x = 3^i and at y = 3^j, whose every split
+// peels off the farthest triangle: a tree some 40 levels deep (the traversal
+// stack's limit is 64). Rays aimed at every triangle follow the longest paths
+// down and back up, with pending children all the way (the GPU shape finds
+// the nodes above again from its trail).
+TEST(CrossKindTrace, DeepestTreesMatchNaive)
+{
+    constexpr int kPerChain = 21;
+    TraceScene chains;
+    for (int i = 0; i < 2 * kPerChain; ++i)
+    {
+        // Each triangle a fifth of its distance wide, so that it stays one in floats
+        const float s = std::pow(3.0f, float(i % kPerChain));
+        const bool alongY = i >= kPerChain;
+        auto at = [alongY](float along, float across) {
+            return alongY ? float4{across, along, 0, 1} : float4{along, across, 0, 1};
+        };
+        TriangleRecord record{};
+        record.positions[0] = at(s, 0);
+        record.positions[1] = at(s * 1.2f, 0);
+        record.positions[2] = at(s, s * 0.2f);
+        chains.triangles.push_back(record);
+    }
+    chains.eye = {0, 0, 5, 1}, chains.target = {0, 0, 0, 1}, chains.up = {0, 1, 0, 0};
+    chains.fieldOfView = 60;
+    // Ray i from in front of the chains through a point inside triangle i % 42
+    auto aimAtTriangles = [&chains](std::vector<RayRecord>& rays) {
+        for (size_t i = 0; i < rays.size(); ++i)
+        {
+            const TriangleRecord& t = chains.triangles[i % chains.triangles.size()];
+            const float4 p0 = t.positions[0], p1 = t.positions[1], p2 = t.positions[2];
+            const float a = 0.2f + float(i % 7) * 0.03f, b = 0.2f + float(i % 5) * 0.03f;
+            const float4 target = {p0.x + a * (p1.x - p0.x) + b * (p2.x - p0.x),
+                                   p0.y + a * (p1.y - p0.y) + b * (p2.y - p0.y), 0, 0};
+            const float distance = std::max(p0.x, p0.y);
+            const float4 origin = {target.x * 0.5f, target.y * 0.5f, distance * (1.0f + float(i % 3)), 0};
+            float4 d = {target.x - origin.x, target.y - origin.y, target.z - origin.z, 0};
+            const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            rays[i].origin = origin;
+            rays[i].direction = {d.x / length, d.y / length, d.z / length, 1e30f};
+        }
+    };
+    TraceScenePipeline pipeline(chains, Size{61, 47}, aimAtTriangles);
+    const Image reference = pipeline.Render(Lumivex::Aggregate::Naive, "");
+    const float4 background = EmptyImage(chains).pixels.front();
+    int misses = 0;
+    for (const float4& pixel : reference.pixels)
+        misses += SameColour(pixel, background);
+    ASSERT_EQ(misses, 0) << "every ray is aimed at a triangle";
+    for (const int type : {int(Lumivex::Aggregate::Bounding), int(Lumivex::Aggregate::MultiLevel)})
+    {
+        SCOPED_TRACE(type == Lumivex::Aggregate::Bounding ? "Bounding" : "MultiLevel");
+        TempFile config(AccelTest::BVHConfigText("MIDDLE", 1));
+        ExpectSameBarTies(pipeline, reference, pipeline.Render(type, config.Path()), 61);
+    }
+}
+
 TEST(CrossKindTrace, BunnyMatchesNaive)
 {
     const TraceScene bunny = AccelTest::ModelScene(AccelTest::FindSceneFile("bunny/bun_zipper.ply"),
