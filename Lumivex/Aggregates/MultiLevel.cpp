@@ -6,6 +6,7 @@
 #include "Lumivex/Context/ProcessorThreads.h"
 #include "Lumivex/Context/QueueDrain.h"
 #include "Lumivex/Graph/Trees/BVH.h"
+#include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Lumivex.h"
 #include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
@@ -25,8 +26,7 @@ namespace LumivexCore
         // "TraceMultiLevel" follows the top-level tree and each node tree on a traversal stack of fixed size.
         void RequireTraversable(const BVH& tree, const std::string& name)
         {
-            RequireTraversableDepth(tree.GetDepth(), name,
-                                    "use a split mode that balances better (\"SAH\") or larger leaves");
+            RequireTraversableDepth(tree.GetDepth(), name, BVHDepthAdvice(tree));
         }
 
         bool IsDynamic(const Scene& scene, uint32_t node) { return scene.GetNodeType(int(node)) == Lumivex::Node::Dynamic; }

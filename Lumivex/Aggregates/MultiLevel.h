@@ -10,9 +10,9 @@
 // transformation (InstanceRecords.h), so "TraceMultiLevel" can carry a ray
 // into the node's space.
 //
-// Every capacity is checked before anything is written; exceeding one raises
-// std::length_error, and a tree deeper than the trace kernel's stack raises
-// std::runtime_error; either leaves the device buffers as they were.
+// Every capacity is checked before anything is written; exceeding one, or a
+// tree deeper than the trace kernel's stack, raises std::length_error and
+// leaves the device buffers as they were.
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/DerivedRecords.h"

@@ -142,6 +142,8 @@ namespace LumivexCore
         FreeNodes(mNodes);
     }
 
+    const char* BVH::SplitModeName(SplitMode mode) { return kSplitModeNames[mode]; }
+
     void BVH::ReadConfig(const std::string& configPath)
     {
         const Config config(configPath);

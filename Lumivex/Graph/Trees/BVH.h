@@ -109,6 +109,8 @@ namespace LumivexCore
         uint32_t GetIndexCount() const { return mIndexCount; }
         uint32_t GetIndexCapacity() const { return mIndexCapacity; }
         SplitMode GetSplitMode() const { return mSplitMode; }
+        // The configuration's name of a split mode ("SAH" for SAH).
+        static const char* SplitModeName(SplitMode mode);
         int32_t GetMaxPrimsInNode() const { return mMaxPrimsInNode; }
         uint32_t GetBucketsCount() const { return mBucketsCount; }
         bool IsTopLevel() const { return mIsTopLevel; }
