@@ -1,6 +1,7 @@
 // Model import from the FBX fixtures: names, counts, textures, skeletons and
 // log lines, repeated imports, and files that must fail cleanly.
 
+#include "Loaders/BoundedImport.h"
 #include "Loaders/ModelLoader.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,31 @@ namespace
         const std::string path = scratch.Path("absent.fbx");
         EXPECT_EQ(Load(path), nullptr);
         EXPECT_EQ(captured.Lines(), (Lines{{kModelLogTag, "File " + path + " does not exist!"}}));
+        ExpectNothingRegistered();
+    }
+
+    TEST_F(ModelLoaderTest, FileWhoseImportWouldTakeTheMachinesMemoryIsRefused)
+    {
+        // A fuzz input kept in the model corpus (its first byte picks .fbx and
+        // pre-transformed vertices): skinned.fbx damaged in a few bytes, whose
+        // import grows without end (23 GB in 84 s) until the machine kills it.
+        const std::string input =
+            ImportTest::ReadPrefix(std::string(MODEL_FUZZ_CORPUS_DIR) + "/3405ce8518852aeea2a2efd0e3762f2f61468c0d",
+                                   size_t(1) << 20);
+        ASSERT_EQ(input.size(), 45901u);
+        ScratchDirectory scratch;
+        const std::string path = scratch.Path("damaged.fbx");
+        ImportTest::WriteBytes(path, input.substr(1));
+
+        TestSupport::CapturedStdout console;
+        EXPECT_EQ(Load(path, "", true), nullptr);
+        const std::string printed = console.End();
+
+        const uint64_t ceiling = Loaders::kBaseCeiling + Loaders::kCeilingPerFileByte * (input.size() - 1);
+        const std::string refusal = "Loading of file " + path + " refused: it needs more than " +
+                                    std::to_string(ceiling >> 20) + " MiB of memory to import!";
+        EXPECT_EQ(printed, refusal + "\n");
+        EXPECT_EQ(captured.Lines(), (Lines{{kModelLogTag, "Importing file: " + path}, {kModelLogTag, refusal}}));
         ExpectNothingRegistered();
     }
 
