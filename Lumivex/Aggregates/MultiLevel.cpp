@@ -11,6 +11,7 @@
 #include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -32,25 +33,44 @@ namespace LumivexCore
         bool IsDynamic(const Scene& scene, uint32_t node) { return scene.GetNodeType(int(node)) == Lumivex::Node::Dynamic; }
     }
 
+    namespace
+    {
+        // Records for every instance, and never fewer than the least capacity;
+        // refused before anything is allocated.
+        uint32_t InstanceCapacity(const Scene& scene)
+        {
+            MultiLevelLayout::RequireInstancesFit(uint64_t(scene.GetInstanceCount()));
+            return std::max(MultiLevelLayout::kInstanceCapacity, uint32_t(scene.GetInstanceCount()));
+        }
+    }
+
     MultiLevel::MultiLevel(Context* context, Scene* scene, const std::string& configPath)
-        : Aggregate(context, scene, KeepTriangleTestRecords{}), mInstances(MultiLevelLayout::kInstanceCapacity),
+        : Aggregate(context, scene, KeepTriangleTestRecords{}), mInstances(InstanceCapacity(*scene)),
           mContext(context)
     {
         mBuiltNodeCount = mScene->GetNodeCount();
         mBuiltInstanceCount = mScene->GetInstanceCount();
         if (mBuiltInstanceCount == 0)
             throw std::invalid_argument("MultiLevel: the scene has no instances to build a top-level tree over");
-        MultiLevelLayout::RequireInstancesFit(mBuiltInstanceCount);
 
+        // Every node's entries first, so the index array the trees are built
+        // into can be sized; then the trees, whose node counts size the node
+        // buffer.
+        mLayout = MultiLevelLayout(mBuiltInstanceCount);
+        for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
+            mLayout.OpenRegion(uint32_t(mScene->GetNodeTriangleCount(int(i))), IsDynamic(*mScene, i));
+        mIndexCapacity = int32_t(mLayout.GetIndexCapacity());
         // Zeroed: the unused top-level entries are uploaded too.
-        mIndices.reset(new int32_t[MultiLevelLayout::kIndexCapacity]());
-        const cl::Context& clContext = mContext->GetContext();
-        mNodeBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY,
-                                 std::size_t(MultiLevelLayout::kNodeSlotCapacity) * sizeof(FlatBVHNode));
-        mIndexBuffer =
-            cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(MultiLevelLayout::kIndexCapacity) * sizeof(int32_t));
-
+        mIndices.reset(new int32_t[std::size_t(mIndexCapacity)]());
         BuildNodeTrees(configPath);
+
+        const cl::Context& clContext = mContext->GetContext();
+        mNodeBuffer =
+            cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(mLayout.GetNodeSlotCapacity()) * sizeof(FlatBVHNode));
+        mIndexBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(mIndexCapacity) * sizeof(int32_t));
+        for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
+            if (mBottomLevels[i])
+                WriteNodes(*mBottomLevels[i], uint32_t(mLayout.GetRegion(i).rootSlot));
         UploadDerivedRecords();
 
         std::vector<const BVH*> nodeTrees;
@@ -59,7 +79,7 @@ namespace LumivexCore
         mTopLevel = BuildTopLevel(nodeTrees, true);
 
         cl::CommandQueue& queue = mContext->GetQueue();
-        const std::size_t instanceBytes = std::size_t(MultiLevelLayout::kInstanceCapacity) * sizeof(InstanceRecord);
+        const std::size_t instanceBytes = std::size_t(mLayout.GetInstanceCapacity()) * sizeof(InstanceRecord);
         mInstanceBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, instanceBytes);
         queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, instanceBytes, mInstances.GetData());
         WriteNodes(*mTopLevel, 0);
@@ -73,15 +93,13 @@ namespace LumivexCore
     {
         for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
         {
-            const uint32_t triangles = mScene->GetNodeTriangleCount(i);
-            const NodeRegion& region = mLayout.OpenRegion(triangles, IsDynamic(*mScene, i));
+            const NodeRegion& region = mLayout.GetRegion(i);
             std::unique_ptr<BVH> tree;
-            if (triangles > 0)
+            if (region.triangles > 0)
             {
                 tree = BuildNodeTree(i, configPath, region.firstIndex, mLayout.GetNodeCount(), true);
                 RequireTraversable(*tree, "the tree of node " + std::to_string(i));
                 mLayout.PlaceTree(tree->GetNodeCount(), tree->GetIndexCount() - region.firstIndex);
-                WriteNodes(*tree, uint32_t(region.rootSlot));
             }
             mBottomLevels.push_back(std::move(tree));
         }
@@ -144,7 +162,7 @@ namespace LumivexCore
         parameters.isTopLevel = true;
         parameters.verbose = verbose;
         auto tree = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, parameters);
-        MultiLevelLayout::RequireTopLevelFits(tree->GetNodeCount());
+        mLayout.RequireTopLevelFits(tree->GetNodeCount());
         RequireTraversable(*tree, "the top-level tree");
         return tree;
     }
@@ -187,6 +205,12 @@ namespace LumivexCore
     {
         // Everything is built and checked on the host first, so a refused
         // refresh leaves the device with the previous frame's trees.
+        const uint32_t instances = uint32_t(mScene->GetInstanceCount());
+        if (instances != mBuiltInstanceCount)
+            throw std::logic_error("MultiLevel::Refresh: the scene has " + std::to_string(instances) +
+                                   " instances, " + std::to_string(mBuiltInstanceCount) +
+                                   " when the aggregate was built; instances created since are never traced: "
+                                   "build a new Aggregate over the scene");
 
         // Rebuild the trees of Dynamic nodes in their own regions.
         std::vector<RefreshNode> nodes(mBuiltNodeCount);

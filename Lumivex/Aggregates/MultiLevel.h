@@ -118,10 +118,10 @@ namespace LumivexCore
         std::vector<std::unique_ptr<BVH>> mBottomLevels;   // one per scene node; null for a node without triangles
         MultiLevelLayout mLayout;                          // the regions of the node trees in the shared buffers
         std::unique_ptr<int32_t[]> mIndices;               // the shared index array
-        int32_t mIndexCapacity = MultiLevelLayout::kIndexCapacity;
-        cl::Buffer mNodeBuffer;                            // kNodeSlotCapacity FlatBVHNodes
-        cl::Buffer mIndexBuffer;                           // kIndexCapacity int32
-        cl::Buffer mInstanceBuffer;                        // kInstanceCapacity InstanceRecords
+        int32_t mIndexCapacity = 0;                        // entries of mIndices and mIndexBuffer (the layout's)
+        cl::Buffer mNodeBuffer;                            // the layout's node slot capacity of FlatBVHNodes
+        cl::Buffer mIndexBuffer;                           // mIndexCapacity int32
+        cl::Buffer mInstanceBuffer;                        // the layout's instance capacity of InstanceRecords
         DerivedRecords mDerivedRecords;                    // every tree's, at its entries and slots
         Context* mContext;                                 // not owned
         uint32_t mBuiltNodeCount = 0;                      // scene nodes that existed at construction
