@@ -37,6 +37,7 @@ namespace LumivexCore
             return;
         KernelProgram program = LoadProgram(*mContext, "Lumivex/Renderer.cl", KernelNames());
         gTraceProgram = new KernelProgram(std::move(program));
+        Context::NoteProcessProgram();
         gActiveProgram = gTraceProgram;
         DumpProgramBinary(gTraceProgram->program, DumpPath("renderer.cl_asm").c_str());
     }
