@@ -2,6 +2,7 @@
 
 #include "Lumivex/Aggregates/RebuildPlan.h"
 #include "Lumivex/Aggregates/TriangleBoxes.h"
+#include "Lumivex/Config/Config.h"
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Context/ProcessorThreads.h"
 #include "Lumivex/Context/QueueDrain.h"
@@ -21,6 +22,9 @@ namespace LumivexCore
     {
         // Node trees are always rebuilt from this file, whatever path the
         // aggregate was constructed with; the top level always reads its own.
+        // Each is read once per aggregate and kept: every frame rebuilds
+        // trees, and reading the file again for each would stall a frame on a
+        // large file and end the game on one being edited.
         const char* const kRefreshConfig = "MultiBVH.conf";
         const char* const kTopLevelConfig = "MultiBVH_Toplevel.conf";
 
@@ -62,7 +66,7 @@ namespace LumivexCore
         mIndexCapacity = int32_t(mLayout.GetIndexCapacity());
         // Zeroed: the unused top-level entries are uploaded too.
         mIndices.reset(new int32_t[std::size_t(mIndexCapacity)]());
-        BuildNodeTrees(configPath);
+        BuildNodeTrees(Config(configPath), configPath);
 
         const cl::Context& clContext = mContext->GetContext();
         mNodeBuffer =
@@ -89,7 +93,7 @@ namespace LumivexCore
 
     MultiLevel::~MultiLevel() = default;
 
-    void MultiLevel::BuildNodeTrees(const std::string& configPath)
+    void MultiLevel::BuildNodeTrees(const Config& config, const std::string& configPath)
     {
         for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
         {
@@ -97,7 +101,7 @@ namespace LumivexCore
             std::unique_ptr<BVH> tree;
             if (region.triangles > 0)
             {
-                tree = BuildNodeTree(i, configPath, region.firstIndex, mLayout.GetNodeCount(), true);
+                tree = BuildNodeTree(i, configPath, config, region.firstIndex, mLayout.GetNodeCount(), true);
                 RequireTraversable(*tree, "the tree of node " + std::to_string(i));
                 mLayout.PlaceTree(tree->GetNodeCount(), tree->GetIndexCount() - region.firstIndex);
             }
@@ -105,7 +109,7 @@ namespace LumivexCore
         }
     }
 
-    std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath,
+    std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
                                                    uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const
     {
         const std::vector<AABB> boxes =
@@ -117,6 +121,7 @@ namespace LumivexCore
         parameters.firstIndexSlot = int32_t(firstIndexSlot);
         parameters.nodeSlotOffset = int32_t(nodeSlotOffset);
         parameters.verbose = verbose;
+        parameters.config = &config;
         return std::make_unique<BVH>(configPath, boxes, uint32_t(boxes.size()), parameters);
     }
 
@@ -161,6 +166,9 @@ namespace LumivexCore
         parameters.indexCapacity = mIndexCapacity;
         parameters.isTopLevel = true;
         parameters.verbose = verbose;
+        if (!mTopLevelConfig)
+            mTopLevelConfig = std::make_unique<Config>(kTopLevelConfig);
+        parameters.config = mTopLevelConfig.get();
         auto tree = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, parameters);
         mLayout.RequireTopLevelFits(tree->GetNodeCount());
         RequireTraversable(*tree, "the top-level tree");
@@ -172,7 +180,8 @@ namespace LumivexCore
     {
         const NodeRegion& region = mLayout.GetRegion(j);
         Rebuild rebuild;
-        rebuild.tree = BuildNodeTree(j, kRefreshConfig, region.firstIndex, uint32_t(region.rootSlot), false);
+        rebuild.tree =
+            BuildNodeTree(j, kRefreshConfig, *mRefreshConfig, region.firstIndex, uint32_t(region.rootSlot), false);
         RequireTraversable(*rebuild.tree, "the rebuilt tree of node " + std::to_string(j));
         mLayout.RequireRebuildFits(j, rebuild.tree->GetNodeCount());
         // The node's own stretch of the run's records: rebuilds on other
@@ -218,6 +227,8 @@ namespace LumivexCore
             nodes[j] = RefreshNode{IsDynamic(*mScene, j), mScene->GetNodeFirstTriangle(int(j)),
                                    mBottomLevels[j] ? uint32_t(mScene->GetNodeTriangleCount(int(j))) : 0};
         const RebuildPlan plan = PlanRebuilds(nodes);
+        if (!plan.nodes.empty() && !mRefreshConfig)
+            mRefreshConfig = std::make_unique<Config>(kRefreshConfig);
         std::vector<TriangleTestRecords> runRecords(plan.runs.size());
         for (std::size_t r = 0; r < plan.runs.size(); ++r)
         {

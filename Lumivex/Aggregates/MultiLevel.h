@@ -31,6 +31,7 @@
 namespace LumivexCore
 {
     class BVH;
+    class Config;
     class Context;
     struct RebuildPlan;
     struct RebuildRun;
@@ -87,9 +88,9 @@ namespace LumivexCore
         };
 
         // MultiLevel Private Methods
-        void BuildNodeTrees(const std::string& configPath);
-        std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, uint32_t firstIndexSlot,
-                                           uint32_t nodeSlotOffset, bool verbose) const;
+        void BuildNodeTrees(const Config& config, const std::string& configPath);
+        std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
+                                           uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const;
         // The entry tests and wide nodes of every node tree, at their entries and slots.
         void UploadDerivedRecords();
 
@@ -114,6 +115,8 @@ namespace LumivexCore
 
         // MultiLevel Private Data
         std::unique_ptr<BVH> mTopLevel;                    // tree over the instances' world boxes
+        std::unique_ptr<Config> mTopLevelConfig;           // "MultiBVH_Toplevel.conf", read at construction
+        std::unique_ptr<Config> mRefreshConfig;            // "MultiBVH.conf", read at the first rebuild
         InstanceRecords mInstances;                        // contents of the instance buffer
         std::vector<std::unique_ptr<BVH>> mBottomLevels;   // one per scene node; null for a node without triangles
         MultiLevelLayout mLayout;                          // the regions of the node trees in the shared buffers

@@ -12,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include <stdlib.h>
 
 namespace MultiLevelTests
 {
@@ -163,6 +167,43 @@ namespace MultiLevelTests
                                                    sizeof stored, &stored);
         EXPECT_EQ(stored.mOffset, rebuilt.GetNodes()[0].mOffset) << "the device holds the rebuilt tree";
         EXPECT_EQ(stored.mCount, 0) << "the rebuilt root is interior";
+    }
+
+    TEST(MultiLevelConfiguration, IsReadOncePerAggregate)
+    {
+        // In a working directory of its own, whose MultiBVH.conf is replaced
+        // after the first Refresh read it: the rebuilds keep what was read
+        // (reading it again each frame stalled the game on a large file and
+        // ended it on one being edited).
+        const std::filesystem::path previous = std::filesystem::current_path();
+        char scratch[] = "/tmp/multilevel_config_once_XXXXXX";
+        ASSERT_NE(mkdtemp(scratch), nullptr);
+        std::filesystem::current_path(scratch);
+        std::ofstream("MultiBVH.conf") << "BVH.MaxPrimsInNode = 1\nBVH.SplitMode = \"SAH\"\nBVH.SAH.BucketCount = 12\n";
+        std::string failure;
+        {
+            HostScene host(8);
+            host.AddNode(Line(8), kDynamic);
+            host.AddInstance(0);
+            TestSupport::CapturedStdout quiet;
+            try
+            {
+                MultiLevel aggregate(&TestContext(), host.scene.get(), "MultiBVH.conf");
+                aggregate.Refresh();
+                std::ofstream("MultiBVH.conf", std::ios::trunc) << "BVH.SplitMode = \"half-written";
+                aggregate.Refresh();
+                if (aggregate.GetBottomLevel(0)->GetNodeCount() != 15u)
+                    failure = "the rebuilt tree does not keep one triangle per leaf";
+            }
+            catch (const std::exception& error)
+            {
+                failure = error.what();
+            }
+            quiet.End();
+        }
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(scratch);
+        EXPECT_EQ(failure, "");
     }
 
     TEST(MultiLevelCapacity, RefusesASceneWithoutInstances)
