@@ -324,22 +324,18 @@ namespace
 
     TEST_F(ModelLoaderTest, FileWhoseImportWouldTakeTheMachinesMemoryIsRefused)
     {
-        // A fuzz input kept in the model corpus (its first byte picks .fbx and
-        // pre-transformed vertices): skinned.fbx damaged in a few bytes, whose
+        // skinned.fbx damaged in a few bytes by the model fuzz target (also
+        // kept in its corpus, tools/fuzz/corpus/model/3405ce85...), whose
         // import grows without end (23 GB in 84 s) until the machine kills it.
-        const std::string input =
-            ImportTest::ReadPrefix(std::string(MODEL_FUZZ_CORPUS_DIR) + "/3405ce8518852aeea2a2efd0e3762f2f61468c0d",
-                                   size_t(1) << 20);
-        ASSERT_EQ(input.size(), 45901u);
-        ScratchDirectory scratch;
-        const std::string path = scratch.Path("damaged.fbx");
-        ImportTest::WriteBytes(path, input.substr(1));
+        const std::string path = FixturePath("damaged/unbounded_import.fbx");
+        const uint64_t size = std::filesystem::file_size(path);
+        ASSERT_EQ(size, 45900u);
 
         TestSupport::CapturedStdout console;
         EXPECT_EQ(Load(path, "", true), nullptr);
         const std::string printed = console.End();
 
-        const uint64_t ceiling = Loaders::kBaseCeiling + Loaders::kCeilingPerFileByte * (input.size() - 1);
+        const uint64_t ceiling = Loaders::kBaseCeiling + Loaders::kCeilingPerFileByte * size;
         const std::string refusal = "Loading of file " + path + " refused: it needs more than " +
                                     std::to_string(ceiling >> 20) + " MiB of memory to import!";
         EXPECT_EQ(printed, refusal + "\n");
