@@ -295,7 +295,8 @@ namespace Lumivex
         // (ignored by Naive, may be null there); MultiLevel builds its node
         // trees with it, its top-level tree always with
         // "MultiBVH_Toplevel.conf", and Refresh rebuilds Dynamic nodes' trees
-        // with "MultiBVH.conf". Each is looked for as given (relative to the
+        // with "MultiBVH.conf"; it reads each file once and keeps what it read
+        // (a file over a mebibyte is refused). Each is looked for as given (relative to the
         // working directory), then by file name in the installed
         // share/Lumivex/, then among the shipped files built into the library
         // (Bounding.conf, MultiBVH.conf, MultiBVH_Toplevel.conf, Spatial.conf);
