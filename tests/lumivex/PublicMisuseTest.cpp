@@ -53,11 +53,7 @@ namespace
         {
             node->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 3);
             otherNode->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 3);
-            std::vector<unsigned char> red(4 * 4 * 4, 0);
-            for (size_t i = 0; i < red.size(); i += 4)
-                red[i] = red[i + 3] = 255;
-            textures.LoadTexture(4, 4, red.data(), 0);
-            scene.SetTextureManager(&textures);
+            LumivexTest::LoadRedTexture(textures, scene);
             aggregate = std::make_unique<Lumivex::Aggregate>(Lumivex::Aggregate::MultiLevel, &scene, "MultiBVH.conf");
             rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, kSide, kSide, 0.1f, 100);
             target.Clear(kClear[0], kClear[1], kClear[2], kClear[3]);

@@ -43,11 +43,7 @@ namespace
             for (LumivexCore::float4& corner : triangles[0].texcoords)
                 std::memcpy(&corner.z, &textureId, sizeof textureId);
             node->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 3);
-            std::vector<unsigned char> red(4 * 4 * 4, 0);
-            for (size_t i = 0; i < red.size(); i += 4)
-                red[i] = red[i + 3] = 255;
-            textures.LoadTexture(4, 4, red.data(), 0);
-            scene.SetTextureManager(&textures);
+            LumivexTest::LoadRedTexture(textures, scene);
         }
 
         // The centre pixel (r, g, b, a) of a MultiLevel render.
