@@ -125,10 +125,11 @@ namespace Lumivex
         // type and prints each device's name, versions and extensions. When an
         // OpenGL context (GLX; WGL on Windows) is current on this thread and the platform
         // offers cl_khr_gl_sharing, the OpenCL context shares with it. Throws std::logic_error while a context
-        // already exists (release it first), cl::Error when there is no platform
-        // or no device of the type. The kernel programs are built once per
-        // process, for the first context: one Initialize/Release cycle per
-        // process is supported.
+        // already exists (release it first), or after a Release once a
+        // RayGenerator, RenderTarget, Renderer or RayQuery was made, cl::Error
+        // when there is no platform or no device of the type. The kernel
+        // programs are built once per process, for the first context: one
+        // Initialize/Release cycle per process is supported.
         static void Initialize(const ContextType& type);
         // Waits for work still queued, then deletes the context; does nothing
         // when there is none. Call it after the last use of every other object.
@@ -259,7 +260,8 @@ namespace Lumivex
         // the atlas under textureId; rows are packed without padding, the first
         // row in memory first. pixels may be reused when the call returns.
         // textureId -1 picks the lowest free id (not passed back); an id already
-        // loaded changes nothing; a texture that does not fit is dropped.
+        // loaded changes nothing; a texture that does not fit (a side larger
+        // than the atlas's, however large) is dropped.
         // Throws std::out_of_range for an id outside 0 .. maxTextures - 1,
         // std::invalid_argument for a side of 0 or null pixels, cl::Error when
         // the upload fails (the id stays free).
@@ -293,13 +295,15 @@ namespace Lumivex
         // (ignored by Naive, may be null there); MultiLevel builds its node
         // trees with it, its top-level tree always with
         // "MultiBVH_Toplevel.conf", and Refresh rebuilds Dynamic nodes' trees
-        // with "MultiBVH.conf". Each is looked for as given (relative to the
+        // with "MultiBVH.conf"; it reads each file once and keeps what it read
+        // (a file over a mebibyte is refused). Each is looked for as given (relative to the
         // working directory), then by file name in the installed
         // share/Lumivex/, then among the shipped files built into the library
         // (Bounding.conf, MultiBVH.conf, MultiBVH_Toplevel.conf, Spatial.conf);
         // the console names a fallback the first time it serves. A type outside
         // 0 .. 3 creates nothing and is never traced. Throws std::logic_error
-        // without a context, std::invalid_argument for a null scene,
+        // without a context, std::invalid_argument for a null scene or one
+        // without triangles (no node, or only nodes of no vertex slot),
         // std::runtime_error for a missing or invalid configuration (a file
         // that cannot be read, a key missing, of another type or out of its
         // bounds; the message names the file and the key), std::invalid_argument for a MultiLevel scene without
@@ -311,7 +315,9 @@ namespace Lumivex
         // MultiLevel: re-reads the triangles of Dynamic nodes and every
         // instance's transformation, rebuilds what changed and uploads it; a
         // refusal (std::length_error) leaves the last good structure on the
-        // device. Other types: does nothing.
+        // device. Throws std::logic_error, changing nothing, when instances were
+        // created after the aggregate was built (they would never be traced:
+        // build a new Aggregate). Other types: does nothing.
         void Refresh();
 
         Aggregate(const Aggregate&) = delete;
@@ -363,8 +369,9 @@ namespace Lumivex
         // width x height pixels, contents undefined until cleared or rendered.
         // The first one in the process builds the clear program. Throws
         // std::logic_error without a context, std::invalid_argument for a side
-        // of 0 or more pixels than the device's largest buffer holds, cl::Error
-        // for OpenCL failures.
+        // of 0 or more pixels than the device's largest buffer holds, counting
+        // the 64 bytes of the ray RayGenerator::GeneratePrimary makes for each
+        // pixel (16 bytes of colour), cl::Error for OpenCL failures.
         RenderTarget(unsigned width, unsigned height);
         ~RenderTarget();
 
@@ -400,7 +407,7 @@ namespace Lumivex
     // a headlight along the ray; alpha is 1. Naive, Spatial and Bounding shade
     // white surfaces with the face normal; MultiLevel interpolates the
     // records' normals and takes the colour from the texture atlas (the
-    // nearest texel; white without a valid texture id).
+    // nearest texel; white for a texture id outside the table or never loaded).
     class LUMIVEX_API Renderer
     {
     public:

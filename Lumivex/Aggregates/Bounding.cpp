@@ -1,6 +1,7 @@
 #include "Lumivex/Aggregates/Bounding.h"
 
 #include "Lumivex/Aggregates/TriangleBoxes.h"
+#include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
@@ -17,7 +18,7 @@ namespace LumivexCore
 
         RequireTraversableDepth(mTree->GetDepth(),
                                 "Bounding: the BVH built with \"" + configPath + "\"",
-                                "use a SAH or HLBVH split mode");
+                                BVHDepthAdvice(*mTree));
 
         const DerivedRecords::TreeRecords derived =
             DerivedRecords::OfTriangleTree(*mTree, 0, 0, TakeTriangleTestRecords(), 0);

@@ -2,14 +2,17 @@
 
 #include "Lumivex/Aggregates/RebuildPlan.h"
 #include "Lumivex/Aggregates/TriangleBoxes.h"
+#include "Lumivex/Config/Config.h"
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Context/ProcessorThreads.h"
 #include "Lumivex/Context/QueueDrain.h"
 #include "Lumivex/Graph/Trees/BVH.h"
+#include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Lumivex.h"
 #include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -19,38 +22,59 @@ namespace LumivexCore
     {
         // Node trees are always rebuilt from this file, whatever path the
         // aggregate was constructed with; the top level always reads its own.
+        // Each is read once per aggregate and kept: every frame rebuilds
+        // trees, and reading the file again for each would stall a frame on a
+        // large file and end the game on one being edited.
         const char* const kRefreshConfig = "MultiBVH.conf";
         const char* const kTopLevelConfig = "MultiBVH_Toplevel.conf";
 
         // "TraceMultiLevel" follows the top-level tree and each node tree on a traversal stack of fixed size.
         void RequireTraversable(const BVH& tree, const std::string& name)
         {
-            RequireTraversableDepth(tree.GetDepth(), name,
-                                    "use a split mode that balances better (\"SAH\") or larger leaves");
+            RequireTraversableDepth(tree.GetDepth(), name, BVHDepthAdvice(tree));
         }
 
         bool IsDynamic(const Scene& scene, uint32_t node) { return scene.GetNodeType(int(node)) == Lumivex::Node::Dynamic; }
     }
 
+    namespace
+    {
+        // Records for every instance, and never fewer than the least capacity;
+        // refused before anything is allocated.
+        uint32_t InstanceCapacity(const Scene& scene)
+        {
+            MultiLevelLayout::RequireInstancesFit(uint64_t(scene.GetInstanceCount()));
+            return std::max(MultiLevelLayout::kInstanceCapacity, uint32_t(scene.GetInstanceCount()));
+        }
+    }
+
     MultiLevel::MultiLevel(Context* context, Scene* scene, const std::string& configPath)
-        : Aggregate(context, scene, KeepTriangleTestRecords{}), mInstances(MultiLevelLayout::kInstanceCapacity),
+        : Aggregate(context, scene, KeepTriangleTestRecords{}), mInstances(InstanceCapacity(*scene)),
           mContext(context)
     {
         mBuiltNodeCount = mScene->GetNodeCount();
         mBuiltInstanceCount = mScene->GetInstanceCount();
         if (mBuiltInstanceCount == 0)
             throw std::invalid_argument("MultiLevel: the scene has no instances to build a top-level tree over");
-        MultiLevelLayout::RequireInstancesFit(mBuiltInstanceCount);
 
+        // Every node's entries first, so the index array the trees are built
+        // into can be sized; then the trees, whose node counts size the node
+        // buffer.
+        mLayout = MultiLevelLayout(mBuiltInstanceCount);
+        for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
+            mLayout.OpenRegion(uint32_t(mScene->GetNodeTriangleCount(int(i))), IsDynamic(*mScene, i));
+        mIndexCapacity = int32_t(mLayout.GetIndexCapacity());
         // Zeroed: the unused top-level entries are uploaded too.
-        mIndices.reset(new int32_t[MultiLevelLayout::kIndexCapacity]());
-        const cl::Context& clContext = mContext->GetContext();
-        mNodeBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY,
-                                 std::size_t(MultiLevelLayout::kNodeSlotCapacity) * sizeof(FlatBVHNode));
-        mIndexBuffer =
-            cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(MultiLevelLayout::kIndexCapacity) * sizeof(int32_t));
+        mIndices.reset(new int32_t[std::size_t(mIndexCapacity)]());
+        BuildNodeTrees(Config(configPath), configPath);
 
-        BuildNodeTrees(configPath);
+        const cl::Context& clContext = mContext->GetContext();
+        mNodeBuffer =
+            cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(mLayout.GetNodeSlotCapacity()) * sizeof(FlatBVHNode));
+        mIndexBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(mIndexCapacity) * sizeof(int32_t));
+        for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
+            if (mBottomLevels[i])
+                WriteNodes(*mBottomLevels[i], uint32_t(mLayout.GetRegion(i).rootSlot));
         UploadDerivedRecords();
 
         std::vector<const BVH*> nodeTrees;
@@ -59,7 +83,7 @@ namespace LumivexCore
         mTopLevel = BuildTopLevel(nodeTrees, true);
 
         cl::CommandQueue& queue = mContext->GetQueue();
-        const std::size_t instanceBytes = std::size_t(MultiLevelLayout::kInstanceCapacity) * sizeof(InstanceRecord);
+        const std::size_t instanceBytes = std::size_t(mLayout.GetInstanceCapacity()) * sizeof(InstanceRecord);
         mInstanceBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, instanceBytes);
         queue.enqueueWriteBuffer(mInstanceBuffer, CL_TRUE, 0, instanceBytes, mInstances.GetData());
         WriteNodes(*mTopLevel, 0);
@@ -69,25 +93,23 @@ namespace LumivexCore
 
     MultiLevel::~MultiLevel() = default;
 
-    void MultiLevel::BuildNodeTrees(const std::string& configPath)
+    void MultiLevel::BuildNodeTrees(const Config& config, const std::string& configPath)
     {
         for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
         {
-            const uint32_t triangles = mScene->GetNodeTriangleCount(i);
-            const NodeRegion& region = mLayout.OpenRegion(triangles, IsDynamic(*mScene, i));
+            const NodeRegion& region = mLayout.GetRegion(i);
             std::unique_ptr<BVH> tree;
-            if (triangles > 0)
+            if (region.triangles > 0)
             {
-                tree = BuildNodeTree(i, configPath, region.firstIndex, mLayout.GetNodeCount(), true);
+                tree = BuildNodeTree(i, configPath, config, region.firstIndex, mLayout.GetNodeCount(), true);
                 RequireTraversable(*tree, "the tree of node " + std::to_string(i));
                 mLayout.PlaceTree(tree->GetNodeCount(), tree->GetIndexCount() - region.firstIndex);
-                WriteNodes(*tree, uint32_t(region.rootSlot));
             }
             mBottomLevels.push_back(std::move(tree));
         }
     }
 
-    std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath,
+    std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
                                                    uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const
     {
         const std::vector<AABB> boxes =
@@ -99,6 +121,7 @@ namespace LumivexCore
         parameters.firstIndexSlot = int32_t(firstIndexSlot);
         parameters.nodeSlotOffset = int32_t(nodeSlotOffset);
         parameters.verbose = verbose;
+        parameters.config = &config;
         return std::make_unique<BVH>(configPath, boxes, uint32_t(boxes.size()), parameters);
     }
 
@@ -143,8 +166,11 @@ namespace LumivexCore
         parameters.indexCapacity = mIndexCapacity;
         parameters.isTopLevel = true;
         parameters.verbose = verbose;
+        if (!mTopLevelConfig)
+            mTopLevelConfig = std::make_unique<Config>(kTopLevelConfig);
+        parameters.config = mTopLevelConfig.get();
         auto tree = std::make_unique<BVH>(kTopLevelConfig, worldBoxes, mBuiltInstanceCount, parameters);
-        MultiLevelLayout::RequireTopLevelFits(tree->GetNodeCount());
+        mLayout.RequireTopLevelFits(tree->GetNodeCount());
         RequireTraversable(*tree, "the top-level tree");
         return tree;
     }
@@ -154,7 +180,8 @@ namespace LumivexCore
     {
         const NodeRegion& region = mLayout.GetRegion(j);
         Rebuild rebuild;
-        rebuild.tree = BuildNodeTree(j, kRefreshConfig, region.firstIndex, uint32_t(region.rootSlot), false);
+        rebuild.tree =
+            BuildNodeTree(j, kRefreshConfig, *mRefreshConfig, region.firstIndex, uint32_t(region.rootSlot), false);
         RequireTraversable(*rebuild.tree, "the rebuilt tree of node " + std::to_string(j));
         mLayout.RequireRebuildFits(j, rebuild.tree->GetNodeCount());
         // The node's own stretch of the run's records: rebuilds on other
@@ -187,6 +214,12 @@ namespace LumivexCore
     {
         // Everything is built and checked on the host first, so a refused
         // refresh leaves the device with the previous frame's trees.
+        const uint32_t instances = uint32_t(mScene->GetInstanceCount());
+        if (instances != mBuiltInstanceCount)
+            throw std::logic_error("MultiLevel::Refresh: the scene has " + std::to_string(instances) +
+                                   " instances, " + std::to_string(mBuiltInstanceCount) +
+                                   " when the aggregate was built; instances created since are never traced: "
+                                   "build a new Aggregate over the scene");
 
         // Rebuild the trees of Dynamic nodes in their own regions.
         std::vector<RefreshNode> nodes(mBuiltNodeCount);
@@ -194,6 +227,8 @@ namespace LumivexCore
             nodes[j] = RefreshNode{IsDynamic(*mScene, j), mScene->GetNodeFirstTriangle(int(j)),
                                    mBottomLevels[j] ? uint32_t(mScene->GetNodeTriangleCount(int(j))) : 0};
         const RebuildPlan plan = PlanRebuilds(nodes);
+        if (!plan.nodes.empty() && !mRefreshConfig)
+            mRefreshConfig = std::make_unique<Config>(kRefreshConfig);
         std::vector<TriangleTestRecords> runRecords(plan.runs.size());
         for (std::size_t r = 0; r < plan.runs.size(); ++r)
         {

@@ -10,9 +10,9 @@
 // transformation (InstanceRecords.h), so "TraceMultiLevel" can carry a ray
 // into the node's space.
 //
-// Every capacity is checked before anything is written; exceeding one raises
-// std::length_error, and a tree deeper than the trace kernel's stack raises
-// std::runtime_error; either leaves the device buffers as they were.
+// Every capacity is checked before anything is written; exceeding one, or a
+// tree deeper than the trace kernel's stack, raises std::length_error and
+// leaves the device buffers as they were.
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/DerivedRecords.h"
@@ -31,6 +31,7 @@
 namespace LumivexCore
 {
     class BVH;
+    class Config;
     class Context;
     struct RebuildPlan;
     struct RebuildRun;
@@ -87,9 +88,9 @@ namespace LumivexCore
         };
 
         // MultiLevel Private Methods
-        void BuildNodeTrees(const std::string& configPath);
-        std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, uint32_t firstIndexSlot,
-                                           uint32_t nodeSlotOffset, bool verbose) const;
+        void BuildNodeTrees(const Config& config, const std::string& configPath);
+        std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
+                                           uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const;
         // The entry tests and wide nodes of every node tree, at their entries and slots.
         void UploadDerivedRecords();
 
@@ -114,14 +115,16 @@ namespace LumivexCore
 
         // MultiLevel Private Data
         std::unique_ptr<BVH> mTopLevel;                    // tree over the instances' world boxes
+        std::unique_ptr<Config> mTopLevelConfig;           // "MultiBVH_Toplevel.conf", read at construction
+        std::unique_ptr<Config> mRefreshConfig;            // "MultiBVH.conf", read at the first rebuild
         InstanceRecords mInstances;                        // contents of the instance buffer
         std::vector<std::unique_ptr<BVH>> mBottomLevels;   // one per scene node; null for a node without triangles
         MultiLevelLayout mLayout;                          // the regions of the node trees in the shared buffers
         std::unique_ptr<int32_t[]> mIndices;               // the shared index array
-        int32_t mIndexCapacity = MultiLevelLayout::kIndexCapacity;
-        cl::Buffer mNodeBuffer;                            // kNodeSlotCapacity FlatBVHNodes
-        cl::Buffer mIndexBuffer;                           // kIndexCapacity int32
-        cl::Buffer mInstanceBuffer;                        // kInstanceCapacity InstanceRecords
+        int32_t mIndexCapacity = 0;                        // entries of mIndices and mIndexBuffer (the layout's)
+        cl::Buffer mNodeBuffer;                            // the layout's node slot capacity of FlatBVHNodes
+        cl::Buffer mIndexBuffer;                           // mIndexCapacity int32
+        cl::Buffer mInstanceBuffer;                        // the layout's instance capacity of InstanceRecords
         DerivedRecords mDerivedRecords;                    // every tree's, at its entries and slots
         Context* mContext;                                 // not owned
         uint32_t mBuiltNodeCount = 0;                      // scene nodes that existed at construction

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -114,6 +115,15 @@ namespace LumivexCore
 
     Config::Config(const std::string& path) : mPath(path)
     {
+        // Checked before reading: a file of gigabytes (a wrong path, a
+        // damaged file) would otherwise be read whole.
+        std::error_code sizeError;
+        const uintmax_t bytes = std::filesystem::file_size(path, sizeError);
+        if (!sizeError && bytes > kLargestFile)
+            throw std::runtime_error("Build configuration \"" + path + "\" is " + std::to_string(bytes) +
+                                     " bytes, more than the " + std::to_string(kLargestFile) +
+                                     " any configuration needs: is it the right file?");
+
         // The path as given, else the installed copy of a file of that name
         // beside the library, else the shipped file built into it; a fallback
         // is named on the console the first time it serves.
@@ -127,13 +137,16 @@ namespace LumivexCore
             if (paths.insert(path).second)
                 ConsolePrintf("Lumivex: configuration \"%s\" from %s\n", path.c_str(), source.origin.c_str());
         }
-        std::istringstream text(source.text);
+        // A byte order mark, as some editors write at the start of UTF-8
+        // text, belongs to no line.
+        const char* const kByteOrderMark = "\xEF\xBB\xBF";
+        std::istringstream text(source.text.compare(0, 3, kByteOrderMark) == 0 ? source.text.substr(3) : source.text);
         std::string line;
-        while (std::getline(text, line))
-            ReadLine(line);
+        for (int number = 1; std::getline(text, line); ++number)
+            ReadLine(line, number);
     }
 
-    void Config::ReadLine(const std::string& rawLine)
+    void Config::ReadLine(const std::string& rawLine, int number)
     {
         std::string line = Trim(rawLine);
         if (line.empty() || line.compare(0, 2, "//") == 0)
@@ -145,7 +158,14 @@ namespace LumivexCore
             return;
         }
         if (line.find('{') != std::string::npos)
+        {
+            // A name before the brace opens no section; a refusal of a key
+            // the reader then misses names the line.
+            if (line != "{" && mMisplacedBrace.empty())
+                mMisplacedBrace = "line " + std::to_string(number) + " \"" + line +
+                                  "\" opens no section: write the section's name alone on its line, the \"{\" below it";
             return;
+        }
         if (line.find('}') != std::string::npos)
         {
             if (mSections.empty())
@@ -235,8 +255,10 @@ namespace LumivexCore
         else
             read = mOpened ? "missing" : "missing: the file cannot be read";
         throw std::runtime_error("Build configuration \"" + mPath + "\": " + key + " must be " + allowed + " (" +
-                                 read + ")");
+                                 read + ")" + Hint());
     }
+
+    std::string Config::Hint() const { return mMisplacedBrace.empty() ? std::string() : "; " + mMisplacedBrace; }
 
     int32_t Config::GetIntInRange(const std::string& key, int32_t lowest, int32_t highest) const
     {

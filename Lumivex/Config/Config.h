@@ -2,8 +2,9 @@
 
 // Build configuration of the hierarchy builders: a small text file of typed
 // values under dotted keys. A builder creates a Config for its file, reads the
-// keys it needs and drops it before building; nothing is cached, so an edited
-// file takes effect at the next build.
+// keys it needs and drops it before building; an edited file takes effect at
+// the next build, except for a two-level aggregate, which reads each of its
+// files once and keeps what it read.
 //
 // Format, one decision per trimmed line, first rule that matches:
 //   empty line                  ignored
@@ -56,7 +57,9 @@ namespace LumivexCore
         // is none, the file of the same name in the installed share/Lumivex/
         // beside the library, else the shipped file of that name built into
         // the library (named on the console the first time). Found nowhere,
-        // the object stays empty.
+        // the object stays empty. A UTF-8 byte order mark at the start is
+        // skipped. Throws std::runtime_error, reading nothing, for a file
+        // larger than kLargestFile.
         explicit Config(const std::string& path);
 
         // The stored 32 bits as an int32 (a float value is returned as its bit
@@ -77,8 +80,18 @@ namespace LumivexCore
         int32_t GetIntInRange(const std::string& key, int32_t lowest, int32_t highest) const;
         float GetFloatInRange(const std::string& key, float lowest, float highest) const;
 
+        // Files larger than this are refused unread (the shipped ones are
+        // about a kilobyte).
+        static constexpr uintmax_t kLargestFile = 1 << 20;
+
+        // "" or, for refusals of keys a reader misses, "; line N ... opens no
+        // section: ..." naming the first line that wrote a section's name and
+        // its "{" on one line (the name is then ignored, so keys below it
+        // lack its prefix).
+        std::string Hint() const;
+
     private:
-        void ReadLine(const std::string& rawLine);
+        void ReadLine(const std::string& rawLine, int number);
         void ReadKeyLine(const std::string& line, size_t equals);
         static std::unique_ptr<sConstant> ParseValue(const std::string& value);
         const sConstant* Find(const std::string& key) const;
@@ -91,5 +104,6 @@ namespace LumivexCore
         std::string mPath;
         bool mOpened = false;
         std::map<std::string, std::string> mWrittenValues;
+        std::string mMisplacedBrace; // the first line like "BVH {", described
     };
 }

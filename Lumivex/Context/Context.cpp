@@ -17,6 +17,7 @@ namespace LumivexCore
     namespace
     {
         Context* gCurrent = nullptr;
+        bool gProcessProgramBuilt = false; // a program built once per process is bound to a context
 
         cl::Platform FirstPlatform()
         {
@@ -60,6 +61,8 @@ namespace LumivexCore
 
     Context* Context::Current() { return gCurrent; }
 
+    void Context::NoteProcessProgram() { gProcessProgramBuilt = true; }
+
     Context& Context::Require(const char* user)
     {
         if (gCurrent == nullptr)
@@ -71,6 +74,10 @@ namespace LumivexCore
     {
         if (gCurrent != nullptr)
             throw std::logic_error("Context::Initialize: a context already exists; call Context::Release first");
+        if (gProcessProgramBuilt)
+            throw std::logic_error("Context::Initialize: the kernel programs of this process were built for the "
+                                   "context released before and cannot serve another; one Initialize/Release "
+                                   "cycle per process is supported");
         auto context = std::make_unique<Context>(deviceType);
         gCurrent = context.release();
     }

@@ -29,9 +29,14 @@ namespace LumivexCore
 
         // Builds a context and publishes it only once it is complete. Throws
         // std::logic_error while a context is already published: its programs and
-        // objects stay bound to it, so it is never silently replaced.
+        // objects stay bound to it, so it is never silently replaced; and after
+        // a Release once a process-wide program was built, since those programs
+        // stay bound to the released context (one cycle per process).
         static void Initialize(cl_device_type deviceType);
         static void Release();
+        // Called by the owners of the programs built once per process
+        // (KernelProgram.h) when they build one for the current context.
+        static void NoteProcessProgram();
 
     private:
         cl::Context mContext;

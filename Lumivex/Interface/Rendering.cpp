@@ -6,6 +6,7 @@
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Interface/ArgumentChecks.h"
 #include "Lumivex/Rays/RayGenerator.h"
+#include "Lumivex/Rays/RayRecord.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
 
@@ -34,10 +35,23 @@ namespace Lumivex
     {
         constexpr uint64_t kPixelBytes = 16; // four floats
 
+        // The target's pixels, and the rays RayGenerator::GeneratePrimary
+        // makes for it (64 bytes a pixel, four times the pixel), must each fit
+        // in one device buffer: a target no ray buffer can cover is refused
+        // here rather than in the generator, which documents no refusal.
+        void RequireRenderable(LumivexCore::Context& context, const char* call, unsigned width, unsigned height)
+        {
+            LumivexCore::RequirePixels(context, call, "a render target", width, height, kPixelBytes);
+            LumivexCore::RequireBuffer(context, call,
+                                       "one ray per pixel of a render target of " + std::to_string(width) + " x " +
+                                           std::to_string(height) + " pixels",
+                                       uint64_t(width) * height, sizeof(LumivexCore::RayRecord));
+        }
+
         LumivexCore::RenderTarget* CreateRenderTarget(unsigned width, unsigned height)
         {
             LumivexCore::Context& context = LumivexCore::Context::Require("RenderTarget");
-            LumivexCore::RequirePixels(context, "RenderTarget", "a render target", width, height, kPixelBytes);
+            RequireRenderable(context, "RenderTarget", width, height);
             return new LumivexCore::RenderTarget(&context, width, height);
         }
     }
@@ -50,8 +64,7 @@ namespace Lumivex
 
     void RenderTarget::Resize(unsigned width, unsigned height)
     {
-        LumivexCore::RequirePixels(LumivexCore::Context::Require("RenderTarget::Resize"), "RenderTarget::Resize",
-                                   "a render target", width, height, kPixelBytes);
+        RequireRenderable(LumivexCore::Context::Require("RenderTarget::Resize"), "RenderTarget::Resize", width, height);
         mTarget->Resize(width, height);
     }
 

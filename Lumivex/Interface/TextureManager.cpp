@@ -6,6 +6,7 @@
 #include "Lumivex/Textures/AtlasImage.h"
 #include "Lumivex/Textures/TexturePacker.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -43,6 +44,9 @@ namespace Lumivex
                                         std::to_string(height) +
                                         " pixels has no pixel; width and height must be at least 1");
         LumivexCore::RequireObject(pixels, "TextureManager::LoadTexture", "the pixel data");
-        mPacker->LoadTexture(int(width), int(height), pixels, textureId);
+        // A side past the int range fits no atlas: passed as the largest int,
+        // the texture is dropped like any other that does not fit.
+        const auto side = [](unsigned pixels) { return int(std::min<unsigned>(pixels, unsigned(INT_MAX))); };
+        mPacker->LoadTexture(side(width), side(height), pixels, textureId);
     }
 }

@@ -112,7 +112,7 @@ typedef struct
 // own the lanes' misses overlap instead of stalling the shading lane after
 // lane. The texture of a hit is white for a texture id outside the table
 // (negative, or at or past textureCount: triangle data is not checked on the
-// host). Out of line, like the traversals, so that its arrays are not copied
+// host) and for an id never loaded (its rectangle has no size). Out of line, like the traversals, so that its arrays are not copied
 // per work-item.
 KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, __global float4* pixels, const Packet* world,
                                   LaneInt pixelLanes, const PacketHit* hit, LaneInt hitInstance)
@@ -161,8 +161,10 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, __global float4*
         m1x[lane] = m1.x, m1y[lane] = m1.y, m1z[lane] = m1.z;
         m2x[lane] = m2.x, m2y[lane] = m2.y, m2z[lane] = m2.z;
         const int textureId = as_int(c0.z);
-        textured[lane] = triangle[lane] >= 0 && textureId >= 0 && textureId < textureCount ? -1 : 0;
-        const float4 rectangle = textured[lane] ? shading.rectangles[textureId] : (float4)(0.0f);
+        const int inTable = triangle[lane] >= 0 && textureId >= 0 && textureId < textureCount;
+        const float4 rectangle = inTable ? shading.rectangles[textureId] : (float4)(0.0f);
+        // An id never loaded has a rectangle of no size
+        textured[lane] = inTable && rectangle.z > 0.0f ? -1 : 0;
         rx[lane] = rectangle.x, ry[lane] = rectangle.y, rz[lane] = rectangle.z, rw[lane] = rectangle.w;
     }
     const LaneFloat u = hit->u, v = hit->v, w = 1.0f - hit->u - hit->v;

@@ -28,7 +28,10 @@ namespace LumivexCore
     RayGenerator::RayGenerator(Context* context) : mContext(context)
     {
         if (gRayProgram == nullptr)
+        {
             gRayProgram = new KernelProgram(LoadProgram(*mContext, "Lumivex/RayBuffer.cl", {"Primary"}));
+            Context::NoteProcessProgram();
+        }
     }
 
     bool RayGenerator::ProgramBuilt() { return gRayProgram != nullptr; }

@@ -14,7 +14,10 @@ namespace LumivexCore
     {
         Allocate(width, height);
         if (gClearProgram == nullptr)
+        {
             gClearProgram = new KernelProgram(LoadProgram(*mContext, "Lumivex/Texture.cl", {"ClearColor"}));
+            Context::NoteProcessProgram();
+        }
     }
 
     bool RenderTarget::ProgramBuilt() { return gClearProgram != nullptr; }

@@ -42,6 +42,7 @@ namespace LumivexCore
         KernelProgram program = LoadProgram(*mContext, "Lumivex/Renderer.cl", KernelNames());
         gShape = program.shape;
         gTraceProgram = new KernelProgram(std::move(program));
+        Context::NoteProcessProgram();
         gPrograms[int(gShape)][0] = gActiveProgram = gTraceProgram;
         DumpProgramBinary(gTraceProgram->program, DumpPath("renderer.cl_asm").c_str());
     }

@@ -39,7 +39,7 @@ namespace LumivexCore
     }
 
     TexturePacker::TexturePacker(Context* context, int atlasWidth, int atlasHeight, int maxTextures, AtlasImage* atlas)
-        : mContext(context), mRectangles(size_t(maxTextures), float4{0, 0, 1, 1}), mMaxTextures(maxTextures),
+        : mContext(context), mRectangles(size_t(maxTextures), float4{0, 0, 0, 0}), mMaxTextures(maxTextures),
           mRoot(MakeLeaf(0, 0, atlasWidth, atlasHeight)), mAtlas(atlas)
     {
         UploadTable();

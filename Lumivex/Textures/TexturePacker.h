@@ -3,7 +3,8 @@
 // Places textures into the atlas with a guillotine binary-tree packer and
 // publishes each placement as a normalised rectangle (u offset, v offset,
 // u scale, v scale) in a device table indexed by texture id. Textures are never
-// removed; an id never loaded keeps the whole atlas (0, 0, 1, 1).
+// removed; an id never loaded keeps (0, 0, 0, 0), a rectangle of no size, which
+// the two-level trace shades white (a loaded texture has at least one pixel).
 //
 // The same device buffer holds, after the maxTextures rectangles, a
 // TexelTilesHeader and the texels of the atlas's written area in tiles

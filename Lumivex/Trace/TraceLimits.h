@@ -33,12 +33,13 @@ namespace LumivexCore
     // Tiles covering `pixels` pixels of `tile` pixels each.
     constexpr size_t TilesCovering(size_t pixels, size_t tile) { return (pixels + tile - 1) / tile; }
 
-    // Throws std::runtime_error, naming the tree and what to change, when a tree
-    // of the given depth cannot be followed by the trace kernels.
+    // Throws std::length_error (a limit of the trace kernels, as the public
+    // header promises), naming the tree and what to change, when a tree of the
+    // given depth cannot be followed by the trace kernels.
     inline void RequireTraversableDepth(uint32_t depth, const std::string& tree, const std::string& advice)
     {
         if (depth > kTraversalStackSize)
-            throw std::runtime_error(tree + " is " + std::to_string(depth) + " levels deep, more than the " +
+            throw std::length_error(tree + " is " + std::to_string(depth) + " levels deep, more than the " +
                                      std::to_string(kTraversalStackSize) + " the trace kernels can follow; " +
                                      advice);
     }

@@ -169,6 +169,28 @@ namespace
         }
     }
 
+    TEST_P(BVHEveryMode, WireOfCollinearTrianglesBesideAGridStaysShallow)
+    {
+        // Zero-width triangles with their corners on one line along x (common
+        // in real meshes) beside a small grid: a node of the wire alone has a
+        // box without area, which prices no SAH split; such nodes are halved,
+        // so the tree stays about log2(n) deep in every mode.
+        std::vector<AABB> boxes;
+        for (int i = 0; i < 20; ++i)
+            for (int j = 0; j < 20; ++j)
+                boxes.push_back(AABB::OfTriangle({float(i), float(j), 0, 1}, {i + 1.0f, float(j), 0, 1},
+                                                 {float(i), j + 1.0f, 0, 1}));
+        for (int i = 0; i < 2000; ++i)
+        {
+            const float x = 30.0f + 0.01f * float(i);
+            boxes.push_back(AABB::OfTriangle({x, 5, 5, 1}, {x + 0.005f, 5, 5, 1}, {x + 0.01f, 5, 5, 1}));
+        }
+        TempFile config(BVHConfigText(GetParam(), 4, 16));
+        const BVH tree(config.Path(), boxes, uint32_t(boxes.size()), BVH::Parameters{});
+        AccelTest::ExpectValidBVH(tree, boxes, {});
+        EXPECT_LE(tree.GetDepth(), 20u) << "the wire's nodes are not halved";
+    }
+
     INSTANTIATE_TEST_SUITE_P(Modes, BVHEveryMode, testing::ValuesIn(kModes),
                              [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

@@ -108,6 +108,9 @@ namespace
         {"IndentedKey", "BVH\n{\n    MaxPrimsInNode = 4\n}\n", "BVH.MaxPrimsInNode", Getter::Int, 4, 0, nullptr, 0},
         {"TabIndentedKey", "BVH\n{\n\tSplitMode = \"SAH\"\n}\n", "BVH.SplitMode", Getter::String, 0, 0, "SAH", 0},
         {"NoSpacesAroundEquals", "K=4\n", "K", Getter::Int, 4, 0, nullptr, 0},
+        // Editors that write a UTF-8 byte order mark: it is no part of the first line.
+        {"ByteOrderMarkSkipped", "\xEF\xBB\xBF" "BVH\n{\nMaxPrimsInNode = 4\n}\n", "BVH.MaxPrimsInNode", Getter::Int, 4,
+         0, nullptr, 0},
         {"IndentedCommentInSection", "KDTree\n{\n    // a cost = 1 : 20\n    EmptyBonus = 0.5\n}\n",
          "KDTree.EmptyBonus", Getter::Float, 0, 0.5f, nullptr, 0},
         // There are no comments after a value: one there spoils the value.
@@ -255,6 +258,40 @@ namespace
                                                  "KDTree.MaxPrimsInNode must be an integer from 1 to 255 "
                                                  "(missing: the file cannot be read)");
         }
+    }
+
+    TEST(Config, CheckedReadOfAKeyMissedBehindABraceOnTheNameLineNamesTheLine)
+    {
+        const Loaded loaded = Load("// settings\nBVH {\nMaxPrimsInNode = 4\n}\n");
+        try
+        {
+            loaded.config->GetIntInRange("BVH.MaxPrimsInNode", 1, 255);
+            FAIL() << "a key outside any section was read as inside one";
+        }
+        catch (const std::runtime_error& error)
+        {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("BVH.MaxPrimsInNode must be an integer from 1 to 255 (missing); line 2 \"BVH {\" "
+                                   "opens no section: write the section's name alone on its line"),
+                      std::string::npos)
+                << message;
+        }
+    }
+
+    TEST(Config, FileLargerThanAnyConfigurationIsRefusedUnread)
+    {
+        const std::string path = WriteTempFile(std::string(Config::kLargestFile + 1, ' '));
+        try
+        {
+            Config config(path);
+            FAIL() << "a file of more than a mebibyte was read";
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_EQ(std::string(error.what()), "Build configuration \"" + path + "\" is 1048577 bytes, more than the "
+                                                 "1048576 any configuration needs: is it the right file?");
+        }
+        std::remove(path.c_str());
     }
 
     // The four files shipped in the run-time directory (the working directory

@@ -568,15 +568,18 @@ TEST(CrossKindTrace, BunnyMatchesNaive)
 // tree is deeper than the kernels' traversal stack. Every hierarchy kind
 // refuses such a tree (MultiLevel builds its node trees with the given
 // configuration; the KD-tree's automatic depth limit is lifted). The BVH
-// kinds get triangles at x = 3^i and at y = 3^j; the SAH KD-tree stays about
-// 30 levels deep there, and goes 73 deep on triangles at (s, s, s) for
-// s = 2^-50 .. 2^49.
+// kinds get triangles at x = 3^i and at y = 3^j, i, j <= 37 (SAH with two
+// buckets splits where MIDDLE does; farther out its surface areas pass the
+// float range, and a node priced at no cost is halved); the refusal's advice
+// names the mode in use and another. The SAH KD-tree stays about 30 levels
+// deep there, and goes 73 deep on triangles at (s, s, s) for s = 2^-50 .. 2^49.
 struct DeepTreeCase
 {
     const char* name;
     int type;
     std::string configText;
     bool diagonal; // the chain along (1, 1, 1), else along x and y
+    const char* splitMode; // the BVH kinds' mode, which the advice must not recommend; null for the KD-tree
 };
 
 void PrintTo(const DeepTreeCase& c, std::ostream* os) { *os << c.name; }
@@ -603,12 +606,12 @@ TEST_P(TreeTooDeep, IsRefused)
         }
     else
     {
-        for (int i = 0; i <= 62; ++i)
+        for (int i = 0; i <= 37; ++i)
         {
             const float x = std::pow(3.0f, float(i));
             add({x, 0, 0, 1}, {x + 0.1f, 0, 0, 1}, {x, 0.1f, 0, 1});
         }
-        for (int j = 0; j <= 60; ++j)
+        for (int j = 0; j <= 37; ++j)
         {
             const float y = std::pow(3.0f, float(j));
             add({0, y, 0, 1}, {0.1f, y, 0, 1}, {0, y + 0.1f, 0, 1});
@@ -627,22 +630,35 @@ TEST_P(TreeTooDeep, IsRefused)
         quiet.End();
         FAIL() << "a tree deeper than the traversal stack was accepted";
     }
-    catch (const std::runtime_error& error)
+    catch (const std::length_error& error)
     {
         quiet.End();
-        EXPECT_NE(std::string(error.what()).find("levels deep"), std::string::npos) << error.what();
+        const std::string message = error.what();
+        EXPECT_NE(message.find("levels deep"), std::string::npos) << message;
+        if (const char* mode = GetParam().splitMode)
+        {
+            EXPECT_NE(message.find("the split mode in use is \"" + std::string(mode) + "\": use \"EQUAL_COUNTS\""),
+                      std::string::npos)
+                << message;
+            EXPECT_EQ(message.find("use \"" + std::string(mode) + "\""), std::string::npos)
+                << "the advice names the mode in use: " << message;
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CrossKindTrace, TreeTooDeep,
     testing::Values(DeepTreeCase{"Bounding", Lumivex::Aggregate::Bounding, AccelTest::BVHConfigText("MIDDLE", 1),
-                                 false},
+                                 false, "MIDDLE"},
+                    DeepTreeCase{"BoundingSAH", Lumivex::Aggregate::Bounding, AccelTest::BVHConfigText("SAH", 1, 2),
+                                 false, "SAH"},
                     DeepTreeCase{"MultiLevel", Lumivex::Aggregate::MultiLevel, AccelTest::BVHConfigText("MIDDLE", 1),
-                                 false},
+                                 false, "MIDDLE"},
+                    DeepTreeCase{"MultiLevelSAH", Lumivex::Aggregate::MultiLevel, AccelTest::BVHConfigText("SAH", 1, 2),
+                                 false, "SAH"},
                     DeepTreeCase{"Spatial", Lumivex::Aggregate::Spatial,
                                  "KDTree\n{\n    MaxPrimsInNode = 1\n    MaxRecursionDepth = 200\n    SAH\n    {\n"
                                  "        TraversalCost = 1\n        IntersectCost = 20\n        EmptyBonus = 0.5\n"
                                  "    }\n}\n",
-                                 true}),
+                                 true, nullptr}),
     [](const testing::TestParamInfo<DeepTreeCase>& info) { return std::string(info.param.name); });

@@ -11,6 +11,8 @@
 #include "Engine/Components/MaterialComponent.h"
 #include "Engine/Components/MeshComponent.h"
 #include "Engine/Components/SkinningComponent.h"
+#include "Engine/Resources/ResourceManager.h"
+#include "Engine/Resources/Texture.h"
 #include "Game/Bridge/RenderNodes.h"
 #include "GameWorld.h"
 #include "Physics/PhysicsWorld.h"
@@ -177,6 +179,29 @@ TEST(RenderBridge, DrawableEntitiesGetNodesAndInstances)
     EXPECT_GT(drawn, 64) << "level, demons and every fireball";
     EXPECT_EQ(4 * static_cast<int>(game.Enemy(0).animatedParts.size()), dynamic);
     UpdateRenderNodes(list); // every instance and animated node takes its data without complaint
+}
+
+TEST(RenderBridge, ATextureLargerThanTheAtlasIsNamedWithWhatBecomesOfIt)
+{
+    // The library drops such a texture without a word, and the walls that
+    // wear it render white: the bridge says so on the console.
+    Engine::ResourceManager<Engine::Mesh> meshes;
+    Engine::ResourceManager<Engine::Texture> textures;
+    Engine::Mesh* mesh = meshes.Add("wall", new Engine::Mesh(1, nullptr, nullptr));
+    auto* wide = new Engine::Texture;
+    wide->width = 9000;
+    wide->height = 16;
+    textures.Add("Data/Level/wide.png", wide);
+    Engine::Entity entity("Wall");
+    entity.GetComponents().AddComponent<Engine::MeshComponent>(mesh, &meshes);
+    entity.GetComponents().AddComponent<Engine::MaterialComponent>(&textures, textures.Get("Data/Level/wide.png"));
+
+    EXPECT_EQ(OversizedTextureLine(entity, 8192),
+              "Texture Data/Level/wide.png (9000 x 16 pixels) is larger than the 8192 x 8192 texture atlas and is "
+              "dropped: its surfaces render white");
+    EXPECT_EQ(OversizedTextureLine(entity, 9000), "") << "a texture as wide as the atlas fits";
+    Engine::Entity bare("Marker");
+    EXPECT_EQ(OversizedTextureLine(bare, 8192), "") << "an entity that is not drawn has no texture";
 }
 
 TEST(RenderBridge, PrimaryRaysTakeTheCameraFieldOfViewInDegrees)

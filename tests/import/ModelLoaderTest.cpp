@@ -1,6 +1,7 @@
 // Model import from the FBX fixtures: names, counts, textures, skeletons and
 // log lines, repeated imports, and files that must fail cleanly.
 
+#include "Loaders/BoundedImport.h"
 #include "Loaders/ModelLoader.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,27 @@ namespace
         const std::string path = scratch.Path("absent.fbx");
         EXPECT_EQ(Load(path), nullptr);
         EXPECT_EQ(captured.Lines(), (Lines{{kModelLogTag, "File " + path + " does not exist!"}}));
+        ExpectNothingRegistered();
+    }
+
+    TEST_F(ModelLoaderTest, FileWhoseImportWouldTakeTheMachinesMemoryIsRefused)
+    {
+        // skinned.fbx damaged in a few bytes by the model fuzz target (also
+        // kept in its corpus, tools/fuzz/corpus/model/3405ce85...), whose
+        // import grows without end (23 GB in 84 s) until the machine kills it.
+        const std::string path = FixturePath("damaged/unbounded_import.fbx");
+        const uint64_t size = std::filesystem::file_size(path);
+        ASSERT_EQ(size, 45900u);
+
+        TestSupport::CapturedStdout console;
+        EXPECT_EQ(Load(path, "", true), nullptr);
+        const std::string printed = console.End();
+
+        const uint64_t ceiling = Loaders::kBaseCeiling + Loaders::kCeilingPerFileByte * size;
+        const std::string refusal = "Loading of file " + path + " refused: it needs more than " +
+                                    std::to_string(ceiling >> 20) + " MiB of memory to import!";
+        EXPECT_EQ(printed, refusal + "\n");
+        EXPECT_EQ(captured.Lines(), (Lines{{kModelLogTag, "Importing file: " + path}, {kModelLogTag, refusal}}));
         ExpectNothingRegistered();
     }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -38,6 +39,12 @@ namespace
         std::unique_ptr<Lumivex::Aggregate> aggregate;
         Lumivex::Scene other{3};
         std::unique_ptr<Lumivex::Node> otherNode{other.CreateNode(3, Lumivex::Node::Static)};
+        // Scenes without triangles: without a node, and with one node of no
+        // vertex slot and an instance of it.
+        Lumivex::Scene empty{3};
+        Lumivex::Scene emptyNode{3};
+        std::unique_ptr<Lumivex::Node> nodeOfNoSlot{emptyNode.CreateNode(0, Lumivex::Node::Static)};
+        Lumivex::Instance instanceOfNoSlot{&emptyNode, nodeOfNoSlot.get()};
         Lumivex::RayGenerator rays;
         Lumivex::RenderTarget target{kSide, kSide};
         Lumivex::Renderer renderer;
@@ -46,11 +53,7 @@ namespace
         {
             node->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 3);
             otherNode->SetData(const_cast<float*>(LumivexTest::Floats(triangles)), 3);
-            std::vector<unsigned char> red(4 * 4 * 4, 0);
-            for (size_t i = 0; i < red.size(); i += 4)
-                red[i] = red[i + 3] = 255;
-            textures.LoadTexture(4, 4, red.data(), 0);
-            scene.SetTextureManager(&textures);
+            LumivexTest::LoadRedTexture(textures, scene);
             aggregate = std::make_unique<Lumivex::Aggregate>(Lumivex::Aggregate::MultiLevel, &scene, "MultiBVH.conf");
             rays.GeneratePrimary(0, 0, 0, 0, 0, -1, 0, 1, 0, 1, 60, kSide, kSide, 0.1f, 100);
             target.Clear(kClear[0], kClear[1], kClear[2], kClear[3]);
@@ -67,17 +70,41 @@ namespace
 
     struct Misuse
     {
-        const char* name;
+        std::string name;
         std::function<void(World&)> call;
-        const char* message; // a part of the sentence
+        std::string message; // a part of the sentence
     };
+
+    // Rows of a render target whose pixels fit in one device buffer (a
+    // quarter of the largest) but whose rays, 64 bytes each, do not.
+    unsigned RowsBeyondTheRayBuffer(unsigned width)
+    {
+        const uint64_t largest =
+            LumivexTest::TheContext().GetDevices().front().getInfo<CL_DEVICE_MAX_MEM_ALLOC_SIZE>();
+        return unsigned(largest / 64 / width + 1);
+    }
+
+    // An aggregate of each kind over each of the world's scenes without triangles.
+    void AddEmptyScenes(std::vector<Misuse>& misuses)
+    {
+        const char* const kinds[] = {"Naive", "Spatial", "Bounding", "MultiLevel"};
+        const char* const configs[] = {"", "Spatial.conf", "Bounding.conf", "MultiBVH.conf"};
+        for (int kind = 0; kind < 4; ++kind)
+            for (bool withNode : {false, true})
+                misuses.push_back(
+                    {std::string(kinds[kind]) + (withNode ? "OverAnEmptyInstancedNode" : "OverASceneWithoutNodes"),
+                     [kind, withNode, config = configs[kind]](World& w) {
+                         Lumivex::Aggregate(Lumivex::Aggregate::Type(kind), withNode ? &w.emptyNode : &w.empty, config);
+                     },
+                     "Aggregate: the scene has no triangle to build over"});
+    }
 }
 
 // One process for the whole table: each row gets a fresh world, and the
 // programs are built once.
 TEST(PublicMisuse, IsRefusedBeforeAnythingChanges)
 {
-    const Misuse misuses[] = {
+    std::vector<Misuse> misuses = {
         // These crashed.
         {"RenderNullAggregate", [](World& w) { w.renderer.Render(&w.scene, nullptr, &w.rays, &w.target); },
                "Renderer::Render: the aggregate is null"},
@@ -126,7 +153,15 @@ TEST(PublicMisuse, IsRefusedBeforeAnythingChanges)
                    unsigned char pixel[4] = {};
                    w.textures.LoadTexture(0, 0, pixel, 1);
                },
-               "TextureManager::LoadTexture: a texture of 0 x 0 pixels has no pixel"}};
+               "TextureManager::LoadTexture: a texture of 0 x 0 pixels has no pixel"},
+        // These were accepted, and GeneratePrimary then failed with a bare
+        // OpenCL status (its rays need four times the target's bytes).
+        {"RenderTargetBeyondTheRayBuffer", [](World&) { Lumivex::RenderTarget(16384, RowsBeyondTheRayBuffer(16384)); },
+               "RenderTarget: one ray per pixel of a render target of 16384 x "},
+        {"ResizeBeyondTheRayBuffer", [](World& w) { w.target.Resize(16384, RowsBeyondTheRayBuffer(16384)); },
+               "RenderTarget::Resize: one ray per pixel of a render target of 16384 x "}};
+    // These ended in a bare OpenCL status too.
+    AddEmptyScenes(misuses);
 
     for (const Misuse& misuse : misuses)
     {

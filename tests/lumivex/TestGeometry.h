@@ -1,7 +1,8 @@
 #pragma once
 
-// Small geometry helpers shared by the tracer tests.
+// Small geometry (and texture) helpers shared by the tracer tests.
 
+#include "Lumivex/Lumivex.h"
 #include "Lumivex/Math/Float4.h"
 #include "Lumivex/Scene/TriangleRecord.h"
 
@@ -26,5 +27,15 @@ namespace LumivexTest
     inline const float* Floats(const std::vector<LumivexCore::TriangleRecord>& records)
     {
         return &records.front().positions[0].x;
+    }
+
+    // A red, opaque 4 x 4 texture loaded under id 0, the one the scene reads.
+    inline void LoadRedTexture(Lumivex::TextureManager& textures, Lumivex::Scene& scene)
+    {
+        std::vector<unsigned char> red(4 * 4 * 4, 0);
+        for (size_t i = 0; i < red.size(); i += 4)
+            red[i] = red[i + 3] = 255;
+        textures.LoadTexture(4, 4, red.data(), 0);
+        scene.SetTextureManager(&textures);
     }
 }

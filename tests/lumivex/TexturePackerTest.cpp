@@ -75,10 +75,11 @@ namespace
     };
 }
 
-TEST_F(TexturePackerTest, RectanglesStartAsTheWholeAtlas)
+// A rectangle of no size: the two-level trace shades an id never loaded white.
+TEST_F(TexturePackerTest, RectanglesStartWithoutSize)
 {
     for (const float4& r : DeviceRectangles())
-        EXPECT_TRUE(r.x == 0 && r.y == 0 && r.z == 1 && r.w == 1);
+        EXPECT_TRUE(r.x == 0 && r.y == 0 && r.z == 0 && r.w == 0);
 }
 
 TEST_F(TexturePackerTest, ExactFitTakesTheRootAndPrintsThePlacement)
@@ -257,7 +258,7 @@ TEST_F(TexturePackerTest, FailedWriteLeavesTheIdFree)
         EXPECT_EQ(CountNodes(packer->GetRoot()), 1);
         EXPECT_EQ(packer->GetNextId(), 0);
         const float4 r = DeviceRectangles()[2];
-        EXPECT_TRUE(r.x == 0 && r.y == 0 && r.z == 1 && r.w == 1);
+        EXPECT_TRUE(r.x == 0 && r.y == 0 && r.z == 0 && r.w == 0);
     }
     int id = -2;
     EXPECT_EQ(Load(100, 100, 2, &id), "Packing 0 0 100 100\n\t0.000000 0.000000 1.000000 1.000000\n");

@@ -65,7 +65,8 @@ namespace MultiLevelTests
     };
 
     // Two nodes of 10 and 20 triangles: node trees start at slot and entry
-    // 16,000; a Dynamic first node reserves twice what it used.
+    // 16,000; a Dynamic first node reserves two entries per triangle and the
+    // 19 slots any tree over its 10 triangles fits in.
     TEST_P(TwoNodeLayout, NodeTreesFollowTheTopLevelRegion)
     {
         HostScene host(30);
@@ -78,15 +79,16 @@ namespace MultiLevelTests
         const bool dynamic = GetParam().firstNodeType == kDynamic;
         const uint32_t firstNodes = uint32_t(aggregate.GetBottomLevel(0)->GetNodeCount());
         const uint32_t factor = dynamic ? 2 : 1;
+        const uint32_t firstSlots = dynamic ? 19 : firstNodes;
         EXPECT_EQ(aggregate.GetNodeRegion(0).rootSlot, 16000);
         EXPECT_EQ(aggregate.GetNodeRegion(0).firstIndex, 16000u);
-        EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, int32_t(16000 + factor * firstNodes));
+        EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, int32_t(16000 + firstSlots));
         EXPECT_EQ(aggregate.GetNodeRegion(1).firstIndex, 16000u + factor * 10);
         EXPECT_EQ(aggregate.GetNodeRegion(0).reservedEntries, factor * 10);
         EXPECT_EQ(aggregate.GetNodeRegion(0).usedEntries, 10u);
         EXPECT_EQ(aggregate.GetIndexCount(), 16000u + factor * 10 + 20);
         EXPECT_EQ(aggregate.GetNodeCount(),
-                  16000u + factor * firstNodes + uint32_t(aggregate.GetBottomLevel(1)->GetNodeCount()));
+                  16000u + firstSlots + uint32_t(aggregate.GetBottomLevel(1)->GetNodeCount()));
         ExpectEntriesAreNodeTriangles(aggregate, host, 0);
         ExpectEntriesAreNodeTriangles(aggregate, host, 1);
 
@@ -123,7 +125,7 @@ namespace MultiLevelTests
             aggregate.Refresh();
             EXPECT_EQ(aggregate.GetNodeRegion(0).usedEntries, 10u);
             EXPECT_EQ(aggregate.GetNodeRegion(0).reservedEntries, 20u) << "a rebuild keeps its region";
-            EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, int32_t(16000 + 2 * firstNodes)) << "regions never move";
+            EXPECT_EQ(aggregate.GetNodeRegion(1).rootSlot, int32_t(16000 + firstSlots)) << "regions never move";
             EXPECT_EQ(aggregate.GetNodeRegion(1).firstIndex, 16020u);
             ExpectEntriesAreNodeTriangles(aggregate, host, 0);
             EXPECT_EQ(aggregate.GetBottomLevel(0)->GetBounds().mMin.y, 5.0f) << "the rebuilt tree sees the new triangles";

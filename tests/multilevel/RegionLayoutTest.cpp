@@ -1,8 +1,9 @@
 // Where the two-level aggregate's layout puts each node's tree, and the
 // capacities it refuses to pass, without a device: the regions follow the
-// top-level region in node order, Dynamic ones doubled, and every capacity
-// is accepted when exactly filled and refused one past, naming what did not
-// fit and leaving the layout as it was.
+// top-level region (2k - 1 slots for k instances, at least 16,000) in node
+// order, a Dynamic node of n triangles with 2n - 1 slots and two entries per
+// triangle, and every capacity is accepted when exactly filled and refused
+// one past, naming what did not fit and leaving the layout as it was.
 
 #include "Lumivex/Aggregates/MultiLevelLayout.h"
 
@@ -25,12 +26,12 @@ namespace MultiLevelTests
         EXPECT_EQ(region.reservedEntries, reservedEntries);
     }
 
-    TEST(MultiLevelRegions, FollowTheTopLevelRegionInNodeOrderWithDynamicOnesDoubled)
+    TEST(MultiLevelRegions, FollowTheTopLevelRegionInNodeOrderWithDynamicOnesSizedForAnyRebuild)
     {
         MultiLevelLayout layout;
         layout.OpenRegion(10, false); // a Static node of 10 triangles whose tree has 7 nodes
         layout.PlaceTree(7, 10);
-        layout.OpenRegion(5, true); // a Dynamic one of 5 triangles and 3 nodes
+        layout.OpenRegion(5, true); // a Dynamic one of 5 triangles and 3 nodes: any rebuild takes at most 9
         layout.PlaceTree(3, 5);
         layout.OpenRegion(0, true); // no triangles: no tree
         layout.OpenRegion(2, false);
@@ -38,15 +39,17 @@ namespace MultiLevelTests
 
         ASSERT_EQ(layout.GetRegionCount(), 4u);
         ExpectRegion(layout.GetRegion(0), 16000, 7, 16000, 10);
-        ExpectRegion(layout.GetRegion(1), 16007, 6, 16010, 10);
+        ExpectRegion(layout.GetRegion(1), 16007, 9, 16010, 10);
         ExpectRegion(layout.GetRegion(2), -1, 0, 16020, 0);
-        ExpectRegion(layout.GetRegion(3), 16013, 1, 16020, 2);
+        ExpectRegion(layout.GetRegion(3), 16016, 1, 16020, 2);
         EXPECT_EQ(layout.GetRegion(1).usedEntries, 5u);
-        EXPECT_EQ(layout.GetNodeCount(), 16014u);
+        EXPECT_EQ(layout.GetNodeCount(), 16017u);
         EXPECT_EQ(layout.GetIndexCount(), 16022u);
+        EXPECT_EQ(layout.GetNodeSlotCapacity(), 1000000u) << "never fewer slots than the least capacity";
+        EXPECT_EQ(layout.GetIndexCapacity(), 1000000u);
 
         layout.SetUsedEntries(1, 4);
-        ExpectRegion(layout.GetRegion(1), 16007, 6, 16010, 10);
+        ExpectRegion(layout.GetRegion(1), 16007, 9, 16010, 10);
         EXPECT_EQ(layout.GetRegion(1).usedEntries, 4u);
     }
 
@@ -67,30 +70,44 @@ namespace MultiLevelTests
     void LargeStaticNode(MultiLevelLayout& layout) { layout.OpenRegion(500000, false); }
     // Dynamic node 0 of 10 triangles, its tree to be placed.
     void OpenDynamicNode(MultiLevelLayout& layout) { layout.OpenRegion(10, true); }
-    // Dynamic node 0 with a tree of 3 nodes: a region of 6 slots.
+    // Dynamic node 0 of 5 triangles with a first tree of 1 node (its
+    // triangles all at one place): a region of 9 slots all the same.
     void DynamicNode(MultiLevelLayout& layout)
     {
         layout.OpenRegion(5, true);
-        layout.PlaceTree(3, 5);
+        layout.PlaceTree(1, 5);
+    }
+    // The top-level region of 9,000 instances: 17,999 slots, the node trees after it.
+    void ManyInstances(MultiLevelLayout& layout) { layout = MultiLevelLayout(9000); }
+    void ManyInstancesAndANode(MultiLevelLayout& layout)
+    {
+        ManyInstances(layout);
+        layout.OpenRegion(10, false);
     }
 
     const CapacityCase kCapacities[] = {
-        {"IndexArrayFilled", LargeStaticNode, [](MultiLevelLayout& l) { l.OpenRegion(242000, true); }, ""},
-        {"IndexArrayPassed", LargeStaticNode, [](MultiLevelLayout& l) { l.OpenRegion(242001, true); },
-         "node 1 needs index entries 516000 .. 1000001; the index array holds 1000000"},
-        {"NodeBufferFilled", OpenDynamicNode, [](MultiLevelLayout& l) { l.PlaceTree(492000, 10); }, ""},
-        {"NodeBufferPassed", OpenDynamicNode, [](MultiLevelLayout& l) { l.PlaceTree(492001, 10); },
-         "node 0 needs node slots 16000 .. 1000001; the node buffer holds 1000000"},
-        {"InstancesFilled", Nothing, [](MultiLevelLayout&) { MultiLevelLayout::RequireInstancesFit(16000); }, ""},
-        {"InstancesPassed", Nothing, [](MultiLevelLayout&) { MultiLevelLayout::RequireInstancesFit(16001); },
-         "the scene has 16001 instances; at most 16000 fit"},
-        {"TopLevelRegionFilled", Nothing, [](MultiLevelLayout&) { MultiLevelLayout::RequireTopLevelFits(16000); },
+        // Slots and entries are int32 in the device records.
+        {"IndexArrayFilled", LargeStaticNode, [](MultiLevelLayout& l) { l.OpenRegion(2146967647, false); }, ""},
+        {"IndexArrayPassed", LargeStaticNode, [](MultiLevelLayout& l) { l.OpenRegion(1073483824, true); },
+         "node 1 needs index entries 516000 .. 2147483647; at most 2147483647 exist"},
+        {"NodeBufferFilled", OpenDynamicNode, [](MultiLevelLayout& l) { l.PlaceTree(2147467647, 10); }, ""},
+        {"NodeBufferPassed", OpenDynamicNode, [](MultiLevelLayout& l) { l.PlaceTree(2147467648, 10); },
+         "node 0 needs node slots 16000 .. 2147483647; at most 2147483647 exist"},
+        {"InstancesFilled", Nothing, [](MultiLevelLayout&) { MultiLevelLayout::RequireInstancesFit(1073741824); },
          ""},
-        {"TopLevelRegionPassed", Nothing, [](MultiLevelLayout&) { MultiLevelLayout::RequireTopLevelFits(16001); },
+        {"InstancesPassed", Nothing, [](MultiLevelLayout&) { MultiLevelLayout::RequireInstancesFit(1073741825); },
+         "the scene has 1073741825 instances; at most 1073741824 fit"},
+        {"TopLevelRegionFilled", Nothing, [](MultiLevelLayout& l) { l.RequireTopLevelFits(16000); }, ""},
+        {"TopLevelRegionPassed", Nothing, [](MultiLevelLayout& l) { l.RequireTopLevelFits(16001); },
          "the top-level tree needs 16001 nodes; 16000 slots are reserved for it"},
-        {"RebuiltTreeFillsItsRegion", DynamicNode, [](MultiLevelLayout& l) { l.RequireRebuildFits(0, 6); }, ""},
-        {"RebuiltTreePassesItsRegion", DynamicNode, [](MultiLevelLayout& l) { l.RequireRebuildFits(0, 7); },
-         "the rebuilt tree of node 0 needs 7 nodes; its region holds 6"},
+        {"TopLevelRegionOfManyInstancesFilled", ManyInstances, [](MultiLevelLayout& l) { l.RequireTopLevelFits(17999); },
+         ""},
+        {"NodeTreesAfterTheTopLevelRegionOfManyInstancesPassed", ManyInstancesAndANode,
+         [](MultiLevelLayout& l) { l.PlaceTree(2147465649, 10); },
+         "node 0 needs node slots 17999 .. 2147483647; at most 2147483647 exist"},
+        {"RebuiltTreeFillsItsRegion", DynamicNode, [](MultiLevelLayout& l) { l.RequireRebuildFits(0, 9); }, ""},
+        {"RebuiltTreePassesItsRegion", DynamicNode, [](MultiLevelLayout& l) { l.RequireRebuildFits(0, 10); },
+         "the rebuilt tree of node 0 needs 10 nodes; its region holds 9"},
     };
 
     class MultiLevelCapacities : public testing::TestWithParam<CapacityCase>

@@ -2,8 +2,9 @@
 // two Refreshes of the two-level one; host side and uploads only, nothing is
 // traced. Nodes take any vertex count (also not a multiple of 3), triangles
 // come from a coarse grid (so many are degenerate: repeated or collinear
-// corners) or are any finite floats, and instances get identity, moving,
-// scaling, singular or arbitrary transformations.
+// corners) or are floats of any bit pattern (NaN and infinity included), and
+// instances get identity, moving, scaling, singular or arbitrary
+// transformations.
 //
 // The library's refusals (std::out_of_range, std::length_error,
 // std::invalid_argument, std::runtime_error, cl::Error) are its contract and
@@ -16,6 +17,7 @@
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Scene/Node.h"
 #include "Lumivex/Scene/Scene.h"
+#include "tools/fuzz/AnyFloat.h"
 #include "tools/fuzz/ScratchFile.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -38,7 +40,7 @@ namespace
         const uint8_t kind = input.ConsumeIntegral<uint8_t>();
         if (kind < 224)
             return float(kind % 16) * 0.25f - 2.0f; // coarse grid: shared and collinear corners
-        return input.ConsumeFloatingPoint<float>();
+        return Fuzz::AnyFloat(input); // NaN and infinity too
     }
 
     std::vector<float> Slots(FuzzedDataProvider& input, int count)
@@ -77,7 +79,7 @@ namespace
             for (int i = 0; i < 16; ++i)
                 m[i] = 0.0f;
             break;
-        default: // anything finite
+        default: // anything, NaN and infinity included
             for (int i = 0; i < 16; ++i)
                 m[i] = Coordinate(input);
         }

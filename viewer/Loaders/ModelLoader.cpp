@@ -7,11 +7,13 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "Engine/Meshes/SkinnedMesh.h"
 #include "Engine/Models/SkinnedModel.h"
+#include "Loaders/BoundedImport.h"
 #include "Loaders/LoaderLog.h"
 #include "Loaders/MeshBuilder.h"
 #include "Loaders/ModelPaths.h"
@@ -82,12 +84,32 @@ namespace Loaders
             return nullptr;
         }
         Write(kModelLogTag, "Importing file: " + path);
+        const unsigned flags = kImportFlags | (preTransform ? aiProcess_PreTransformVertices : 0u);
+
+        // A damaged file can make the importer allocate without bound: it is
+        // tried under a ceiling first (BoundedImport.h).
+        std::error_code sizeError;
+        const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+        const ImportTrial trial = TryImport(path, flags, sizeError ? 0 : uint64_t(fileBytes));
+        if (trial.outcome == ImportTrial::Refused)
+        {
+            const std::string refusal = "Loading of file " + path + " refused: it " + trial.message + "!";
+            std::cout << refusal << "\n";
+            Write(kModelLogTag, refusal);
+            return nullptr;
+        }
+        if (trial.outcome == ImportTrial::Failed)
+        {
+            std::cout << trial.message << "\n";
+            Write(kModelLogTag, "Loading of file " + path + " failed!");
+            return nullptr;
+        }
 
         Assimp::Importer importer;
         // Helper pivot nodes would carry part of a bone's transform that its
-        // animation channel applies again; without them such files pose right.
+        // animation channel applies again; without them such files pose right
+        // (the trial import sets the same).
         importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
-        const unsigned flags = kImportFlags | (preTransform ? aiProcess_PreTransformVertices : 0u);
         const aiScene* scene = importer.ReadFile(path, flags);
         if (!scene || !scene->mRootNode)
         {

@@ -6,6 +6,9 @@
 // for animated files the bone hierarchy and the first animation baked into
 // per-tick samples. Meshes, textures and the model are registered with the
 // three resource managers. Progress goes to the log under "LoaderAssimp".
+// Each file is first imported under a memory ceiling in a child process
+// (BoundedImport.h), so a damaged file is refused instead of taking the
+// machine's memory.
 //
 // Used at start-up by the game, and by the model-info tool.
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #if defined(_WIN32)
@@ -74,7 +75,7 @@ namespace LumivexCore
                                         std::to_string(int64_t(parameters.firstIndexSlot) + count - 1) +
                                         " do not fit an index array of " + std::to_string(parameters.indexCapacity) +
                                         " entries");
-        ReadConfig(configPath);
+        ReadConfig(configPath, parameters.config);
 
         const auto startTime = std::chrono::steady_clock::now();
 
@@ -142,9 +143,14 @@ namespace LumivexCore
         FreeNodes(mNodes);
     }
 
-    void BVH::ReadConfig(const std::string& configPath)
+    const char* BVH::SplitModeName(SplitMode mode) { return kSplitModeNames[mode]; }
+
+    void BVH::ReadConfig(const std::string& configPath, const Config* given)
     {
-        const Config config(configPath);
+        std::unique_ptr<Config> read;
+        if (given == nullptr)
+            read = std::make_unique<Config>(configPath);
+        const Config& config = given != nullptr ? *given : *read;
         const std::string mode = config.GetString("BVH.SplitMode");
         int found = -1;
         for (int m = 0; m < 5 && found < 0; ++m)
@@ -153,7 +159,8 @@ namespace LumivexCore
         if (found < 0)
             throw std::runtime_error("BVH configuration \"" + configPath + "\": BVH.SplitMode \"" + mode +
                                      "\" names no split mode (EQUAL_COUNTS, MIDDLE, SAH, SPLIT_SAH or HLBVH, "
-                                     "in quotes; Undefined means the file or the key is missing)");
+                                     "in quotes; Undefined means the file or the key is missing)" +
+                                     config.Hint());
         mSplitMode = static_cast<SplitMode>(found);
         mMaxPrimsInNode = config.GetIntInRange("BVH.MaxPrimsInNode", 1, kLargestLeaf);
         const bool bins = mSplitMode == SAH || mSplitMode == SPLIT_SAH || mSplitMode == HLBVH;

@@ -20,6 +20,8 @@
 
 namespace LumivexCore
 {
+    class Config;
+
     // Device record of one BVH node, 64 bytes. A node's own box lives in its
     // parent; the root's box is not stored. The trace kernels walk the wide
     // nodes derived from these (WideBVH.h), not these records; why they are
@@ -80,6 +82,9 @@ namespace LumivexCore
             bool isTopLevel = false;
             // Verbose builds print progress and statistics.
             bool verbose = false;
+            // The configuration already read from configPath, for callers
+            // that build many trees from one file; null reads the file.
+            const Config* config = nullptr;
         };
 
         // Builds over boxes[0 .. count) as the parameters say.
@@ -109,6 +114,8 @@ namespace LumivexCore
         uint32_t GetIndexCount() const { return mIndexCount; }
         uint32_t GetIndexCapacity() const { return mIndexCapacity; }
         SplitMode GetSplitMode() const { return mSplitMode; }
+        // The configuration's name of a split mode ("SAH" for SAH).
+        static const char* SplitModeName(SplitMode mode);
         int32_t GetMaxPrimsInNode() const { return mMaxPrimsInNode; }
         uint32_t GetBucketsCount() const { return mBucketsCount; }
         bool IsTopLevel() const { return mIsTopLevel; }
@@ -121,7 +128,7 @@ namespace LumivexCore
 
     private:
         class Builder;
-        void ReadConfig(const std::string& configPath);
+        void ReadConfig(const std::string& configPath, const Config* given);
         void Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset);
 
         AABB mBounds;

@@ -257,13 +257,17 @@ namespace LumivexCore
             SAHChoice best;
             bins.Sweep(0, box.SurfaceArea(), best);
             const uint32_t bestBoundary = best.boundary;
-            auto second = std::partition(roots.begin() + start, roots.begin() + end, [&](const BVHBuildNode* root) {
-                return mapper.MapAxis(0.5f * (root->box.mMin + root->box.mMax), axis) <= bestBoundary;
-            });
-            mid = static_cast<size_t>(second - roots.begin());
+            if (best.HasCost())
+            {
+                auto second =
+                    std::partition(roots.begin() + start, roots.begin() + end, [&](const BVHBuildNode* root) {
+                        return mapper.MapAxis(0.5f * (root->box.mMin + root->box.mMax), axis) <= bestBoundary;
+                    });
+                mid = static_cast<size_t>(second - roots.begin());
+            }
         }
         if (mid == start || mid == end)
-            mid = (start + end) / 2; // treelet centroids that coincide: halve the list
+            mid = (start + end) / 2; // coinciding centroids, or a box without area that prices no split: halve the list
 
         BVHBuildNode* first = BuildUpper(roots, start, mid, nextUpper, total, bins);
         BVHBuildNode* second = BuildUpper(roots, mid, end, nextUpper, total, bins);

@@ -100,8 +100,9 @@ namespace LumivexCore
         }
         if (mid == start || mid == end)
         {
-            // Only boxes without area (all costs undefined) get here: a median
-            // split along the centroids' largest axis always makes progress.
+            // Only boxes without area or beyond float range (no cost defined)
+            // get here: a median split along the centroids' largest axis
+            // always makes progress and keeps such runs balanced.
             axis = centroidBox.LargestAxis();
             mid = SplitEqualCounts(start, end, axis);
         }
@@ -197,6 +198,8 @@ namespace LumivexCore
         SAHChoice best;
         for (int a = 0; a < 3; ++a)
             bins.Sweep(a, nodeArea, best);
+        if (!best.HasCost())
+            return start; // a box without area (or beyond float range) prices no split: the caller takes the median
         const int bestAxis = best.axis;
         const uint32_t bestBoundary = best.boundary;
 

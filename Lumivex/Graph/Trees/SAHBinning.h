@@ -76,11 +76,16 @@ namespace LumivexCore
 
     // The best boundary found so far: records in buckets up to and including
     // `boundary` of `axis` go to the first side.
+    // A node box without area (a wire of collinear triangles) or beyond the
+    // float range makes every cost not-a-number or infinite: no boundary is
+    // then taken, and the builders split such a node at the median instead.
     struct SAHChoice
     {
         float cost = std::numeric_limits<float>::infinity();
         int axis = 0;
         uint32_t boundary = 0;
+
+        bool HasCost() const { return cost < std::numeric_limits<float>::infinity(); }
     };
 
     // Buckets of one to three axes with their scratch, sized once per build.

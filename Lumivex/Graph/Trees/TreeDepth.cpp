@@ -47,4 +47,14 @@ namespace LumivexCore
             return std::pair<int64_t, int64_t>(slot + 1, int64_t(node.AboveChild()));
         });
     }
+
+    std::string BVHDepthAdvice(const BVH& tree)
+    {
+        const std::string larger = "larger leaves (BVH.MaxPrimsInNode, now " +
+                                   std::to_string(tree.GetMaxPrimsInNode()) + ")";
+        if (tree.GetSplitMode() == BVH::EQUAL_COUNTS)
+            return "allow " + larger;
+        return std::string("the split mode in use is \"") + BVH::SplitModeName(tree.GetSplitMode()) +
+               "\": use \"EQUAL_COUNTS\", which halves every node, or " + larger;
+    }
 }

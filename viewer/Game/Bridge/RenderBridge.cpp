@@ -1,6 +1,9 @@
 #include "Game/Bridge/RenderBridge.h"
 
+#include <iostream>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "Game/Bridge/RenderNodes.h"
 #include "Lumivex/Lumivex.h"
@@ -15,6 +18,7 @@ namespace Game
             : target(capacity.width, capacity.height),
               scene(capacity.vertexSlots),
               textures(capacity.atlasSide, capacity.atlasSide, capacity.textures),
+              atlasSide(capacity.atlasSide),
               madeBefore(latest)
         {
             scene.SetTextureManager(&textures);
@@ -25,6 +29,7 @@ namespace Game
         Lumivex::RayGenerator rays;
         Lumivex::Scene scene;
         Lumivex::TextureManager textures;
+        unsigned atlasSide;
         std::optional<Lumivex::Aggregate> aggregate; // once the scene is filled
         std::optional<Lumivex::Renderer> renderer;
         Library* madeBefore;
@@ -40,8 +45,14 @@ namespace Game
                                          RenderList& startupList)
     {
         GatherRenderList(scene, cameraEntity, startupList);
+        std::set<std::string> reported; // one line per texture, however many entities wear it
         for (RenderItem& item : startupList)
+        {
+            const std::string oversized = OversizedTextureLine(*item.entity, library.atlasSide);
+            if (!oversized.empty() && reported.insert(oversized).second)
+                std::cout << oversized << std::endl;
             CreateRenderNode(*item.entity, library.textures, library.scene);
+        }
     }
 
     void RenderBridge::CreateAggregate()

@@ -62,6 +62,23 @@ namespace Game
         return material->texture ? material->texture->id : 0;
     }
 
+    std::string OversizedTextureLine(Engine::Entity& entity, unsigned atlasSide)
+    {
+        Engine::ComponentMap& components = entity.GetComponents();
+        if (!IsDrawable(components))
+            return "";
+        const auto* material = components.GetComponent<Engine::MaterialComponent>();
+        if (!material->texture || !material->texture->resource)
+            return "";
+        const Engine::Texture& texture = *material->texture->resource;
+        if (texture.width <= atlasSide && texture.height <= atlasSide)
+            return "";
+        const std::string side = std::to_string(atlasSide);
+        return "Texture " + material->texture->name + " (" + std::to_string(texture.width) + " x " +
+               std::to_string(texture.height) + " pixels) is larger than the " + side + " x " + side +
+               " texture atlas and is dropped: its surfaces render white";
+    }
+
     bool CreateRenderNode(Engine::Entity& entity, Lumivex::TextureManager& textures, Lumivex::Scene& scene)
     {
         Engine::ComponentMap& components = entity.GetComponents();

@@ -6,6 +6,7 @@
 // triangles are sent again every frame.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Engine/Cameras/PerspectiveCamera.h"
@@ -27,6 +28,12 @@ namespace Game
     // node and instance and registers their release with the entity's destroy
     // callback. Returns false, and does nothing, for an entity that is not drawable.
     bool CreateRenderNode(Engine::Entity& entity, Lumivex::TextureManager& textures, Lumivex::Scene& scene);
+
+    // The console line for the material texture of an entity that the atlas,
+    // atlasSide pixels square, cannot take: the library drops a texture with
+    // a side larger than the atlas's without a word, and its surfaces render
+    // white. "" for a texture that fits, or an entity without one.
+    std::string OversizedTextureLine(Engine::Entity& entity, unsigned atlasSide);
 
     // The instance created for `entity`, or null.
     Lumivex::Instance* InstanceOf(const Engine::Entity& entity);
