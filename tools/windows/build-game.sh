@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Cross-builds the game for 64-bit Windows: its libraries once per machine
+# (tools/windows/game-deps.sh), then the library, the example and the game
+# into build-windows/ (or the folder given first), with both zips: the
+# library's (Lumivex-VERSION-win64.zip) and the players'
+# (viewer-VERSION-win64.zip). Further arguments go to CMake.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build_dir="${1:-build-windows}"
+[ $# -gt 0 ] && shift
+deps="$(bash tools/windows/game-deps.sh | tail -n 1)"
+bash tools/windows/build.sh "$build_dir" -DLUMIVEX_WINDOWS_DEPS="$deps" "$@"
+cmake --build "$build_dir" --target player_zip
