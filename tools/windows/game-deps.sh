@@ -4,9 +4,10 @@
 # its last line.
 #
 # The prefix lives outside any work tree (LUMIVEX_WINDOWS_DEPS_ROOT, by default
-# ~/.cache/lumivex/windows-deps) under a key hashed from this script, its
-# patches, the toolchain file, the source tarballs' names and the compiler's
-# version, so a change of any of them builds a new one. Builds of the same
+# ~/.cache/lumivex/windows-deps) under a key hashed from this script, the
+# toolchain file, the names of the source tarballs and of Debian's tarballs of
+# patches (the patches applied are Debian's own) and the compiler's version,
+# so a change of any of them builds a new one. Builds of the same
 # root wait for each other on a lock; a prefix counts only once its stamp,
 # written last, is there. Installed files name the prefix's path: it stays put.
 #
@@ -22,7 +23,6 @@ triple=x86_64-w64-mingw32
 cc=$triple-gcc-posix
 cxx=$triple-g++-posix
 toolchain="$repo/cmake/toolchains/mingw-w64-x86_64.cmake"
-patches="$here/patches"
 jobs="$(nproc)"
 packages=(zlib libpng1.6 bullet utfcpp assimp devil freetype libogg libvorbis flac openal-soft libsfml)
 
@@ -64,7 +64,7 @@ for p in "${packages[@]}"; do
 done
 
 key="$( {
-  sha256sum "$0" "$toolchain" $(find "$patches" -type f | sort)
+  sha256sum "$0" "$toolchain"
   for p in "${packages[@]}"; do basename "${source[$p]}"; basename "${debian[$p]}"; done
   "$cc" --version | head -n 1; "$cxx" --version | head -n 1
   dpkg-query -W -f='${Package} ${Version}\n' gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
@@ -105,7 +105,6 @@ debian_patch() {  # package folder patch-name...
     patch -d "$folder" -p1 -s <"$work/debian-$package/debian/patches/$name"
   done
 }
-own_patch() { patch -d "$1" -p1 -s <"$patches/$2"; }
 licence() {  # name file...
   local name=$1
   shift
