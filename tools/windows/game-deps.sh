@@ -64,7 +64,7 @@ for p in "${packages[@]}"; do
 done
 
 key="$( {
-  sha256sum "$0" "$toolchain"
+  cat "$here/game-deps.sh" "$toolchain"
   for p in "${packages[@]}"; do basename "${source[$p]}"; basename "${debian[$p]}"; done
   "$cc" --version | head -n 1; "$cxx" --version | head -n 1
   dpkg-query -W -f='${Package} ${Version}\n' gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
