@@ -137,7 +137,8 @@ src="$(unpack zlib)"
 compile_zlib() {
   cd "$src"
   local f
-  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees uncompr zutil; do
+  for f in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees trees \
+           uncompr zutil; do
     "$cc" -O2 -c "$f.c" -o "$f.o"
   done
   $triple-ar rcs "$prefix/lib/libz.a" ./*.o
@@ -164,13 +165,14 @@ licence libpng "$src/LICENSE"
 
 step bullet
 src="$(unpack bullet)"
-cmake_build "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET3=OFF -DUSE_DOUBLE_PRECISION=OFF -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF \
-  -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF \
-  -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF
+cmake_build "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_BULLET3=OFF -DUSE_DOUBLE_PRECISION=OFF -DBUILD_BULLET2_DEMOS=OFF \
+  -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF \
+  -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF -DINSTALL_LIBS=ON -DINSTALL_CMAKE_FILES=OFF
 licence bullet "$src/LICENSE.txt"
 
-# Assimp with only the FBX importer; its dfsg tarball lost contrib/utf8cpp,
-# which Debian's patch takes from utfcpp's own tarball instead.
+# Assimp with only the FBX importer. Its dfsg tarball lost contrib/: Debian's
+# patches include utf8.h from the include path (utfcpp's own tarball here)
+# and drop the stb header from the sources; minizip and zlib come from above.
 step assimp
 utfcpp="$(unpack utfcpp)"
 src="$(unpack assimp)"
@@ -183,8 +185,9 @@ cmake_build "$src" -DBUILD_SHARED_LIBS=OFF -DASSIMP_BUILD_ALL_IMPORTERS_BY_DEFAU
 licence assimp "$src/LICENSE"
 licence utfcpp "$utfcpp/LICENSE"
 
-# DevIL as DLLs (LGPL): IL and ILU, PNG its only outside format. libtool
-# would refuse to link a DLL against static libraries without pass_all.
+# DevIL as DLLs (LGPL): IL and ILU, PNG its only outside format; only lib/,
+# as the programs are not needed. libtool would refuse to link a DLL against
+# static libraries without pass_all.
 step devil
 src="$(unpack devil)"
 debian_patch devil "$src" GCC-5-FTBFS-il.h.patch 04_png_set_expand_gray.diff
@@ -222,6 +225,8 @@ src="$(unpack libvorbis)"
 cmake_build "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF
 licence vorbis "$src/COPYING"
 
+# Without the stack protector and fortified calls, which would bring MinGW's
+# libssp into every program linking FLAC.
 step flac
 src="$(unpack flac)"
 cmake_build "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
@@ -241,7 +246,7 @@ cmake_build "$src" -DLIBTYPE=SHARED -DCMAKE_C_FLAGS=-fcommon -DALSOFT_UTILS=OFF 
   -DALSOFT_BACKEND_SDL2=OFF -DALSOFT_BACKEND_ALSA=OFF -DALSOFT_BACKEND_OSS=OFF
 licence openal-soft "$src/COPYING"
 
-# SFML as DLLs, on the libraries above.
+# SFML as DLLs (system, window, graphics, audio), on the libraries above.
 step sfml
 src="$(unpack libsfml)"
 cmake_build "$src" -DBUILD_SHARED_LIBS=ON -DSFML_USE_SYSTEM_DEPS=ON -DSFML_BUILD_NETWORK=OFF \
