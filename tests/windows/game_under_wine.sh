@@ -77,7 +77,7 @@ for _ in $(seq 1 1800); do
 done
 grep -q "^Ready" "$log" || { fail "viewer.exe did not start"; tail -20 "$log"; exit 1; }
 grep -q "No sound device" "$log" && fail "viewer.exe found no sound device in OpenAL Soft's wave driver"
-window=$(xdotool search --sync --onlyvisible --name '^(Viewer|FPS .*)$' | head -n 1)
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^(Viewer|FPS .*)$' | head -n 1)
 xdotool windowfocus --sync "$window"
 
 shot_time=
@@ -91,7 +91,7 @@ if await_aim "gun ready" "$mark"; then
   shot=$(ls "$player"/screenshot-*.png 2>/dev/null | head -n 1)
   if [ -z "$shot" ]; then
     fail "F12 saved no screenshot"
-  elif "$frame_check" playing "$shot"; then
+  elif "$frame_check" playing "$shot" && ! "$compare" "$player/menu.png" "$shot" >/dev/null; then
     pass "the screenshot after Enter shows the traced level with the crosshair, not the menu"
   else
     fail "the screenshot after Enter is no traced frame"
