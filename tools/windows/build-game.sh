@@ -9,5 +9,10 @@ cd "$(dirname "$0")/../.."
 build_dir="${1:-build-windows}"
 [ $# -gt 0 ] && shift
 deps="$(bash tools/windows/game-deps.sh | tail -n 1)"
+# A build folder configured against another prefix would keep that prefix's
+# libraries, found and cached at its first configuration.
+if [ -f "$build_dir/CMakeCache.txt" ] && ! grep -q "^LUMIVEX_WINDOWS_DEPS:[A-Z]*=$deps\$" "$build_dir/CMakeCache.txt"; then
+  rm "$build_dir/CMakeCache.txt"
+fi
 bash tools/windows/build.sh "$build_dir" -DLUMIVEX_WINDOWS_DEPS="$deps" "$@"
 cmake --build "$build_dir" --target player_zip

@@ -254,7 +254,9 @@ cmake_build "$src" -DBUILD_SHARED_LIBS=ON -DSFML_USE_SYSTEM_DEPS=ON -DSFML_BUILD
   -DOPENAL_INCLUDE_DIR="$prefix/include/AL" -DOPENAL_LIBRARY="$prefix/lib/libOpenAL32.dll.a"
 licence sfml "$src/license.md"
 
-for p in "${packages[@]}"; do basename "${source[$p]}"; done >"$prefix/share/licenses/SOURCES"
+# What the binaries were built from, for the players' README (the LGPL's offer of sources).
+for p in "${packages[@]}"; do echo "$(basename "${source[$p]}") $(basename "${debian[$p]}")"; done \
+  >"$prefix/share/licenses/SOURCES"
 rm -rf "$work"
 step done
 date -u +%FT%TZ >"$prefix/.stamp"
