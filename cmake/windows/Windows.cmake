@@ -1,7 +1,8 @@
 # The Windows build, included from the top-level CMakeLists.txt under the
 # MinGW-w64 toolchain (cmake/toolchains/): the library as Lumivex.dll with its
 # import library, the triangles example, a WGL check program for the tests,
-# install rules and the zip for Windows users.
+# install rules and the zip for Windows users; with LUMIVEX_WINDOWS_DEPS, the
+# game and its zip for players too.
 include(GNUInstallDirs)
 
 # Headers of the build machine that this build needs (the Khronos OpenCL
@@ -45,6 +46,21 @@ add_executable(triangles ${CMAKE_SOURCE_DIR}/examples/triangles/main.cpp)
 target_include_directories(triangles PRIVATE ${lumivex_stb_headers})
 target_link_libraries(triangles PRIVATE Lumivex)
 install(TARGETS triangles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+
+# The game, against its libraries built for Windows by tools/windows/game-deps.sh.
+set(LUMIVEX_WINDOWS_DEPS "" CACHE PATH "Prefix of the game's libraries for Windows; empty: the library only")
+if(LUMIVEX_WINDOWS_DEPS)
+  if(NOT EXISTS ${LUMIVEX_WINDOWS_DEPS}/.stamp)
+    message(FATAL_ERROR "${LUMIVEX_WINDOWS_DEPS} is no finished prefix of tools/windows/game-deps.sh")
+  endif()
+  list(APPEND CMAKE_FIND_ROOT_PATH ${LUMIVEX_WINDOWS_DEPS})
+  set(ENV{PKG_CONFIG_LIBDIR} ${LUMIVEX_WINDOWS_DEPS}/lib/pkgconfig)
+  set(ENV{PKG_CONFIG_PATH} "")
+  # Assimp's package names zlib and minizip bare (-lz, -lminizip).
+  link_directories(${LUMIVEX_WINDOWS_DEPS}/lib)
+  add_subdirectory(${CMAKE_SOURCE_DIR}/viewer ${CMAKE_BINARY_DIR}/viewer)
+  include(${CMAKE_SOURCE_DIR}/cmake/windows/PlayerZip.cmake)
+endif()
 
 if(LUMIVEX_BUILD_TESTS)
   include(${CMAKE_SOURCE_DIR}/tests/windows/WindowsPrograms.cmake)

@@ -32,14 +32,17 @@ if(missing)
   return()
 endif()
 
-# Cross-build the library, the example and the zip.
+# Cross-build the library, the example, the game and both zips.
 set(windows_build ${WORK_DIR}/build-windows)
 set(launcher "")
 if(LAUNCHER)
   set(launcher -DCMAKE_CXX_COMPILER_LAUNCHER=${LAUNCHER} -DCMAKE_C_COMPILER_LAUNCHER=${LAUNCHER})
 endif()
 string(TIMESTAMP start "%s" UTC)
-run(COMMAND bash ${SOURCE_DIR}/tools/windows/build.sh ${windows_build} ${launcher})
+run(COMMAND bash ${SOURCE_DIR}/tools/windows/build-game.sh ${windows_build} ${launcher} OUTPUT printed)
+string(REGEX MATCHALL "game-deps: [^\n]*" chain "${printed}")
+string(REPLACE ";" "\n" chain "${chain}")
+message("${chain}")
 seconds_since(${start} elapsed)
 message("cross-build: ${elapsed} s")
 

@@ -3,7 +3,9 @@
 #include <iostream>
 
 #include "Game/Game.h"
+#ifndef _WIN32
 #include "Game/Startup/Display.h"
+#endif
 #include "Game/Startup/Settings.h"
 
 int main(int argc, char** argv)
@@ -20,6 +22,7 @@ int main(int argc, char** argv)
         std::cout << Game::Usage("viewer");
         return 0;
     }
+#ifndef _WIN32
     // Before the game exists: its window opens the display at construction.
     Game::XDisplayConnection display;
     std::string problem;
@@ -28,6 +31,7 @@ int main(int argc, char** argv)
         std::cerr << "viewer: " << problem << std::endl;
         return 1;
     }
+#endif
     Game::Game game(settings);
     return game.Run();
 }

@@ -15,7 +15,11 @@ namespace Engine
     {
         std::time_t now = clock();
         std::tm local{};
+#ifdef _WIN32
+        localtime_s(&local, &now);
+#else
         localtime_r(&now, &local);
+#endif
         char timeText[80];
         std::strftime(timeText, sizeof(timeText), "%d-%m-%Y %I:%M:%S", &local);
 

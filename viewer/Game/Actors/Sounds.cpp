@@ -19,7 +19,11 @@ namespace Game
         {
             std::fflush(stderr);
             int saved = dup(STDERR_FILENO);
+#ifdef _WIN32
+            int null = open("NUL", O_WRONLY);
+#else
             int null = open("/dev/null", O_WRONLY);
+#endif
             if (saved >= 0 && null >= 0)
                 dup2(null, STDERR_FILENO);
             ALCdevice* device = alcOpenDevice(nullptr);
