@@ -1,5 +1,7 @@
 #include "Lumivex/Aggregates/Aggregate.h"
 
+#include "Lumivex/Context/DeviceAllocation.h"
+
 #include "Lumivex/Console/Console.h"
 
 #include "Lumivex/Scene/Scene.h"
@@ -19,7 +21,8 @@ namespace LumivexCore
         ConsolePrintf("%d %d\n", triangleCount, scene->GetNodeVertexCount(-1));
 
         const size_t bytes = size_t(triangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
-        mTriangleTransforms = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, bytes);
+        mTriangleTransforms = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(
+            *context, bytes, "The triangle records of " + std::to_string(triangleCount) + " triangles"));
         mTriangleCount = triangleCount;
 
         mKeptRecords = ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), static_cast<size_t>(triangleCount));

@@ -1,5 +1,7 @@
 #include "Lumivex/Aggregates/Bounding.h"
 
+#include "Lumivex/Context/DeviceAllocation.h"
+
 #include "Lumivex/Aggregates/TriangleBoxes.h"
 #include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
@@ -26,11 +28,13 @@ namespace LumivexCore
         mDerivedRecords.Write(context->GetQueue(), *mTriangleTransforms, 0, 0, derived, true);
 
         const size_t nodeBytes = mTree->GetNodeCount() * sizeof(FlatBVHNode);
-        mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
+        mNodeBuffer = std::make_unique<cl::Buffer>(
+            CreateReadOnlyBuffer(*context, nodeBytes, "Bounding: " + std::to_string(mTree->GetNodeCount()) + " BVH nodes"));
         context->GetQueue().enqueueWriteBuffer(*mNodeBuffer, CL_TRUE, 0, nodeBytes, mTree->GetNodes());
 
         const size_t indexBytes = size_t(mTree->GetIndexCapacity()) * sizeof(int32_t);
-        mIndexBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, indexBytes);
+        mIndexBuffer = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(
+            *context, indexBytes, "Bounding: " + std::to_string(mTree->GetIndexCapacity()) + " index entries"));
         context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0, indexBytes, mTree->GetIndices());
     }
 

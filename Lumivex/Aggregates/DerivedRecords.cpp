@@ -1,5 +1,7 @@
 #include "Lumivex/Aggregates/DerivedRecords.h"
 
+#include "Lumivex/Context/DeviceAllocation.h"
+
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Graph/Trees/BVH.h"
 
@@ -49,7 +51,14 @@ namespace LumivexCore
         DerivedRecordsHeader header = {};
         header.mEntryTestsStart = int32_t(layout.entryTests / sizeof(float4));
         header.mWideNodesStart = int32_t(layout.wideNodes / sizeof(float4));
-        auto grown = std::make_unique<cl::Buffer>(context.GetContext(), CL_MEM_READ_ONLY, layout.end);
+        // The kernels find the records by 32-bit float4 indices.
+        RequireDeviceAllocation(layout.end, uint64_t(INT32_MAX) * sizeof(float4),
+                                "The triangle records of " + std::to_string(triangleCount) + " triangles with " +
+                                    std::to_string(entryTests) + " entry tests and " + std::to_string(wideNodes) +
+                                    " wide nodes, addressed by the kernels' 32-bit indices,");
+        auto grown = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(
+            context, layout.end,
+            "The triangle records of " + std::to_string(triangleCount) + " triangles with their entry tests and wide nodes"));
         cl::CommandQueue& queue = context.GetQueue();
         queue.enqueueCopyBuffer(*triangleBuffer, *grown, 0, 0, TriangleTestBytes(triangleCount));
         queue.enqueueWriteBuffer(*grown, CL_TRUE, layout.header, sizeof(header), &header);

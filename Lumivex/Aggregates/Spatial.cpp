@@ -1,5 +1,7 @@
 #include "Lumivex/Aggregates/Spatial.h"
 
+#include "Lumivex/Context/DeviceAllocation.h"
+
 #include "Lumivex/Aggregates/TriangleBoxes.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Trace/TraceLimits.h"
@@ -18,12 +20,14 @@ namespace LumivexCore
                                 "lower KDTree.MaxRecursionDepth");
 
         const size_t nodeBytes = mTree->GetNodeCount() * sizeof(KDNode);
-        mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
+        mNodeBuffer = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(
+            *context, nodeBytes, "Spatial: " + std::to_string(mTree->GetNodeCount()) + " KD-tree nodes"));
         context->GetQueue().enqueueWriteBuffer(*mNodeBuffer, CL_TRUE, 0, nodeBytes, mTree->GetNodes());
 
         // A tree of empty leaves only has no entries; a buffer cannot be empty.
         const size_t indexBytes = std::max<size_t>(mTree->GetIndexCount(), 1) * sizeof(int32_t);
-        mIndexBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, indexBytes);
+        mIndexBuffer = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(
+            *context, indexBytes, "Spatial: " + std::to_string(mTree->GetIndexCount()) + " index entries"));
         if (mTree->GetIndexCount() > 0)
             context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0,
                                                    mTree->GetIndexCount() * sizeof(int32_t), mTree->GetIndices());
