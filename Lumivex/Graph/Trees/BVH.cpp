@@ -108,7 +108,7 @@ namespace LumivexCore
         try
         {
             Builder builder(mSplitMode, mMaxPrimsInNode, mBucketsCount, mIsTopLevel, records,
-                            mIndices + mIndexCount, static_cast<int32_t>(mIndexCount));
+                            mIndices + mIndexCount, static_cast<int32_t>(mIndexCount), parameters.threads);
             uint64_t total = 0;
             const BVHBuildNode* root =
                 mSplitMode == HLBVH ? builder.BuildLinear(total) : builder.BuildRecursive(total);

@@ -80,6 +80,9 @@ namespace LumivexCore
             bool isTopLevel = false;
             // Verbose builds print progress and statistics.
             bool verbose = false;
+            // Threads the build may run on, its own included; 0: every CPU
+            // the process may use. The tree is the same for any number.
+            unsigned threads = 0;
         };
 
         // Builds over boxes[0 .. count) as the parameters say.
