@@ -1,7 +1,6 @@
 #include "Lumivex/Aggregates/Spatial.h"
 
 #include "Lumivex/Context/DeviceAllocation.h"
-
 #include "Lumivex/Aggregates/TriangleBoxes.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Trace/TraceLimits.h"

@@ -27,4 +27,15 @@ namespace LumivexCore
         RequireDeviceAllocation(bytes, LargestDeviceAllocation(context), what);
         return cl::Buffer(context.GetContext(), CL_MEM_READ_ONLY, bytes);
     }
+
+    cl::Buffer CreateReadOnlyBufferOver(Context& context, const void* host, size_t bytes, const std::string& what)
+    {
+        RequireDeviceAllocation(bytes, LargestDeviceAllocation(context), what);
+        if (DeviceUsesHostMemory(context))
+            return cl::Buffer(context.GetContext(), CL_MEM_READ_ONLY | CL_MEM_USE_HOST_PTR, bytes,
+                              const_cast<void*>(host)); // read-only: the kernels never write it
+        cl::Buffer buffer(context.GetContext(), CL_MEM_READ_ONLY, bytes);
+        context.GetQueue().enqueueWriteBuffer(buffer, CL_TRUE, 0, bytes, host);
+        return buffer;
+    }
 }

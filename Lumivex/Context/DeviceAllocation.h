@@ -26,4 +26,10 @@ namespace LumivexCore
 
     // A CL_MEM_READ_ONLY buffer of `bytes` bytes for `what`, checked against the device's limit.
     cl::Buffer CreateReadOnlyBuffer(Context& context, size_t bytes, const std::string& what);
+
+    // The same holding host[0 .. bytes), written before return: on a
+    // processor device the buffer uses that memory in place
+    // (CL_MEM_USE_HOST_PTR), which must then outlive the buffer unchanged;
+    // elsewhere the bytes are copied (blocking) and the host's may go.
+    cl::Buffer CreateReadOnlyBufferOver(Context& context, const void* host, size_t bytes, const std::string& what);
 }

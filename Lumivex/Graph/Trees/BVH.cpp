@@ -13,37 +13,12 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#if defined(_WIN32)
-#include <malloc.h> // _aligned_malloc
-#endif
 
 namespace LumivexCore
 {
     namespace
     {
         const char* const kSplitModeNames[] = {"EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH", "HLBVH"};
-
-        // Windows' C library has no aligned_alloc; its aligned blocks need their own free.
-        FlatBVHNode* AllocateNodes(uint64_t count)
-        {
-#if defined(_WIN32)
-            void* memory = _aligned_malloc(count * sizeof(FlatBVHNode), alignof(FlatBVHNode));
-#else
-            void* memory = std::aligned_alloc(alignof(FlatBVHNode), count * sizeof(FlatBVHNode));
-#endif
-            if (memory == nullptr)
-                throw std::bad_alloc();
-            return static_cast<FlatBVHNode*>(memory);
-        }
-
-        void FreeNodes(FlatBVHNode* nodes)
-        {
-#if defined(_WIN32)
-            _aligned_free(nodes);
-#else
-            std::free(nodes);
-#endif
-        }
 
         // Child box in the node layout: (min.x, max.x, min.y, max.y).
         float4 BoxXY(const AABB& box) { return {box.mMin.x, box.mMax.x, box.mMin.y, box.mMax.y}; }
@@ -59,6 +34,17 @@ namespace LumivexCore
 
     BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
              const Parameters& parameters)
+        : BVH(configPath, boxes, count, parameters, nullptr)
+    {
+    }
+
+    BVH::BVH(const std::string& configPath, std::vector<AABB>&& boxes, uint32_t count, const Parameters& parameters)
+        : BVH(configPath, boxes, count, parameters, &boxes)
+    {
+    }
+
+    BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
+             const Parameters& parameters, std::vector<AABB>* releasedBoxes)
         : mBounds(AABB::Empty()), mIsTopLevel(parameters.isTopLevel), mVerbose(parameters.verbose)
     {
         // Refuse what cannot be built before anything is written
@@ -87,6 +73,8 @@ namespace LumivexCore
             records[i].primitiveNumber = parameters.primitiveBase + static_cast<int32_t>(i);
             mBounds.Unite(boxes[i]);
         }
+        if (releasedBoxes != nullptr)
+            std::vector<AABB>().swap(*releasedBoxes); // the records hold them now
 
         // Index array
         if (parameters.externalIndices != nullptr)
@@ -99,27 +87,21 @@ namespace LumivexCore
         else
         {
             mExternalIndices = false;
-            mIndices = new int32_t[count];
+            mIndexStore = ZeroedHostBlock(size_t(count) * sizeof(int32_t));
+            mIndices = static_cast<int32_t*>(mIndexStore.Get());
             mIndexCapacity = count;
             mIndexCount = 0;
         }
 
         // Build and flatten
-        try
         {
             Builder builder(mSplitMode, mMaxPrimsInNode, mBucketsCount, mIsTopLevel, records,
                             mIndices + mIndexCount, static_cast<int32_t>(mIndexCount), parameters.threads);
             uint64_t total = 0;
             const BVHBuildNode* root =
                 mSplitMode == HLBVH ? builder.BuildLinear(total) : builder.BuildRecursive(total);
+            std::vector<PrimitiveInfo>().swap(records); // the leaves hold what flattening needs
             Flatten(root, total, parameters.nodeSlotOffset);
-        }
-        catch (...)
-        {
-            if (!mExternalIndices)
-                delete[] mIndices;
-            FreeNodes(mNodes);
-            throw;
         }
         mIndexCount += count;
 
@@ -135,12 +117,7 @@ namespace LumivexCore
         }
     }
 
-    BVH::~BVH()
-    {
-        if (!mExternalIndices)
-            delete[] mIndices;
-        FreeNodes(mNodes);
-    }
+    BVH::~BVH() = default;
 
     void BVH::ReadConfig(const std::string& configPath)
     {
@@ -164,7 +141,8 @@ namespace LumivexCore
 
     void BVH::Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset)
     {
-        mNodes = AllocateNodes(total);
+        mNodeStore = ZeroedHostBlock(size_t(total) * sizeof(FlatBVHNode));
+        mNodes = static_cast<FlatBVHNode*>(mNodeStore.Get());
 
         // Depth first with an explicit stack: a node takes the next slot, its
         // first child the slot after it, its second child a later one.
