@@ -132,7 +132,13 @@ namespace LumivexCore
             const Parameters& parameters, std::vector<AABB>* releasedBoxes);
         class Builder;
         void ReadConfig(const std::string& configPath);
-        void Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset);
+        // threads: 1 for a build whose nodes do not count their subtrees (HLBVH).
+        void Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset, unsigned threads);
+        // The subtree of root into slots [firstSlot, endSlot); returns its deepest leaf's depth.
+        uint32_t FlattenSubtree(const BVHBuildNode* root, uint64_t firstSlot, uint64_t endSlot, uint32_t rootDepth,
+                                int32_t nodeSlotOffset);
+        static void WriteInterior(const BVHBuildNode& node, FlatBVHNode& flat, uint64_t secondSlot,
+                                  int32_t nodeSlotOffset);
 
         AABB mBounds;
         bool mIsTopLevel;

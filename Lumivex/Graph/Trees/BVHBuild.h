@@ -24,6 +24,10 @@ namespace LumivexCore
 {
     struct alignas(16) BVH::PrimitiveInfo
     {
+        // Left unset: a build writes every record, on all its threads, and
+        // zeroing them first would touch every page on one.
+        PrimitiveInfo() {}
+
         float4 centroid;         // 0.5 * box.mMin + 0.5 * box.mMax
         AABB box;
         int32_t primitiveNumber; // what the index array receives
@@ -36,6 +40,7 @@ namespace LumivexCore
         int32_t axis;
         int32_t firstIndex;        // leaf: first entry of the index array
         int32_t count;             // 0 for an interior node; the leaf's entry count, negated at top level
+        uint32_t subtreeNodes;     // nodes from here down, itself included (recursive builds), for flattening
     };
 
     struct BVH::MortonPrimitive

@@ -2,6 +2,7 @@
 
 #include "Lumivex/Graph/Trees/BVHBuild.h"
 
+#include "Lumivex/Context/ParallelChunks.h"
 #include "Lumivex/Context/ProcessorThreads.h"
 
 #include <algorithm>
@@ -62,35 +63,9 @@ namespace LumivexCore
 
     template <class Body> void BVH::Builder::ForChunks(uint32_t start, uint32_t end, int helpers, Body body)
     {
-        const uint32_t chunks = uint32_t(helpers) + 1;
-        const uint32_t length = end - start;
-        auto bounds = [&](uint32_t c) { return start + uint32_t(uint64_t(length) * c / chunks); };
-        std::vector<std::thread> workers;
-        std::vector<std::exception_ptr> failures(chunks);
-        for (uint32_t c = 1; c < chunks; ++c)
-            workers.emplace_back([&, c] {
-                try
-                {
-                    body(c, bounds(c), bounds(c + 1));
-                }
-                catch (...)
-                {
-                    failures[c] = std::current_exception();
-                }
-            });
-        try
-        {
-            body(0u, bounds(0), bounds(1));
-        }
-        catch (...)
-        {
-            failures[0] = std::current_exception();
-        }
-        for (std::thread& worker : workers)
-            worker.join();
-        for (const std::exception_ptr& failure : failures)
-            if (failure)
-                std::rethrow_exception(failure);
+        RunChunks(end - start, size_t(helpers) + 1, [&](size_t chunk, size_t first, size_t last) {
+            body(uint32_t(chunk), start + uint32_t(first), start + uint32_t(last));
+        });
     }
 
     void BVH::Builder::NodeBounds(uint32_t start, uint32_t end, int helpers, AABB& box, AABB& centroidBox)
@@ -216,6 +191,7 @@ namespace LumivexCore
         node.axis = 0;
         node.firstIndex = mFirstIndexSlot + static_cast<int32_t>(start);
         node.count = mIsTopLevel ? -count : count;
+        node.subtreeNodes = 1;
     }
 
     uint64_t BVH::Builder::Recurse(uint32_t start, uint32_t end, size_t slot, Binner& binner)
@@ -325,6 +301,7 @@ namespace LumivexCore
         node.axis = axis;
         node.firstIndex = 0;
         node.count = 0;
+        node.subtreeNodes = uint32_t(1 + firstTotal + secondTotal);
         return 1 + firstTotal + secondTotal;
     }
 
