@@ -82,10 +82,11 @@ namespace LumivexCore
             queue.enqueueWriteBuffer(mTriangleBuffer, CL_TRUE, offset, size, source);
             return;
         }
-        // The buffer is the host copy: mapping the range hands the device the
-        // bytes just written (in place on a device that shares them; a device
-        // that keeps its own copy maps elsewhere, and the bytes go there).
-        void* mapped = queue.enqueueMapBuffer(mTriangleBuffer, CL_TRUE, CL_MAP_WRITE, offset, size);
+        // The buffer uses the host copy: mapping the range for writing (its
+        // old contents not wanted) and unmapping it hands the device the bytes
+        // just written. OpenCL maps such a buffer at the host copy itself, so
+        // there is nothing to move; were it elsewhere, the bytes go there.
+        void* mapped = queue.enqueueMapBuffer(mTriangleBuffer, CL_TRUE, CL_MAP_WRITE_INVALIDATE_REGION, offset, size);
         if (mapped != source)
             std::memcpy(mapped, source, size);
         queue.enqueueUnmapMemObject(mTriangleBuffer, mapped);

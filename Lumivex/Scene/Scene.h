@@ -4,7 +4,9 @@
 // buffer of the same size, so nodes never move), nodes as consecutive byte
 // ranges of it appended in creation order, and instances pairing a node with a
 // Matrix4. Tables only grow. Aggregates read the host copy when they build; the
-// two-level trace reads the device copy.
+// two-level trace reads the device copy. On a processor device the device
+// buffer is the host array itself (CL_MEM_USE_HOST_PTR): one copy, whose pages
+// are taken only as nodes are written.
 //
 // Limits are checked: a node past the capacity and an index out of range raise
 // std::out_of_range before anything changes.
