@@ -84,7 +84,8 @@ namespace LumivexCore
     void DerivedRecords::CreateForTree(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer,
                                        const TriangleRecord* triangles, int64_t triangleCount, const BVH& tree)
     {
-        const std::vector<WideBVHNode> wideNodes = BuildWideBVH(tree.GetNodes(), 0, tree.GetBounds());
+        const std::vector<WideBVHNode> wideNodes =
+            BuildWideBVH(tree.GetNodes(), tree.GetNodeCount(), 0, tree.GetBounds());
         const size_t entries = tree.GetIndexCount();
         const DerivedRecordsLayout layout = LayOutDerivedRecords(triangleCount, entries, wideNodes.size());
         auto buffer =
