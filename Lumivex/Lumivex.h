@@ -177,6 +177,11 @@ namespace Lumivex
 
     // Store of all triangles (fixed capacity in vertex slots, on the host and on
     // the device) and of the instances. Its node and instance tables only grow.
+    // Memory: 240 bytes per triangle of the capacity, taken as nodes are
+    // written (the store's untouched pages cost nothing); on the processor
+    // device the device buffer is the host store itself, elsewhere the device
+    // holds as much again. Stores past 2 GiB (8,947,849 triangles and more)
+    // work where the device's largest buffer holds them.
     // Keep it alive while any node, instance, aggregate or render uses it.
     class LUMIVEX_API Scene
     {
@@ -308,7 +313,12 @@ namespace Lumivex
         // that cannot be read, a key missing, of another type or out of its
         // bounds; the message names the file and the key), std::invalid_argument for a MultiLevel scene without
         // instances, std::length_error when the structure exceeds the trace
-        // kernels' limits, cl::Error for OpenCL failures.
+        // kernels' limits or a buffer would exceed the device's largest (the
+        // message gives both sizes), cl::Error for OpenCL failures. Bounding
+        // and Spatial build on every CPU the process may use. Bounding holds
+        // about 230 bytes per triangle besides the scene (the triangles' test
+        // records, one entry record each, the tree); on the processor device
+        // nothing of it is held twice.
         Aggregate(Type type, Scene* scene, const char* configPath);
         ~Aggregate();
 

@@ -1,6 +1,8 @@
 #include "Lumivex/Aggregates/Aggregate.h"
 
+#include "Lumivex/Context/DeviceAllocation.h"
 #include "Lumivex/Console/Console.h"
+#include "Lumivex/Context/BufferMapping.h"
 
 #include "Lumivex/Scene/Scene.h"
 
@@ -8,20 +10,36 @@
 
 namespace LumivexCore
 {
-    Aggregate::Aggregate(Context* context, Scene* scene) : Aggregate(context, scene, KeepTriangleTestRecords{})
+    Aggregate::Aggregate(Context* context, Scene* scene) : Aggregate(context, scene, DeferTriangleTestBuffer{})
     {
-        mKeptRecords = {}; // no kind above the base reads them
+        // Computed straight into the mapped buffer: no host copy of the records
+        // (on a processor device, mapping hands out the buffer's own memory).
+        const size_t count = size_t(mTriangleCount);
+        const size_t bytes = count * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
+        mTriangleTransforms = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(
+            *context, bytes, "The triangle records of " + std::to_string(count) + " triangles"));
+        BufferMapping mapped(context->GetQueue(), *mTriangleTransforms, CL_MAP_WRITE_INVALIDATE_REGION, bytes);
+        auto* transforms = static_cast<TriangleTransform*>(mapped.Get());
+        ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), count, transforms,
+                                   reinterpret_cast<TriangleCorners*>(transforms + count));
+        mapped.Unmap();
+        context->GetQueue().finish();
     }
 
-    Aggregate::Aggregate(Context* context, Scene* scene, KeepTriangleTestRecords) : mScene(scene)
+    Aggregate::Aggregate(Context* /*context*/, Scene* scene, DeferTriangleTestBuffer) : mScene(scene)
     {
         const int triangleCount = scene->GetNodeTriangleCount(-1);
         ConsolePrintf("%d %d\n", triangleCount, scene->GetNodeVertexCount(-1));
-
-        const size_t bytes = size_t(triangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
-        mTriangleTransforms = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, bytes);
         mTriangleCount = triangleCount;
+    }
 
+    Aggregate::Aggregate(Context* context, Scene* scene, KeepTriangleTestRecords)
+        : Aggregate(context, scene, DeferTriangleTestBuffer{})
+    {
+        const int triangleCount = int(mTriangleCount);
+        const size_t bytes = size_t(triangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
+        mTriangleTransforms = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(
+            *context, bytes, "The triangle records of " + std::to_string(triangleCount) + " triangles"));
         mKeptRecords = ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), static_cast<size_t>(triangleCount));
         WriteTriangleTestRecords(context->GetQueue(), 0, mKeptRecords, true);
     }

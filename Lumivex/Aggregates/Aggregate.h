@@ -54,6 +54,13 @@ namespace LumivexCore
         };
         Aggregate(Context* context, Scene* scene, KeepTriangleTestRecords);
         TriangleTestRecords TakeTriangleTestRecords();
+        // For a kind that creates the triangle buffer itself once its sizes
+        // are known (DerivedRecords::CreateForTree): prints the counts line,
+        // sets the triangle count, creates no buffer.
+        struct DeferTriangleTestBuffer
+        {
+        };
+        Aggregate(Context* context, Scene* scene, DeferTriangleTestBuffer);
 
         // Writes the records of the triangles from firstTriangle on into both
         // parts of the buffer. Without blocking, the records must stay

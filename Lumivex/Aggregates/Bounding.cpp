@@ -1,5 +1,6 @@
 #include "Lumivex/Aggregates/Bounding.h"
 
+#include "Lumivex/Context/DeviceAllocation.h"
 #include "Lumivex/Aggregates/TriangleBoxes.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Trace/TraceLimits.h"
@@ -8,31 +9,31 @@
 namespace LumivexCore
 {
     Bounding::Bounding(Context* context, Scene* scene, const std::string& configPath)
-        : Aggregate(context, scene, KeepTriangleTestRecords{})
+        : Aggregate(context, scene, DeferTriangleTestBuffer{})
     {
+        // The boxes go once the build has its records; the triangles' test
+        // records are made after the tree, straight into the device buffer,
+        // so no two of these large arrays are held at once.
         const int triangleCount = scene->GetNodeTriangleCount(-1);
-        const std::vector<AABB> boxes = TriangleBoxes(scene->GetNodeTriangles(-1), size_t(triangleCount));
+        const TriangleRecord* triangles = scene->GetNodeTriangles(-1);
         BVH::Parameters parameters; // the tree owns its index array
         parameters.verbose = true;
-        mTree = std::make_unique<BVH>(configPath, boxes, uint32_t(triangleCount), parameters);
+        mTree = std::make_unique<BVH>(configPath, TriangleBoxes(triangles, size_t(triangleCount)),
+                                      uint32_t(triangleCount), parameters);
 
         RequireTraversableDepth(mTree->GetDepth(),
                                 "Bounding: the BVH built with \"" + configPath + "\"",
                                 BVHDepthAdvice(*mTree));
 
-        const DerivedRecords::TreeRecords derived =
-            DerivedRecords::OfTriangleTree(*mTree, 0, 0, TakeTriangleTestRecords(), 0);
-        mDerivedRecords.Reserve(*context, mTriangleTransforms, mTriangleCount, derived.entryTests.size(),
-                                derived.wideNodes.size());
-        mDerivedRecords.Write(context->GetQueue(), *mTriangleTransforms, 0, 0, derived, true);
+        mDerivedRecords.CreateForTree(*context, mTriangleTransforms, triangles, mTriangleCount, *mTree);
 
-        const size_t nodeBytes = mTree->GetNodeCount() * sizeof(FlatBVHNode);
-        mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
-        context->GetQueue().enqueueWriteBuffer(*mNodeBuffer, CL_TRUE, 0, nodeBytes, mTree->GetNodes());
-
-        const size_t indexBytes = size_t(mTree->GetIndexCapacity()) * sizeof(int32_t);
-        mIndexBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, indexBytes);
-        context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0, indexBytes, mTree->GetIndices());
+        // The tree keeps its nodes and entries; a processor device reads them in place.
+        mNodeBuffer = std::make_unique<cl::Buffer>(
+            CreateReadOnlyBufferOver(*context, mTree->GetNodes(), mTree->GetNodeCount() * sizeof(FlatBVHNode),
+                                     "Bounding: " + std::to_string(mTree->GetNodeCount()) + " BVH nodes"));
+        mIndexBuffer = std::make_unique<cl::Buffer>(CreateReadOnlyBufferOver(
+            *context, mTree->GetIndices(), size_t(mTree->GetIndexCapacity()) * sizeof(int32_t),
+            "Bounding: " + std::to_string(mTree->GetIndexCapacity()) + " index entries"));
     }
 
     Bounding::~Bounding() = default;

@@ -1,7 +1,13 @@
 #include "Lumivex/Aggregates/DerivedRecords.h"
 
+#include "Lumivex/Aggregates/ShareOut.h"
+#include "Lumivex/Context/BufferMapping.h"
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Context/DeviceAllocation.h"
 #include "Lumivex/Graph/Trees/BVH.h"
+
+#include <cstring>
+#include <string>
 
 namespace LumivexCore
 {
@@ -42,18 +48,69 @@ namespace LumivexCore
         return records;
     }
 
+    DerivedRecordsHeader DerivedRecords::HeaderOf(const DerivedRecordsLayout& layout)
+    {
+        DerivedRecordsHeader header = {};
+        header.mEntryTestsStart = int32_t(layout.entryTests / sizeof(float4));
+        header.mWideNodesStart = int32_t(layout.wideNodes / sizeof(float4));
+        return header;
+    }
+
+    cl::Buffer DerivedRecords::CreateBuffer(Context& context, const DerivedRecordsLayout& layout,
+                                            int64_t triangleCount, size_t entryTests, size_t wideNodes)
+    {
+        const std::string what = "The triangle records of " + std::to_string(triangleCount) + " triangles with " +
+                                 std::to_string(entryTests) + " entry tests and " + std::to_string(wideNodes) +
+                                 " wide nodes";
+        // The kernels find the records by 32-bit float4 indices.
+        RequireDeviceAllocation(layout.end, uint64_t(INT32_MAX) * sizeof(float4),
+                                what + ", addressed by the kernels' 32-bit float4 indices,");
+        return CreateReadOnlyBuffer(context, layout.end, what);
+    }
+
     void DerivedRecords::Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
                                  size_t entryTests, size_t wideNodes)
     {
         const DerivedRecordsLayout layout = LayOutDerivedRecords(triangleCount, entryTests, wideNodes);
-        DerivedRecordsHeader header = {};
-        header.mEntryTestsStart = int32_t(layout.entryTests / sizeof(float4));
-        header.mWideNodesStart = int32_t(layout.wideNodes / sizeof(float4));
-        auto grown = std::make_unique<cl::Buffer>(context.GetContext(), CL_MEM_READ_ONLY, layout.end);
+        const DerivedRecordsHeader header = HeaderOf(layout);
+        auto grown = std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entryTests, wideNodes));
         cl::CommandQueue& queue = context.GetQueue();
         queue.enqueueCopyBuffer(*triangleBuffer, *grown, 0, 0, TriangleTestBytes(triangleCount));
         queue.enqueueWriteBuffer(*grown, CL_TRUE, layout.header, sizeof(header), &header);
         triangleBuffer = std::move(grown);
+        mLayout = layout;
+    }
+
+    void DerivedRecords::CreateForTree(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer,
+                                       const TriangleRecord* triangles, int64_t triangleCount, const BVH& tree)
+    {
+        const std::vector<WideBVHNode> wideNodes =
+            BuildWideBVH(tree.GetNodes(), tree.GetNodeCount(), 0, tree.GetBounds());
+        const size_t entries = tree.GetIndexCount();
+        const DerivedRecordsLayout layout = LayOutDerivedRecords(triangleCount, entries, wideNodes.size());
+        auto buffer =
+            std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entries, wideNodes.size()));
+
+        BufferMapping mapped(context.GetQueue(), *buffer, CL_MAP_WRITE_INVALIDATE_REGION, layout.end);
+        char* bytes = static_cast<char*>(mapped.Get());
+        const size_t count = size_t(triangleCount);
+        auto* transforms = reinterpret_cast<TriangleTransform*>(bytes);
+        auto* corners = reinterpret_cast<TriangleCorners*>(bytes + count * sizeof(TriangleTransform));
+        ComputeTriangleTestRecords(triangles, count, transforms, corners);
+        const size_t recordsEnd = TriangleTestBytes(triangleCount);
+        std::memset(bytes + recordsEnd, 0, layout.header - recordsEnd);
+        const DerivedRecordsHeader header = HeaderOf(layout);
+        std::memcpy(bytes + layout.header, &header, sizeof(header));
+        auto* tests = reinterpret_cast<TriangleEntryTest*>(bytes + layout.entryTests);
+        const int32_t* indices = tree.GetIndices();
+        ShareOut(entries, kItemsPerShare, [&](size_t first, size_t last) {
+            GatherTriangleEntryTests(transforms, corners, 0, indices + first, last - first, tests + first);
+        });
+        if (!wideNodes.empty())
+            std::memcpy(bytes + layout.wideNodes, wideNodes.data(), wideNodes.size() * sizeof(WideBVHNode));
+        mapped.Unmap();
+        context.GetQueue().finish();
+        triangleBuffer = std::move(buffer);
         mLayout = layout;
     }
 

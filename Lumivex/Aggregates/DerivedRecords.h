@@ -81,6 +81,14 @@ namespace LumivexCore
         void Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
                      size_t entryTests, size_t wideNodes);
 
+        // For one tree over all triangleCount triangles (root at slot 0, its
+        // own entries from 0): creates the triangle buffer at its final size
+        // and computes the triangles' records, the tree's entry tests and its
+        // wide nodes straight into it, mapped, so no host copy of them is
+        // made or kept. Blocking.
+        void CreateForTree(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer,
+                           const TriangleRecord* triangles, int64_t triangleCount, const BVH& tree);
+
         // Writes a tree's records at its first index entry and its root slot,
         // in the buffer Reserve grew. Without blocking, records must stay
         // unchanged until the queue is drained.
@@ -88,6 +96,12 @@ namespace LumivexCore
                    const TreeRecords& records, bool blocking) const;
 
     private:
+        // The buffer of that layout for triangleCount triangles, checked
+        // against the device's and the kernels' limits.
+        static cl::Buffer CreateBuffer(Context& context, const DerivedRecordsLayout& layout, int64_t triangleCount,
+                                       size_t entryTests, size_t wideNodes);
+        static DerivedRecordsHeader HeaderOf(const DerivedRecordsLayout& layout);
+
         DerivedRecordsLayout mLayout = {}; // once reserved
     };
 }

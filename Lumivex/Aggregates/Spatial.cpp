@@ -1,10 +1,10 @@
 #include "Lumivex/Aggregates/Spatial.h"
 
+#include "Lumivex/Context/DeviceAllocation.h"
 #include "Lumivex/Aggregates/TriangleBoxes.h"
 #include "Lumivex/Graph/Trees/TreeDepth.h"
 #include "Lumivex/Trace/TraceLimits.h"
 #include "Lumivex/Scene/Scene.h"
-#include <algorithm>
 
 namespace LumivexCore
 {
@@ -17,16 +17,16 @@ namespace LumivexCore
                                 "Spatial: the KD-tree built with \"" + configPath + "\"",
                                 "lower KDTree.MaxRecursionDepth");
 
-        const size_t nodeBytes = mTree->GetNodeCount() * sizeof(KDNode);
-        mNodeBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, nodeBytes);
-        context->GetQueue().enqueueWriteBuffer(*mNodeBuffer, CL_TRUE, 0, nodeBytes, mTree->GetNodes());
-
-        // A tree of empty leaves only has no entries; a buffer cannot be empty.
-        const size_t indexBytes = std::max<size_t>(mTree->GetIndexCount(), 1) * sizeof(int32_t);
-        mIndexBuffer = std::make_unique<cl::Buffer>(context->GetContext(), CL_MEM_READ_ONLY, indexBytes);
+        // The tree keeps its nodes and entries; a processor device reads them in place.
+        mNodeBuffer = std::make_unique<cl::Buffer>(
+            CreateReadOnlyBufferOver(*context, mTree->GetNodes(), mTree->GetNodeCount() * sizeof(KDNode),
+                                     "Spatial: " + std::to_string(mTree->GetNodeCount()) + " KD-tree nodes"));
+        const std::string entries = "Spatial: " + std::to_string(mTree->GetIndexCount()) + " index entries";
         if (mTree->GetIndexCount() > 0)
-            context->GetQueue().enqueueWriteBuffer(*mIndexBuffer, CL_TRUE, 0,
-                                                   mTree->GetIndexCount() * sizeof(int32_t), mTree->GetIndices());
+            mIndexBuffer = std::make_unique<cl::Buffer>(CreateReadOnlyBufferOver(
+                *context, mTree->GetIndices(), mTree->GetIndexCount() * sizeof(int32_t), entries));
+        else // a tree of empty leaves only has no entries; a buffer cannot be empty
+            mIndexBuffer = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(*context, sizeof(int32_t), entries));
     }
 
     Spatial::~Spatial() = default;

@@ -9,5 +9,6 @@
 
 namespace LumivexCore
 {
+    // On the processor's threads for many triangles.
     std::vector<AABB> TriangleBoxes(const TriangleRecord* triangles, size_t count);
 }

@@ -32,4 +32,7 @@ namespace LumivexCore
     std::vector<TriangleEntryTest> GatherTriangleEntryTests(const TriangleTransform* transforms,
                                                             const TriangleCorners* corners, int64_t firstTriangle,
                                                             const int32_t* indices, size_t count);
+    // The same into out[0 .. count).
+    void GatherTriangleEntryTests(const TriangleTransform* transforms, const TriangleCorners* corners,
+                                  int64_t firstTriangle, const int32_t* indices, size_t count, TriangleEntryTest* out);
 }

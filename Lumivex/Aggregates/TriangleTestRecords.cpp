@@ -1,5 +1,7 @@
 #include "Lumivex/Aggregates/TriangleTestRecords.h"
 
+#include "Lumivex/Aggregates/ShareOut.h"
+
 namespace LumivexCore
 {
     TriangleTestRecords ComputeTriangleTestRecords(const TriangleRecord* triangles, size_t count)
@@ -7,8 +9,18 @@ namespace LumivexCore
         TriangleTestRecords records;
         records.transforms.resize(count);
         records.corners.resize(count);
-        ComputeTriangleTransforms(triangles, count, records.transforms.data());
-        ComputeTriangleCorners(triangles, count, records.corners.data());
+        ComputeTriangleTestRecords(triangles, count, records.transforms.data(), records.corners.data());
         return records;
+    }
+
+    void ComputeTriangleTestRecords(const TriangleRecord* triangles, size_t count, TriangleTransform* transforms,
+                                    TriangleCorners* corners)
+    {
+        // The four-lane transforms give the same bits as one at a time, so
+        // where a range starts changes nothing.
+        ShareOut(count, kItemsPerShare, [&](size_t first, size_t last) {
+            ComputeTriangleTransforms(triangles + first, last - first, transforms + first);
+            ComputeTriangleCorners(triangles + first, last - first, corners + first);
+        });
     }
 }

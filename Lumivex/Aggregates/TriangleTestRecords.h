@@ -19,4 +19,8 @@ namespace LumivexCore
         std::vector<TriangleCorners> corners;
     };
     TriangleTestRecords ComputeTriangleTestRecords(const TriangleRecord* triangles, size_t count);
+    // The same straight into transforms[0 .. count) and corners[0 .. count)
+    // (a mapped buffer, say), on the processor's threads for many triangles.
+    void ComputeTriangleTestRecords(const TriangleRecord* triangles, size_t count, TriangleTransform* transforms,
+                                    TriangleCorners* corners);
 }

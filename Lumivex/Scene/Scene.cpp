@@ -1,6 +1,7 @@
 #include "Lumivex/Scene/Scene.h"
 
 #include "Lumivex/Console/Console.h"
+#include "Lumivex/Context/DeviceAllocation.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,45 +21,27 @@ namespace LumivexCore
     }
 
     Scene::Scene(Context* context, int vertexCapacity)
-        : mContext(context), mTriangleCapacity(vertexCapacity / 3), mVertexCapacity(vertexCapacity)
+        : mContext(context), mTriangleCapacity(vertexCapacity / 3), mVertexCapacity(vertexCapacity),
+          mNodes(int64_t(StoreBytes(mTriangleCapacity)))
     {
-        mTriangles.resize(mTriangleCapacity > 0 ? size_t(mTriangleCapacity) : 0);
+        const size_t bytes = StoreBytes(mTriangleCapacity);
+        mStore = ZeroedHostBlock(bytes);
+        mTriangles = static_cast<TriangleRecord*>(mStore.Get());
         ConsolePrintf("%d\n", kTriangleRecordBytes);
-        mTriangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_ONLY, StoreBytes(mTriangleCapacity));
-        mNodeTypes.resize(mNodeCapacity);
-        mNodeOffsets.resize(mNodeCapacity);
-        mNodeSizes.resize(mNodeCapacity);
+        mBufferUsesStore = bytes > 0 && DeviceUsesHostMemory(*mContext);
+        if (mBufferUsesStore)
+            mTriangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_ONLY | CL_MEM_USE_HOST_PTR, bytes,
+                                         mStore.Get());
+        else
+            mTriangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_ONLY, bytes);
         mInstanceNodes.resize(mInstanceCapacity);
         mInstanceTransforms.resize(mInstanceCapacity);
     }
 
-    int Scene::AllocateNode(int byteSize, int type)
+    int Scene::AllocateNode(int64_t byteSize, int type)
     {
-        // A node whose size is not a whole number of records leaves the rest of
-        // its last record empty: every node starts on a record boundary, where
-        // its triangle numbers and the trace kernels expect its records.
-        const int64_t storeBytes = int64_t(mTriangleCapacity) * kTriangleRecordBytes;
-        const int64_t offset = (int64_t(mAllocatedBytes) + kTriangleRecordBytes - 1) / kTriangleRecordBytes *
-                               kTriangleRecordBytes;
-        if (byteSize < 0 || offset + byteSize > storeBytes)
-            throw std::out_of_range("Scene::AllocateNode: a node of " + std::to_string(byteSize / kVertexSlotBytes) +
-                                    " vertex slots does not fit; the scene holds " +
-                                    std::to_string(mTriangleCapacity * 3) + " vertex slots and " +
-                                    std::to_string(mAllocatedBytes / kVertexSlotBytes) + " are allocated");
-        if (mNodeCount >= mNodeCapacity)
-        {
-            mNodeCapacity *= 2;
-            mNodeTypes.resize(mNodeCapacity);
-            mNodeOffsets.resize(mNodeCapacity);
-            mNodeSizes.resize(mNodeCapacity);
-        }
-        const int index = mNodeCount;
-        mNodeTypes[index] = type;
-        mNodeOffsets[index] = int(offset);
-        mNodeSizes[index] = byteSize;
-        mAllocatedBytes = int(offset) + byteSize;
-        ConsolePrintf("Allocation of size %d\n", byteSize);
-        ++mNodeCount;
+        const int index = mNodes.Append(byteSize, type);
+        ConsolePrintf("Allocation of size %lld\n", static_cast<long long>(byteSize));
         return index;
     }
 
@@ -88,43 +71,75 @@ namespace LumivexCore
     void Scene::UploadNode(int node)
     {
         CheckNode(node, "Scene::UploadNode");
-        const size_t offset = size_t(mNodeOffsets[node]);
-        const size_t size = size_t(mNodeSizes[node]);
+        const size_t offset = size_t(mNodes.GetOffset(node));
+        const size_t size = size_t(mNodes.GetSize(node));
         if (size == 0)
             return; // OpenCL refuses empty writes; there is nothing to copy
-        mContext->GetQueue().enqueueWriteBuffer(mTriangleBuffer, CL_TRUE, offset, size,
-                                                reinterpret_cast<const char*>(mTriangles.data()) + offset);
+        const char* source = reinterpret_cast<const char*>(mTriangles) + offset;
+        cl::CommandQueue& queue = mContext->GetQueue();
+        if (!mBufferUsesStore)
+        {
+            queue.enqueueWriteBuffer(mTriangleBuffer, CL_TRUE, offset, size, source);
+            return;
+        }
+        // The buffer uses the host copy: mapping the range for writing (its
+        // old contents not wanted) and unmapping it hands the device the bytes
+        // just written. OpenCL maps such a buffer at the host copy itself, so
+        // there is nothing to move; were it elsewhere, the bytes go there.
+        void* mapped = queue.enqueueMapBuffer(mTriangleBuffer, CL_TRUE, CL_MAP_WRITE_INVALIDATE_REGION, offset, size);
+        if (mapped != source)
+            std::memcpy(mapped, source, size);
+        queue.enqueueUnmapMemObject(mTriangleBuffer, mapped);
+        queue.finish(); // blocking, as the write it stands for
+    }
+
+    void Scene::BeginHostWrite()
+    {
+        // Kernels queued earlier may still read the records in place.
+        if (mBufferUsesStore)
+            mContext->GetQueue().finish();
     }
 
     int Scene::GetNodeType(int node) const
     {
         CheckNode(node, "Scene::GetNodeType");
-        return mNodeTypes[node];
+        return mNodes.GetType(node);
     }
 
     TriangleRecord* Scene::GetNodeTriangles(int node)
     {
         if (node == -1)
-            return mTriangles.data();
+            return mTriangles;
         CheckNode(node, "Scene::GetNodeTriangles");
-        return mTriangles.data() + mNodeOffsets[node] / kTriangleRecordBytes;
+        return mTriangles + mNodes.GetFirstTriangle(node);
     }
 
-    int Scene::GetNodeSize(int node) const
+    int64_t Scene::GetNodeSize(int node) const
     {
-        if (node == -1)
-            return mAllocatedBytes;
-        CheckNode(node, "Scene::GetNodeSize");
-        return mNodeSizes[node];
+        if (node != -1)
+            CheckNode(node, "Scene::GetNodeSize");
+        return node == -1 ? mNodes.GetAllocatedBytes() : mNodes.GetSize(node);
     }
 
-    int Scene::GetNodeTriangleCount(int node) const { return GetNodeSize(node) / kTriangleRecordBytes; }
-    int Scene::GetNodeVertexCount(int node) const { return GetNodeSize(node) / kVertexSlotBytes; }
+    // The counts fit int: the store holds at most INT32_MAX vertex slots.
+    int Scene::GetNodeTriangleCount(int node) const
+    {
+        if (node != -1)
+            CheckNode(node, "Scene::GetNodeTriangleCount");
+        return int(mNodes.GetTriangleCount(node));
+    }
+
+    int Scene::GetNodeVertexCount(int node) const
+    {
+        if (node != -1)
+            CheckNode(node, "Scene::GetNodeVertexCount");
+        return int(mNodes.GetVertexCount(node));
+    }
 
     int Scene::GetNodeFirstTriangle(int node) const
     {
         CheckNode(node, "Scene::GetNodeFirstTriangle");
-        return mNodeOffsets[node] / kTriangleRecordBytes;
+        return int(mNodes.GetFirstTriangle(node));
     }
 
     int Scene::GetInstanceNode(int instance) const
@@ -141,10 +156,11 @@ namespace LumivexCore
 
     void Scene::CheckNode(int node, const char* operation) const
     {
-        if (node < 0 || node >= mNodeCount)
+        const int count = mNodes.GetCount();
+        if (node < 0 || node >= count)
             throw std::out_of_range(std::string(operation) + ": node index " + std::to_string(node) +
-                                    " is outside 0 .. " + std::to_string(mNodeCount - 1) + " (node count " +
-                                    std::to_string(mNodeCount) + ")");
+                                    " is outside 0 .. " + std::to_string(count - 1) + " (node count " +
+                                    std::to_string(count) + ")");
     }
 
     void Scene::CheckInstance(int instance, const char* operation) const

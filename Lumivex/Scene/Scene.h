@@ -4,15 +4,20 @@
 // buffer of the same size, so nodes never move), nodes as consecutive byte
 // ranges of it appended in creation order, and instances pairing a node with a
 // Matrix4. Tables only grow. Aggregates read the host copy when they build; the
-// two-level trace reads the device copy.
+// two-level trace reads the device copy. On a processor device the device
+// buffer is the host array itself (CL_MEM_USE_HOST_PTR): one copy, whose pages
+// are taken only as nodes are written.
 //
 // Limits are checked: a node past the capacity and an index out of range raise
 // std::out_of_range before anything changes.
 
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Context/ZeroedHostBlock.h"
 #include "Lumivex/Math/Matrix4.h"
+#include "Lumivex/Scene/NodeTable.h"
 #include "Lumivex/Scene/TriangleRecord.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace LumivexCore
@@ -27,23 +32,26 @@ namespace LumivexCore
 
         // Appends a node of byteSize bytes (a multiple of 80) and returns its
         // index. It starts at the first record boundary at or after the end of
-        // the previous node.
-        int AllocateNode(int byteSize, int type);
+        // the previous node. Offsets and sizes are 64-bit (NodeTable.h).
+        int AllocateNode(int64_t byteSize, int type);
         // Appends an instance of node nodeIndex with the identity transform.
         int CreateInstance(int nodeIndex);
         void SetInstanceTransform(int instance, const float* matrix);
         // Blocking write of node i's whole range to the device copy.
         void UploadNode(int node);
+        // Call before writing into GetNodeTriangles' records: where the device
+        // reads them in place, it waits for the kernels queued before.
+        void BeginHostWrite();
         void SetTextureManager(TexturePacker* packer) { mTextureManager = packer; }
 
-        int GetNodeCount() const { return mNodeCount; }
+        int GetNodeCount() const { return mNodes.GetCount(); }
         int GetNodeType(int node) const;
         // For node −1: the whole allocated store.
         TriangleRecord* GetNodeTriangles(int node);
         int GetNodeTriangleCount(int node) const;
         int GetNodeVertexCount(int node) const;
         int GetNodeFirstTriangle(int node) const;
-        int GetNodeSize(int node) const;
+        int64_t GetNodeSize(int node) const;
 
         int GetInstanceCount() const { return mInstanceCount; }
         int GetInstanceNode(int instance) const;
@@ -54,26 +62,24 @@ namespace LumivexCore
         Context* GetContext() const { return mContext; }
 
         int GetTriangleCapacity() const { return mTriangleCapacity; }
-        int GetNodeCapacity() const { return mNodeCapacity; }
+        int GetNodeCapacity() const { return mNodes.GetCapacity(); }
         int GetInstanceCapacity() const { return mInstanceCapacity; }
-        int GetAllocatedBytes() const { return mAllocatedBytes; }
+        int64_t GetAllocatedBytes() const { return mNodes.GetAllocatedBytes(); }
 
     private:
         void CheckNode(int node, const char* operation) const;
         void CheckInstance(int instance, const char* operation) const;
 
         Context* mContext;
-        std::vector<TriangleRecord> mTriangles;
+        // The host copy; on a processor device the triangle buffer uses it in place.
+        ZeroedHostBlock mStore;
+        TriangleRecord* mTriangles = nullptr;
+        bool mBufferUsesStore = false;
         TexturePacker* mTextureManager = nullptr;
         cl::Buffer mTriangleBuffer;
         int mTriangleCapacity;
         int mVertexCapacity;
-        std::vector<int> mNodeTypes;
-        std::vector<int> mNodeOffsets;
-        std::vector<int> mNodeSizes;
-        int mNodeCount = 0;
-        int mNodeCapacity = 4096;
-        int mAllocatedBytes = 0;
+        NodeTable mNodes;
         std::vector<int> mInstanceNodes;
         int mInstanceCount = 0;
         int mInstanceCapacity = 16384;

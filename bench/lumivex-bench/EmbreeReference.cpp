@@ -50,6 +50,24 @@ namespace LumivexBench
             return scene;
         }
 
+        RTCScene BuildSharedScene(RTCDevice device, const IndexedMesh& mesh, EmbreeQuality quality)
+        {
+            RTCScene scene = rtcNewScene(device);
+            const RTCBuildQuality level = quality == EmbreeQuality::High ? RTC_BUILD_QUALITY_HIGH
+                                                                         : RTC_BUILD_QUALITY_MEDIUM;
+            rtcSetSceneBuildQuality(scene, level);
+            RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+            rtcSetGeometryBuildQuality(geometry, level);
+            rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, mesh.vertices.data(), 0,
+                                       3 * sizeof(float), (mesh.vertices.size() - 1) / 3);
+            rtcSetSharedGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, mesh.indices.data(), 0,
+                                       3 * sizeof(unsigned), mesh.TriangleCount());
+            rtcCommitGeometry(geometry);
+            rtcAttachGeometry(scene, geometry);
+            rtcReleaseGeometry(geometry);
+            return scene;
+        }
+
         // Lane `lane` of a 16-wide query: a ray searched from nearDistance to farDistance.
         void SetLane(RTCRayHit16& query, int lane, const LumivexTools::Vec3& origin,
                      const LumivexTools::Vec3& direction, float nearDistance, float farDistance)
@@ -242,20 +260,30 @@ namespace LumivexBench
         }
     }
 
-    EmbreeTracer::EmbreeTracer(const LumivexTools::LoadedModel& model, EmbreeQuality quality, int threads)
-        : mThreads(threads)
+    template <class MakeScene> void EmbreeTracer::OpenAndBuild(MakeScene makeScene)
     {
-        const std::string config = "threads=" + std::to_string(threads);
+        const std::string config = "threads=" + std::to_string(mThreads);
         RTCDevice device = rtcNewDevice(config.c_str());
         if (device == nullptr)
             throw std::runtime_error("Embree device could not be created");
         mDevice = device;
         Stopwatch build;
-        RTCScene scene = BuildScene(device, model, quality);
+        RTCScene scene = makeScene(mDevice);
         mScene = scene;
         rtcCommitScene(scene);
         mBuildMilliseconds = build.Milliseconds();
         ThrowOnError(device, "building the scene");
+    }
+
+    EmbreeTracer::EmbreeTracer(const LumivexTools::LoadedModel& model, EmbreeQuality quality, int threads)
+        : mThreads(threads)
+    {
+        OpenAndBuild([&](void* device) { return BuildScene(static_cast<RTCDevice>(device), model, quality); });
+    }
+
+    EmbreeTracer::EmbreeTracer(const IndexedMesh& mesh, EmbreeQuality quality, int threads) : mThreads(threads)
+    {
+        OpenAndBuild([&](void* device) { return BuildSharedScene(static_cast<RTCDevice>(device), mesh, quality); });
     }
 
     EmbreeTracer::~EmbreeTracer()

@@ -6,6 +6,7 @@
 #include "tools/common/Camera.h"
 #include "tools/common/ModelLoader.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace LumivexBench
@@ -38,12 +39,25 @@ namespace LumivexBench
         int triangle;
     };
 
+    // Triangles over shared corners: x, y, z of each vertex, then three vertex
+    // numbers per triangle. Embree reads vertices four floats at a time, so the
+    // array holds one float past the last vertex's z.
+    struct IndexedMesh
+    {
+        std::vector<float> vertices;
+        std::vector<unsigned> indices;
+        std::size_t TriangleCount() const { return indices.size() / 3; }
+    };
+
     // One Embree scene over the model's triangles, kept for tracing frames.
     class EmbreeTracer
     {
     public:
         // Builds with the given quality on `threads` threads (the build is timed).
         EmbreeTracer(const LumivexTools::LoadedModel& model, EmbreeQuality quality, int threads);
+        // The same over an indexed mesh, whose arrays Embree reads in place:
+        // the mesh must outlive the tracer.
+        EmbreeTracer(const IndexedMesh& mesh, EmbreeQuality quality, int threads);
         ~EmbreeTracer();
         EmbreeTracer(const EmbreeTracer&) = delete;
         EmbreeTracer& operator=(const EmbreeTracer&) = delete;
@@ -66,6 +80,9 @@ namespace LumivexBench
                                  LimitedHit* hits = nullptr) const;
 
     private:
+        // Opens the device and times makeScene(device) and the commit.
+        template <class MakeScene> void OpenAndBuild(MakeScene makeScene);
+
         void* mDevice = nullptr; // RTCDevice
         void* mScene = nullptr;  // RTCScene
         int mThreads;

@@ -104,6 +104,31 @@ namespace
         EXPECT_TRUE(std::equal(first->GetIndices(), first->GetIndices() + boxes.size(), second->GetIndices()));
     }
 
+    TEST_P(BVHEveryMode, EightThreadsBuildTheOneThreadTree)
+    {
+        // Large enough for the root and its children to share their boxes,
+        // binning and partition among threads. Some bounds are zeros of
+        // either sign, which a union keeps depending on the order it meets them.
+        std::vector<AABB> boxes = RandomBoxes(400000, 23);
+        for (size_t i = 0; i < boxes.size(); i += 997)
+        {
+            const float zero = i % 2 ? -0.0f : 0.0f;
+            boxes[i].mMin.y = zero;
+            boxes[i].mMax.y = std::max(boxes[i].mMax.y, 0.0f);
+            boxes[i].mMin.x = std::min(boxes[i].mMin.x, zero);
+        }
+        BVH::Parameters one;
+        one.threads = 1;
+        BVH::Parameters eight;
+        eight.threads = 8;
+        std::unique_ptr<BVH> serial = Build(GetParam(), 4, boxes, one);
+        std::unique_ptr<BVH> parallel = Build(GetParam(), 4, boxes, eight);
+        ASSERT_EQ(serial->GetNodeCount(), parallel->GetNodeCount());
+        EXPECT_EQ(std::memcmp(serial->GetNodes(), parallel->GetNodes(), serial->GetNodeCount() * sizeof(FlatBVHNode)),
+                  0);
+        EXPECT_TRUE(std::equal(serial->GetIndices(), serial->GetIndices() + boxes.size(), parallel->GetIndices()));
+    }
+
     TEST_P(BVHEveryMode, SharedArraysAtOffsetsKeepInvariants)
     {
         // A node tree inside shared buffers: entries from slot 16000 on,

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <regex>
@@ -27,11 +29,11 @@ namespace
     }
 
     std::unique_ptr<KDTree> Build(const std::string& configText, const std::vector<AABB>& boxes,
-                                  std::string* output = nullptr)
+                                  std::string* output = nullptr, unsigned threads = 0)
     {
         TempFile config(configText);
         TestSupport::CapturedStdout console;
-        auto tree = std::make_unique<KDTree>(config.Path(), boxes);
+        auto tree = std::make_unique<KDTree>(config.Path(), boxes, threads);
         std::string printed = console.End();
         if (output)
             *output = printed;
@@ -159,6 +161,20 @@ namespace
                 std::unique_ptr<KDTree> tree = Build(KDConfigText(maxPrims, 0), boxes);
                 ExpectValidKDTree(*tree, boxes);
             }
+    }
+
+    // Large enough for subtrees below the first levels to be built on threads
+    // of their own and appended, renumbered, to their parents'.
+    TEST(KDTree, EightThreadsBuildTheOneThreadTree)
+    {
+        std::vector<AABB> boxes = RandomTriangleBoxes(120000, 9);
+        std::unique_ptr<KDTree> serial = Build(KDConfigText(4, 0, 1, 20), boxes, nullptr, 1);
+        std::unique_ptr<KDTree> parallel = Build(KDConfigText(4, 0, 1, 20), boxes, nullptr, 8);
+        ASSERT_EQ(serial->GetNodeCount(), parallel->GetNodeCount());
+        EXPECT_EQ(std::memcmp(serial->GetNodes(), parallel->GetNodes(), serial->GetNodeCount() * sizeof(KDNode)), 0);
+        ASSERT_EQ(serial->GetIndexCount(), parallel->GetIndexCount());
+        EXPECT_TRUE(std::equal(serial->GetIndices(), serial->GetIndices() + serial->GetIndexCount(),
+                               parallel->GetIndices()));
     }
 
     TEST(KDTree, StraddlingTriangleIsInBothChildren)

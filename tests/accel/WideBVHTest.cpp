@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <random>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -130,5 +132,33 @@ namespace
         const std::vector<LumivexCore::WideBVHNode> wide = AccelTest::WideNodesOf(tree);
         ASSERT_EQ(wide.size(), 1u);
         EXPECT_EQ(AccelTest::ExpectValidWideBVH({wide.data(), 0, 1}, {entries.data(), 0, 1, 0}, boxes), 1);
+    }
+
+    // A tree large enough to be collapsed on several threads: the same records
+    // as one pass, also for a tree whose root sits at an offset.
+    TEST(WideBVH, EightThreadsMakeTheOnePassRecords)
+    {
+        std::mt19937 random(31);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        std::vector<AABB> boxes(300000);
+        for (AABB& box : boxes)
+        {
+            const LumivexCore::float4 p = {100 * unit(random), 10 * unit(random), 100 * unit(random), 1};
+            box = {p, {p.x + unit(random), p.y + unit(random), p.z + unit(random), 1}};
+        }
+        AccelTest::TempFile config(AccelTest::BVHConfigText("SAH", 4));
+        for (const int32_t rootSlot : {0, 16000})
+        {
+            SCOPED_TRACE(rootSlot);
+            BVH::Parameters layout;
+            layout.nodeSlotOffset = rootSlot;
+            const BVH tree(config.Path(), boxes, uint32_t(boxes.size()), layout);
+            const std::vector<LumivexCore::WideBVHNode> onePass = AccelTest::WideNodesOf(tree, rootSlot);
+            const std::vector<LumivexCore::WideBVHNode> threaded =
+                LumivexCore::BuildWideBVH(tree.GetNodes(), tree.GetNodeCount(), rootSlot, tree.GetBounds(), 8);
+            ASSERT_EQ(onePass.size(), threaded.size());
+            EXPECT_EQ(std::memcmp(onePass.data(), threaded.data(), onePass.size() * sizeof(LumivexCore::WideBVHNode)),
+                      0);
+        }
     }
 }

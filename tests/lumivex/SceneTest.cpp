@@ -1,6 +1,7 @@
 #include "LumivexTestEnvironment.h"
 #include "TestGeometry.h"
 
+#include "Lumivex/Context/DeviceAllocation.h"
 #include "Lumivex/Scene/Node.h"
 #include "Lumivex/Scene/Scene.h"
 #include "../support/CapturedStdout.h"
@@ -254,3 +255,17 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"GetInstanceTransformIndex", [](Scene& s, Node&) { s.GetInstanceTransform(3); },
                   "instance count 1"}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// On the processor device the triangle buffer is the host copy itself: mapping
+// it hands out the host records' address, and no second copy is held.
+TEST(Scene, OnAProcessorDeviceTheBufferIsTheHostCopy)
+{
+    if (!DeviceUsesHostMemory(LumivexTest::TheContext()))
+        GTEST_SKIP() << "the device keeps buffers of its own";
+    auto scene = QuietScene(3 * 1000);
+    cl::CommandQueue& queue = LumivexTest::TheContext().GetQueue();
+    void* mapped = queue.enqueueMapBuffer(scene->GetTriangleBuffer(), CL_TRUE, CL_MAP_READ, 0, 1000 * 240);
+    EXPECT_EQ(mapped, static_cast<void*>(scene->GetNodeTriangles(-1)));
+    queue.enqueueUnmapMemObject(scene->GetTriangleBuffer(), mapped);
+    queue.finish();
+}

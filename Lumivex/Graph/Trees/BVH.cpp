@@ -6,7 +6,9 @@
 #include "Lumivex/Console/Console.h"
 
 #include "Lumivex/Config/Config.h"
+#include "Lumivex/Context/ParallelChunks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +16,6 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
-#if defined(_WIN32)
-#include <malloc.h> // _aligned_malloc
-#endif
 
 namespace LumivexCore
 {
@@ -24,27 +23,9 @@ namespace LumivexCore
     {
         const char* const kSplitModeNames[] = {"EQUAL_COUNTS", "MIDDLE", "SAH", "SPLIT_SAH", "HLBVH"};
 
-        // Windows' C library has no aligned_alloc; its aligned blocks need their own free.
-        FlatBVHNode* AllocateNodes(uint64_t count)
-        {
-#if defined(_WIN32)
-            void* memory = _aligned_malloc(count * sizeof(FlatBVHNode), alignof(FlatBVHNode));
-#else
-            void* memory = std::aligned_alloc(alignof(FlatBVHNode), count * sizeof(FlatBVHNode));
-#endif
-            if (memory == nullptr)
-                throw std::bad_alloc();
-            return static_cast<FlatBVHNode*>(memory);
-        }
-
-        void FreeNodes(FlatBVHNode* nodes)
-        {
-#if defined(_WIN32)
-            _aligned_free(nodes);
-#else
-            std::free(nodes);
-#endif
-        }
+        // Records per thread when they are made, nodes per thread when flattened.
+        constexpr size_t kRecordsPerChunk = 65536;
+        constexpr size_t kFlattenedPerChunk = 65536;
 
         // Child box in the node layout: (min.x, max.x, min.y, max.y).
         float4 BoxXY(const AABB& box) { return {box.mMin.x, box.mMax.x, box.mMin.y, box.mMax.y}; }
@@ -60,6 +41,17 @@ namespace LumivexCore
 
     BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
              const Parameters& parameters)
+        : BVH(configPath, boxes, count, parameters, nullptr)
+    {
+    }
+
+    BVH::BVH(const std::string& configPath, std::vector<AABB>&& boxes, uint32_t count, const Parameters& parameters)
+        : BVH(configPath, boxes, count, parameters, &boxes)
+    {
+    }
+
+    BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
+             const Parameters& parameters, std::vector<AABB>* releasedBoxes)
         : mBounds(AABB::Empty()), mIsTopLevel(parameters.isTopLevel), mVerbose(parameters.verbose)
     {
         // Refuse what cannot be built before anything is written
@@ -79,15 +71,26 @@ namespace LumivexCore
 
         const auto startTime = std::chrono::steady_clock::now();
 
-        // Build records
+        // Build records, on all threads for many; the bounds of each range
+        // united in range order, as one pass would
         std::vector<PrimitiveInfo> records(count);
-        for (uint32_t i = 0; i < count; ++i)
-        {
-            records[i].box = boxes[i];
-            records[i].centroid = boxes[i].Centroid();
-            records[i].primitiveNumber = parameters.primitiveBase + static_cast<int32_t>(i);
-            mBounds.Unite(boxes[i]);
-        }
+        const size_t chunks = ChunksFor(count, kRecordsPerChunk, parameters.threads);
+        std::vector<AABB> chunkBounds(chunks, AABB::Empty());
+        RunChunks(count, chunks, [&](size_t chunk, size_t first, size_t last) {
+            AABB bounds = AABB::Empty();
+            for (size_t i = first; i < last; ++i)
+            {
+                records[i].box = boxes[i];
+                records[i].centroid = boxes[i].Centroid();
+                records[i].primitiveNumber = parameters.primitiveBase + static_cast<int32_t>(i);
+                bounds.Unite(boxes[i]);
+            }
+            chunkBounds[chunk] = bounds;
+        });
+        for (const AABB& bounds : chunkBounds)
+            mBounds.Unite(bounds);
+        if (releasedBoxes != nullptr)
+            std::vector<AABB>().swap(*releasedBoxes); // the records hold them now
 
         // Index array
         if (parameters.externalIndices != nullptr)
@@ -100,27 +103,21 @@ namespace LumivexCore
         else
         {
             mExternalIndices = false;
-            mIndices = new int32_t[count];
+            mIndexStore = ZeroedHostBlock(size_t(count) * sizeof(int32_t));
+            mIndices = static_cast<int32_t*>(mIndexStore.Get());
             mIndexCapacity = count;
             mIndexCount = 0;
         }
 
         // Build and flatten
-        try
         {
             Builder builder(mSplitMode, mMaxPrimsInNode, mBucketsCount, mIsTopLevel, records,
-                            mIndices + mIndexCount, static_cast<int32_t>(mIndexCount));
+                            mIndices + mIndexCount, static_cast<int32_t>(mIndexCount), parameters.threads);
             uint64_t total = 0;
             const BVHBuildNode* root =
                 mSplitMode == HLBVH ? builder.BuildLinear(total) : builder.BuildRecursive(total);
-            Flatten(root, total, parameters.nodeSlotOffset);
-        }
-        catch (...)
-        {
-            if (!mExternalIndices)
-                delete[] mIndices;
-            FreeNodes(mNodes);
-            throw;
+            std::vector<PrimitiveInfo>().swap(records); // the leaves hold what flattening needs
+            Flatten(root, total, parameters.nodeSlotOffset, mSplitMode != HLBVH ? parameters.threads : 1);
         }
         mIndexCount += count;
 
@@ -136,12 +133,7 @@ namespace LumivexCore
         }
     }
 
-    BVH::~BVH()
-    {
-        if (!mExternalIndices)
-            delete[] mIndices;
-        FreeNodes(mNodes);
-    }
+    BVH::~BVH() = default;
 
     const char* BVH::SplitModeName(SplitMode mode) { return kSplitModeNames[mode]; }
 
@@ -169,10 +161,80 @@ namespace LumivexCore
             ConsolePrintf("Building BVH using %s algorithm...\n", mode.c_str());
     }
 
-    void BVH::Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset)
+    void BVH::Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset, unsigned threads)
     {
-        mNodes = AllocateNodes(total);
+        mNodeStore = ZeroedHostBlock(size_t(total) * sizeof(FlatBVHNode));
+        mNodes = static_cast<FlatBVHNode*>(mNodeStore.Get());
 
+        // A top-level tree's messages come in depth-first order, and a small
+        // tree is not worth threads: one pass. Otherwise the nodes above
+        // subtrees of a few thousand nodes are placed here, and those subtrees
+        // on all threads; each node's slot follows from the node counts of
+        // the subtrees before it, as in one depth-first pass.
+        const size_t chunks = mIsTopLevel ? 1 : ChunksFor(size_t(total), kFlattenedPerChunk, threads);
+        if (chunks == 1)
+        {
+            mDepth = FlattenSubtree(root, 0, total, 0, nodeSlotOffset);
+            mNodeCount = total;
+            return;
+        }
+        if (root->subtreeNodes != total)
+            throw std::logic_error("BVH: the root's subtree holds " + std::to_string(root->subtreeNodes) +
+                                   " nodes of " + std::to_string(total));
+        struct Subtree
+        {
+            const BVHBuildNode* node;
+            uint64_t slot;
+            uint32_t depth;
+        };
+        const uint64_t largest = std::max<uint64_t>(total / (8 * chunks), 1);
+        std::vector<Subtree> subtrees;
+        std::vector<Subtree> stack{{root, 0, 0}};
+        while (!stack.empty())
+        {
+            const Subtree top = stack.back();
+            stack.pop_back();
+            const BVHBuildNode& node = *top.node;
+            if (node.count != 0 || node.subtreeNodes <= largest)
+            {
+                subtrees.push_back(top);
+                continue;
+            }
+            const uint64_t secondSlot = top.slot + 1 + node.children[0]->subtreeNodes;
+            WriteInterior(node, mNodes[top.slot], secondSlot, nodeSlotOffset);
+            stack.push_back({node.children[1], secondSlot, top.depth + 1});
+            stack.push_back({node.children[0], top.slot + 1, top.depth + 1});
+        }
+        std::vector<uint32_t> deepest(chunks, 0);
+        RunChunks(subtrees.size(), chunks, [&](size_t chunk, size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i)
+            {
+                const Subtree& subtree = subtrees[i];
+                deepest[chunk] = std::max(deepest[chunk], FlattenSubtree(subtree.node, subtree.slot,
+                                                                          subtree.slot + subtree.node->subtreeNodes,
+                                                                          subtree.depth, nodeSlotOffset));
+            }
+        });
+        mDepth = *std::max_element(deepest.begin(), deepest.end());
+        mNodeCount = total;
+    }
+
+    void BVH::WriteInterior(const BVHBuildNode& node, FlatBVHNode& flat, uint64_t secondSlot, int32_t nodeSlotOffset)
+    {
+        const AABB& first = node.children[0]->box;
+        const AABB& second = node.children[1]->box;
+        flat.mChild0XY = BoxXY(first);
+        flat.mChild1XY = BoxXY(second);
+        flat.mChildrenZ = {first.mMin.z, first.mMax.z, second.mMin.z, second.mMax.z};
+        flat.mOffset = static_cast<int32_t>(secondSlot) + nodeSlotOffset;
+        flat.mCount = 0;
+        flat.mAxis = node.axis;
+        flat.mUnused = 0;
+    }
+
+    uint32_t BVH::FlattenSubtree(const BVHBuildNode* root, uint64_t firstSlot, uint64_t endSlot, uint32_t rootDepth,
+                                 int32_t nodeSlotOffset)
+    {
         // Depth first with an explicit stack: a node takes the next slot, its
         // first child the slot after it, its second child a later one.
         struct Pending
@@ -183,14 +245,14 @@ namespace LumivexCore
         };
         std::vector<Pending> stack;
         stack.reserve(64);
-        stack.push_back({root, -1, 0});
+        stack.push_back({root, -1, rootDepth});
         uint32_t deepest = 0;
-        uint64_t slot = 0;
+        uint64_t slot = firstSlot;
         while (!stack.empty())
         {
             const Pending pending = stack.back();
             stack.pop_back();
-            if (slot >= total)
+            if (slot >= endSlot)
                 throw std::logic_error("BVH: build made fewer nodes than the tree holds");
             const BVHBuildNode& node = *pending.node;
             FlatBVHNode& flat = mNodes[slot];
@@ -211,23 +273,15 @@ namespace LumivexCore
             }
             else
             {
-                const AABB& first = node.children[0]->box;
-                const AABB& second = node.children[1]->box;
-                flat.mChild0XY = BoxXY(first);
-                flat.mChild1XY = BoxXY(second);
-                flat.mChildrenZ = {first.mMin.z, first.mMax.z, second.mMin.z, second.mMax.z};
-                flat.mOffset = 0; // the second child's slot, once it has one
-                flat.mCount = 0;
-                flat.mAxis = node.axis;
-                flat.mUnused = 0;
+                WriteInterior(node, flat, 0, 0); // the second child's slot, once it has one
                 stack.push_back({node.children[1], static_cast<int64_t>(slot), pending.depth + 1});
                 stack.push_back({node.children[0], -1, pending.depth + 1});
             }
             ++slot;
         }
-        if (slot != total)
-            throw std::logic_error("BVH: flattened " + std::to_string(slot) + " nodes of " + std::to_string(total));
-        mNodeCount = total;
-        mDepth = deepest;
+        if (slot != endSlot)
+            throw std::logic_error("BVH: flattened " + std::to_string(slot - firstSlot) + " nodes of " +
+                                   std::to_string(endSlot - firstSlot));
+        return deepest;
     }
 }

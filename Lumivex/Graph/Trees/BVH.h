@@ -11,6 +11,7 @@
 // the caller's index array from a given slot on, and every stored child slot
 // is offset by the slot the caller gives the tree's root.
 
+#include "Lumivex/Context/ZeroedHostBlock.h"
 #include "Lumivex/Graph/AABB.h"
 
 #include <cstddef>
@@ -85,6 +86,9 @@ namespace LumivexCore
             // The configuration already read from configPath, for callers
             // that build many trees from one file; null reads the file.
             const Config* config = nullptr;
+            // Threads the build may run on, its own included; 0: every CPU
+            // the process may use. The tree is the same for any number.
+            unsigned threads = 0;
         };
 
         // Builds over boxes[0 .. count) as the parameters say.
@@ -95,6 +99,10 @@ namespace LumivexCore
         // bins) a bucket count that is no integer from 2 to kMostBuckets.
         BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
             const Parameters& parameters);
+        // The same, releasing the boxes once the build has taken them in
+        // (before the tree is built), so that they and the build's own
+        // records are not held at once.
+        BVH(const std::string& configPath, std::vector<AABB>&& boxes, uint32_t count, const Parameters& parameters);
         // The same with the parameters in their order above.
         BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count, int32_t primitiveBase,
             int32_t* externalIndices, int32_t indexCapacity, int32_t firstIndexSlot, int32_t nodeSlotOffset,
@@ -127,9 +135,17 @@ namespace LumivexCore
         struct LBVHTreelet;
 
     private:
+        BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
+            const Parameters& parameters, std::vector<AABB>* releasedBoxes);
         class Builder;
         void ReadConfig(const std::string& configPath, const Config* given);
-        void Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset);
+        // threads: 1 for a build whose nodes do not count their subtrees (HLBVH).
+        void Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset, unsigned threads);
+        // The subtree of root into slots [firstSlot, endSlot); returns its deepest leaf's depth.
+        uint32_t FlattenSubtree(const BVHBuildNode* root, uint64_t firstSlot, uint64_t endSlot, uint32_t rootDepth,
+                                int32_t nodeSlotOffset);
+        static void WriteInterior(const BVHBuildNode& node, FlatBVHNode& flat, uint64_t secondSlot,
+                                  int32_t nodeSlotOffset);
 
         AABB mBounds;
         bool mIsTopLevel;
@@ -141,6 +157,10 @@ namespace LumivexCore
         uint32_t mIndexCapacity = 0;
         uint32_t mIndexCount = 0;
         FlatBVHNode* mNodes = nullptr;
+        // What mNodes and (unless external) mIndices point into: page-aligned,
+        // so that a processor device's buffers can use them in place.
+        ZeroedHostBlock mNodeStore;
+        ZeroedHostBlock mIndexStore;
         uint64_t mNodeCount = 0;
         uint32_t mDepth = 0;
         uint32_t mBucketsCount = 0;

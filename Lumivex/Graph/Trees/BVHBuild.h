@@ -24,6 +24,10 @@ namespace LumivexCore
 {
     struct alignas(16) BVH::PrimitiveInfo
     {
+        // Left unset: a build writes every record, on all its threads, and
+        // zeroing them first would touch every page on one.
+        PrimitiveInfo() {}
+
         float4 centroid;         // 0.5 * box.mMin + 0.5 * box.mMax
         AABB box;
         int32_t primitiveNumber; // what the index array receives
@@ -36,6 +40,7 @@ namespace LumivexCore
         int32_t axis;
         int32_t firstIndex;        // leaf: first entry of the index array
         int32_t count;             // 0 for an interior node; the leaf's entry count, negated at top level
+        uint32_t subtreeNodes;     // nodes from here down, itself included (recursive builds), for flattening
     };
 
     struct BVH::MortonPrimitive
@@ -68,8 +73,9 @@ namespace LumivexCore
 
         // indices points at the entry that record 0's leaf position maps to;
         // firstIndexSlot is that entry's number in the caller's array.
+        // threads: as many as the build may run on, 0 for every CPU the process may use.
         Builder(SplitMode mode, int32_t maxPrimsInNode, uint32_t bucketsCount, bool isTopLevel,
-                std::vector<PrimitiveInfo>& records, int32_t* indices, int32_t firstIndexSlot);
+                std::vector<PrimitiveInfo>& records, int32_t* indices, int32_t firstIndexSlot, unsigned threads);
 
         // Both return the root and set total to the number of build nodes made.
         const BVHBuildNode* BuildRecursive(uint64_t& total);
@@ -81,7 +87,7 @@ namespace LumivexCore
         uint32_t SplitEqualCounts(uint32_t start, uint32_t end, int axis);
         uint32_t SplitMiddle(uint32_t start, uint32_t end, int axis, const AABB& centroidBox);
         uint32_t SplitSAH(uint32_t start, uint32_t end, const AABB& box, const AABB& centroidBox, Binner& binner,
-                          int& axis);
+                          int& axis, int helpers);
 
         // Linear build.
         void ComputeMortonCodes(std::vector<MortonPrimitive>& morton) const;
@@ -92,6 +98,18 @@ namespace LumivexCore
                                  uint64_t& total, SAHBins& bins);
 
         bool ShouldSpawn(uint32_t count);
+
+        // Work shared inside one large node: up to `wanted` spare threads
+        // join the caller's; ReturnHelpers gives them back.
+        int TakeHelpers(int wanted);
+        void ReturnHelpers(int helpers) { mSpareThreads.fetch_add(helpers); }
+        // body(chunk, first, last) over helpers + 1 consecutive chunks of
+        // [start, end), chunk 0 on the caller's thread; rethrows a failure.
+        template <class Body> void ForChunks(uint32_t start, uint32_t end, int helpers, Body body);
+        void NodeBounds(uint32_t start, uint32_t end, int helpers, AABB& box, AABB& centroidBox);
+        void BinShared(uint32_t start, uint32_t end, const BucketMapper& mapper, Binner& binner, int helpers);
+        uint32_t PartitionShared(uint32_t start, uint32_t end, const uint32_t* recordBuckets, int axis,
+                                 uint32_t boundary, int helpers);
 
         SplitMode mMode;
         int32_t mMaxPrimsInNode;

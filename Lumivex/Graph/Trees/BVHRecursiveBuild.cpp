@@ -2,11 +2,13 @@
 
 #include "Lumivex/Graph/Trees/BVHBuild.h"
 
+#include "Lumivex/Context/ParallelChunks.h"
 #include "Lumivex/Context/ProcessorThreads.h"
 
 #include <algorithm>
 #include <exception>
 #include <thread>
+#include <utility>
 
 namespace LumivexCore
 {
@@ -14,13 +16,16 @@ namespace LumivexCore
     {
         // Subtrees smaller than this are not worth a thread of their own.
         constexpr uint32_t kParallelThreshold = 16384;
+        // A node shares its own work out in chunks of at least this many records.
+        constexpr uint32_t kRecordsPerChunk = 65536;
     }
 
     BVH::Builder::Builder(SplitMode mode, int32_t maxPrimsInNode, uint32_t bucketsCount, bool isTopLevel,
-                          std::vector<PrimitiveInfo>& records, int32_t* indices, int32_t firstIndexSlot)
+                          std::vector<PrimitiveInfo>& records, int32_t* indices, int32_t firstIndexSlot,
+                          unsigned threads)
         : mMode(mode), mMaxPrimsInNode(maxPrimsInNode), mBucketsCount(bucketsCount), mIsTopLevel(isTopLevel),
           mRecords(records), mIndices(indices), mFirstIndexSlot(firstIndexSlot),
-          mSpareThreads(int(ProcessorThreads()) - 1)
+          mSpareThreads(int(threads > 0 ? threads : ProcessorThreads()) - 1)
     {
     }
 
@@ -44,6 +49,136 @@ namespace LumivexCore
         return false;
     }
 
+    int BVH::Builder::TakeHelpers(int wanted)
+    {
+        int spare = mSpareThreads.load();
+        while (spare > 0 && wanted > 0)
+        {
+            const int taken = std::min(spare, wanted);
+            if (mSpareThreads.compare_exchange_weak(spare, spare - taken))
+                return taken;
+        }
+        return 0;
+    }
+
+    template <class Body> void BVH::Builder::ForChunks(uint32_t start, uint32_t end, int helpers, Body body)
+    {
+        RunChunks(end - start, size_t(helpers) + 1, [&](size_t chunk, size_t first, size_t last) {
+            body(uint32_t(chunk), start + uint32_t(first), start + uint32_t(last));
+        });
+    }
+
+    void BVH::Builder::NodeBounds(uint32_t start, uint32_t end, int helpers, AABB& box, AABB& centroidBox)
+    {
+        // Each chunk's unions, then united in chunk order: the same bits as
+        // one pass, down to which of two equal zeros a bound keeps.
+        std::vector<AABB> boxes(size_t(helpers) + 1, AABB::Empty());
+        std::vector<AABB> centroids(size_t(helpers) + 1, AABB::Empty());
+        ForChunks(start, end, helpers, [&](uint32_t chunk, uint32_t first, uint32_t last) {
+            AABB b = AABB::Empty();
+            AABB c = AABB::Empty();
+            for (uint32_t i = first; i < last; ++i)
+            {
+                b.Unite(mRecords[i].box);
+                c.Unite(mRecords[i].centroid);
+            }
+            boxes[chunk] = b;
+            centroids[chunk] = c;
+        });
+        box = AABB::Empty();
+        centroidBox = AABB::Empty();
+        for (size_t c = 0; c < boxes.size(); ++c)
+        {
+            box.Unite(boxes[c]);
+            centroidBox.Unite(centroids[c]);
+        }
+    }
+
+    void BVH::Builder::BinShared(uint32_t start, uint32_t end, const BucketMapper& mapper, Binner& binner,
+                                 int helpers)
+    {
+        // Chunk 0 fills the node's own bins, the others bins of their own,
+        // merged in chunk order; every record's buckets are kept as in one pass.
+        std::vector<std::unique_ptr<SAHBins>> own(size_t(helpers) + 1);
+        for (size_t c = 1; c < own.size(); ++c)
+            own[c] = std::make_unique<SAHBins>(std::max(mBucketsCount, 2u), 3);
+        uint32_t* recordBuckets = binner.recordBuckets.get();
+        ForChunks(start, end, helpers, [&](uint32_t chunk, uint32_t first, uint32_t last) {
+            SAHBins& bins = chunk == 0 ? binner.bins : *own[chunk];
+            for (uint32_t i = first; i < last; ++i)
+            {
+                uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
+                mapper.Map(mRecords[i].centroid, bucket);
+                bins.AddToAllAxes(bucket, mRecords[i].box);
+            }
+        });
+        for (size_t c = 1; c < own.size(); ++c)
+            binner.bins.Merge(*own[c]);
+    }
+
+    uint32_t BVH::Builder::PartitionShared(uint32_t start, uint32_t end, const uint32_t* recordBuckets, int axis,
+                                           uint32_t boundary, int helpers)
+    {
+        // The one-thread scan swaps the k-th record from the left that belongs
+        // to the second side with the k-th from the right that belongs to the
+        // first, for every k, and nothing else moves. The same swaps, found by
+        // counting per chunk.
+        auto goesFirst = [&](uint32_t i) { return recordBuckets[4 * size_t(i - start) + axis] <= boundary; };
+        const size_t chunks = size_t(helpers) + 1;
+        std::vector<uint32_t> firstCounts(chunks, 0);
+        ForChunks(start, end, helpers, [&](uint32_t chunk, uint32_t first, uint32_t last) {
+            uint32_t n = 0;
+            for (uint32_t i = first; i < last; ++i)
+                n += goesFirst(i) ? 1u : 0u;
+            firstCounts[chunk] = n;
+        });
+        uint32_t mid = start;
+        for (uint32_t n : firstCounts)
+            mid += n;
+        if (mid == start || mid == end)
+            return mid;
+
+        // Misplaced records: second-side ones left of mid in increasing
+        // order, first-side ones from mid on in decreasing order.
+        std::vector<uint32_t> leftCounts(chunks, 0), rightCounts(chunks, 0);
+        auto leftRange = [&](uint32_t c) { return start + uint32_t(uint64_t(mid - start) * c / chunks); };
+        auto rightRange = [&](uint32_t c) { return end - uint32_t(uint64_t(end - mid) * c / chunks); };
+        ForChunks(0, uint32_t(chunks), helpers, [&](uint32_t c, uint32_t, uint32_t) {
+            uint32_t n = 0;
+            for (uint32_t i = leftRange(c); i < leftRange(c + 1); ++i)
+                n += goesFirst(i) ? 0u : 1u;
+            leftCounts[c] = n;
+            n = 0;
+            for (uint32_t i = rightRange(c); i > rightRange(c + 1); --i)
+                n += goesFirst(i - 1) ? 1u : 0u;
+            rightCounts[c] = n;
+        });
+        uint32_t misplaced = 0;
+        for (uint32_t n : leftCounts)
+            misplaced += n;
+        std::vector<uint32_t> left(misplaced), right(misplaced);
+        ForChunks(0, uint32_t(chunks), helpers, [&](uint32_t c, uint32_t, uint32_t) {
+            uint32_t k = 0;
+            for (uint32_t before = 0; before < c; ++before)
+                k += leftCounts[before];
+            for (uint32_t i = leftRange(c); i < leftRange(c + 1); ++i)
+                if (!goesFirst(i))
+                    left[k++] = i;
+            k = 0;
+            for (uint32_t before = 0; before < c; ++before)
+                k += rightCounts[before];
+            for (uint32_t i = rightRange(c); i > rightRange(c + 1); --i)
+                if (goesFirst(i - 1))
+                    right[k++] = i - 1;
+        });
+        PrimitiveInfo* records = mRecords.data();
+        ForChunks(0, misplaced, helpers, [&](uint32_t, uint32_t first, uint32_t last) {
+            for (uint32_t k = first; k < last; ++k)
+                std::swap(records[left[k]], records[right[k]]);
+        });
+        return mid;
+    }
+
     void BVH::Builder::MakeLeaf(BVHBuildNode& node, const AABB& box, uint32_t start, uint32_t end)
     {
         // Leaves are made left to right over consecutive records, so a leaf's
@@ -56,6 +191,7 @@ namespace LumivexCore
         node.axis = 0;
         node.firstIndex = mFirstIndexSlot + static_cast<int32_t>(start);
         node.count = mIsTopLevel ? -count : count;
+        node.subtreeNodes = 1;
     }
 
     uint64_t BVH::Builder::Recurse(uint32_t start, uint32_t end, size_t slot, Binner& binner)
@@ -63,14 +199,26 @@ namespace LumivexCore
         BVHBuildNode& node = mArena[slot];
         const uint32_t count = end - start;
 
+        // Threads still free share a large node's own work; they are given
+        // back before its children are built, which may take them again.
+        struct Helpers
+        {
+            Builder& builder;
+            int count;
+            ~Helpers() { builder.ReturnHelpers(count); }
+        } helpers{*this, count >= 2 * kRecordsPerChunk ? TakeHelpers(int(count / kRecordsPerChunk) - 1) : 0};
+
         // Compute the node box and the box of the centroids
         AABB box = AABB::Empty();
         AABB centroidBox = AABB::Empty();
-        for (uint32_t i = start; i < end; ++i)
-        {
-            box.Unite(mRecords[i].box);
-            centroidBox.Unite(mRecords[i].centroid);
-        }
+        if (helpers.count > 0)
+            NodeBounds(start, end, helpers.count, box, centroidBox);
+        else
+            for (uint32_t i = start; i < end; ++i)
+            {
+                box.Unite(mRecords[i].box);
+                centroidBox.Unite(mRecords[i].centroid);
+            }
 
         // Small enough, or nothing to tell the centroids apart: a leaf
         if (static_cast<int64_t>(count) <= mMaxPrimsInNode)
@@ -94,7 +242,7 @@ namespace LumivexCore
         case SAH:
         case SPLIT_SAH:
             mid = count <= 2 ? SplitEqualCounts(start, end, axis)
-                             : SplitSAH(start, end, box, centroidBox, binner, axis);
+                             : SplitSAH(start, end, box, centroidBox, binner, axis, helpers.count);
             break;
         case HLBVH: break; // built by BuildLinear
         }
@@ -106,6 +254,8 @@ namespace LumivexCore
             axis = centroidBox.LargestAxis();
             mid = SplitEqualCounts(start, end, axis);
         }
+
+        ReturnHelpers(std::exchange(helpers.count, 0));
 
         // Build both children, the larger jobs on a second thread
         const size_t firstSlot = slot + 1;
@@ -152,6 +302,7 @@ namespace LumivexCore
         node.axis = axis;
         node.firstIndex = 0;
         node.count = 0;
+        node.subtreeNodes = uint32_t(1 + firstTotal + secondTotal);
         return 1 + firstTotal + secondTotal;
     }
 
@@ -177,7 +328,7 @@ namespace LumivexCore
     }
 
     uint32_t BVH::Builder::SplitSAH(uint32_t start, uint32_t end, const AABB& box, const AABB& centroidBox,
-                                    Binner& binner, int& axis)
+                                    Binner& binner, int& axis, int helpers)
     {
         const BucketMapper mapper(centroidBox, mBucketsCount);
         SAHBins& bins = binner.bins;
@@ -185,13 +336,16 @@ namespace LumivexCore
 
         // Fill the buckets of all three axes in one pass over the records,
         // keeping each record's buckets for the partition
-        for (uint32_t i = start; i < end; ++i)
-        {
-            const PrimitiveInfo& record = mRecords[i];
-            uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
-            mapper.Map(record.centroid, bucket);
-            bins.AddToAllAxes(bucket, record.box);
-        }
+        if (helpers > 0)
+            BinShared(start, end, mapper, binner, helpers);
+        else
+            for (uint32_t i = start; i < end; ++i)
+            {
+                const PrimitiveInfo& record = mRecords[i];
+                uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
+                mapper.Map(record.centroid, bucket);
+                bins.AddToAllAxes(bucket, record.box);
+            }
 
         // The cheapest boundary over all three axes
         const float nodeArea = box.SurfaceArea();
@@ -208,6 +362,8 @@ namespace LumivexCore
         // gives, so trees do not depend on which of the two made them; it
         // examines every record at its original place, where its bucket was kept.
         axis = bestAxis;
+        if (helpers > 0)
+            return PartitionShared(start, end, recordBuckets, bestAxis, bestBoundary, helpers);
         PrimitiveInfo* records = mRecords.data();
         auto goesFirst = [&](uint32_t i) { return recordBuckets[4 * size_t(i - start) + bestAxis] <= bestBoundary; };
         uint32_t first = start;

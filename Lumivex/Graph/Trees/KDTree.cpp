@@ -6,23 +6,55 @@
 
 #include "Lumivex/Config/Config.h"
 
+#include "Lumivex/Context/ProcessorThreads.h"
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <exception>
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace LumivexCore
 {
-    // Edge arrays shared by every node of one build: 2n edges per axis.
+    namespace
+    {
+        // Both children of a node at least this large: the above one gets a
+        // thread of its own when one is free.
+        constexpr size_t kParallelThreshold = 16384;
+    }
+
+    // Edge arrays shared by every node one thread builds: 2n edges per axis
+    // for its n triangles; the threads still free for subtrees of their own.
     struct KDTree::Build
     {
         const std::vector<AABB>& boxes;
         std::vector<SplitEdge> edges[3];
+        std::shared_ptr<std::atomic<int>> spareThreads;
+
+        Build(const std::vector<AABB>& triangleBoxes, size_t triangles, std::shared_ptr<std::atomic<int>> spare)
+            : boxes(triangleBoxes), spareThreads(std::move(spare))
+        {
+            for (std::vector<SplitEdge>& axisEdges : edges)
+                axisEdges.resize(2 * triangles);
+        }
+
+        bool TakeThread()
+        {
+            int spare = spareThreads->load();
+            while (spare > 0)
+                if (spareThreads->compare_exchange_weak(spare, spare - 1))
+                    return true;
+            return false;
+        }
     };
 
-    KDTree::KDTree(const std::string& configPath, const std::vector<AABB>& triangleBoxes) : mBounds(AABB::Empty())
+    KDTree::KDTree(const std::string& configPath, const std::vector<AABB>& triangleBoxes, unsigned threads)
+        : mBounds(AABB::Empty())
     {
         if (triangleBoxes.empty())
             throw std::invalid_argument("KD-tree: cannot build over zero triangles (" + configPath + ")");
@@ -38,13 +70,17 @@ namespace LumivexCore
         for (const AABB& box : triangleBoxes)
             mBounds.Unite(box);
 
-        Build build{triangleBoxes, {}};
-        for (std::vector<SplitEdge>& edges : build.edges)
-            edges.resize(2 * n);
-        std::vector<int32_t> all(n);
-        for (size_t i = 0; i < n; ++i)
-            all[i] = static_cast<int32_t>(i);
-        BuildNode(build, 0, all, mBounds, 0, 0);
+        {
+            Build build(triangleBoxes, n,
+                        std::make_shared<std::atomic<int>>(int(threads > 0 ? threads : ProcessorThreads()) - 1));
+            std::vector<int32_t> all(n);
+            for (size_t i = 0; i < n; ++i)
+                all[i] = static_cast<int32_t>(i);
+            Output out;
+            BuildNode(build, out, 0, all, mBounds, 0, 0);
+            mNodes = std::move(out.nodes);
+            mIndices = std::move(out.indices);
+        }
 
         const auto endTime = std::chrono::steady_clock::now();
         const long long elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(endTime - startTime).count();
@@ -64,21 +100,21 @@ namespace LumivexCore
         mEmptyBonus = config.GetFloatInRange("KDTree.SAH.EmptyBonus", 0.0f, 1.0f);
     }
 
-    void KDTree::BuildNode(Build& build, uint64_t slot, const std::vector<int32_t>& triangles, const AABB& box,
-                           uint32_t depth, uint32_t badRefines)
+    void KDTree::BuildNode(Build& build, Output& out, uint64_t slot, const std::vector<int32_t>& triangles,
+                           const AABB& box, uint32_t depth, uint32_t badRefines) const
     {
-        if (slot != mNodes.size())
+        if (slot != out.nodes.size())
         {
             ConsolePrintf("Error: Something strange happened in KdTree builder\n");
             return;
         }
-        mNodes.push_back({});
+        out.nodes.push_back({});
 
         // Small enough or deep enough: a leaf
         const uint32_t count = static_cast<uint32_t>(triangles.size());
         if (count <= mMaxPrimsInNode || depth > mMaxDepth)
         {
-            MakeLeaf(slot, triangles);
+            MakeLeaf(out, slot, triangles);
             return;
         }
 
@@ -89,7 +125,7 @@ namespace LumivexCore
             ++badRefines;
         if (best.axis == -1 || badRefines == 3 || (best.cost > 4.0f * oldCost && count < mMaxPrimsInNode))
         {
-            MakeLeaf(slot, triangles);
+            MakeLeaf(out, slot, triangles);
             return;
         }
 
@@ -111,11 +147,65 @@ namespace LumivexCore
         belowBox.mMax[best.axis] = position;
         aboveBox.mMin[best.axis] = position;
 
-        BuildNode(build, slot + 1, below, belowBox, depth + 1, badRefines);
-        const uint64_t aboveSlot = mNodes.size();
-        mNodes[slot].mSplitPosition = position;
-        mNodes[slot].mFlags = static_cast<uint32_t>(best.axis) | static_cast<uint32_t>(aboveSlot << 2);
-        BuildNode(build, aboveSlot, above, aboveBox, depth + 1, badRefines);
+        if (std::min(below.size(), above.size()) >= kParallelThreshold && build.TakeThread())
+        {
+            BuildChildrenApart(build, out, slot, below, belowBox, above, aboveBox, depth, badRefines, best.axis,
+                               position);
+            return;
+        }
+        BuildNode(build, out, slot + 1, below, belowBox, depth + 1, badRefines);
+        const uint64_t aboveSlot = out.nodes.size();
+        out.nodes[slot].mSplitPosition = position;
+        out.nodes[slot].mFlags = static_cast<uint32_t>(best.axis) | static_cast<uint32_t>(aboveSlot << 2);
+        BuildNode(build, out, aboveSlot, above, aboveBox, depth + 1, badRefines);
+    }
+
+    void KDTree::BuildChildrenApart(Build& build, Output& out, uint64_t slot, const std::vector<int32_t>& below,
+                                    const AABB& belowBox, const std::vector<int32_t>& above, const AABB& aboveBox,
+                                    uint32_t depth, uint32_t badRefines, int axis, float position) const
+    {
+        Output aboveOut;
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try
+            {
+                Build own(build.boxes, above.size(), build.spareThreads);
+                BuildNode(own, aboveOut, 0, above, aboveBox, depth + 1, badRefines);
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            build.spareThreads->fetch_add(1); // free for other subtrees while the rest finishes
+        });
+        try
+        {
+            BuildNode(build, out, slot + 1, below, belowBox, depth + 1, badRefines);
+        }
+        catch (...)
+        {
+            worker.join();
+            throw;
+        }
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+
+        // The above child's slot and entries follow the below child's, as
+        // when one thread builds both in turn.
+        const uint64_t aboveSlot = out.nodes.size();
+        const int32_t firstEntry = static_cast<int32_t>(out.indices.size());
+        out.nodes[slot].mSplitPosition = position;
+        out.nodes[slot].mFlags = static_cast<uint32_t>(axis) | static_cast<uint32_t>(aboveSlot << 2);
+        for (KDNode& node : aboveOut.nodes)
+        {
+            if (!node.IsLeaf())
+                node.mFlags += static_cast<uint32_t>(aboveSlot << 2);
+            else if (node.EntryCount() > 0)
+                node.mFirstIndex += firstEntry;
+        }
+        out.nodes.insert(out.nodes.end(), aboveOut.nodes.begin(), aboveOut.nodes.end());
+        out.indices.insert(out.indices.end(), aboveOut.indices.begin(), aboveOut.indices.end());
     }
 
     KDTree::SplitChoice KDTree::FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box) const
@@ -176,12 +266,12 @@ namespace LumivexCore
         return best;
     }
 
-    void KDTree::MakeLeaf(uint64_t slot, const std::vector<int32_t>& triangles)
+    void KDTree::MakeLeaf(Output& out, uint64_t slot, const std::vector<int32_t>& triangles)
     {
         const uint32_t count = static_cast<uint32_t>(triangles.size());
-        const size_t first = mIndices.size();
-        mIndices.insert(mIndices.end(), triangles.begin(), triangles.end());
-        mNodes[slot].mFirstIndex = count > 0 ? static_cast<int32_t>(first) : 0;
-        mNodes[slot].mFlags = KDNode::kLeafAxis | (count << 2);
+        const size_t first = out.indices.size();
+        out.indices.insert(out.indices.end(), triangles.begin(), triangles.end());
+        out.nodes[slot].mFirstIndex = count > 0 ? static_cast<int32_t>(first) : 0;
+        out.nodes[slot].mFlags = KDNode::kLeafAxis | (count << 2);
     }
 }

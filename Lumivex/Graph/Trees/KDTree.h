@@ -61,8 +61,10 @@ namespace LumivexCore
         // box's position is its triangle number. Throws std::invalid_argument
         // for an empty list, std::runtime_error when a key is missing, of
         // another type or outside its bounds below (the message names the
-        // file, the key and the bounds).
-        KDTree(const std::string& configPath, const std::vector<AABB>& triangleBoxes);
+        // file, the key and the bounds). threads: how many the build may run
+        // on, its own included, 0 for every CPU the process may use; the tree
+        // is the same for any number.
+        KDTree(const std::string& configPath, const std::vector<AABB>& triangleBoxes, unsigned threads = 0);
         KDTree(const KDTree&) = delete;
         KDTree& operator=(const KDTree&) = delete;
 
@@ -88,6 +90,14 @@ namespace LumivexCore
 
     private:
         struct Build;
+        // Nodes and entries of one subtree, numbered from its own root and
+        // first entry; a subtree built on a thread of its own is appended to
+        // its parent's when done, renumbered.
+        struct Output
+        {
+            std::vector<KDNode> nodes;
+            std::vector<int32_t> indices;
+        };
         struct SplitChoice
         {
             float cost;
@@ -96,10 +106,15 @@ namespace LumivexCore
         };
 
         void ReadConfig(const std::string& configPath);
-        void BuildNode(Build& build, uint64_t slot, const std::vector<int32_t>& triangles, const AABB& box,
-                       uint32_t depth, uint32_t badRefines);
+        void BuildNode(Build& build, Output& out, uint64_t slot, const std::vector<int32_t>& triangles,
+                       const AABB& box, uint32_t depth, uint32_t badRefines) const;
+        // Builds the above child over `above` on a thread of its own while
+        // the caller builds the below child into out, then appends it.
+        void BuildChildrenApart(Build& build, Output& out, uint64_t slot, const std::vector<int32_t>& below,
+                                const AABB& belowBox, const std::vector<int32_t>& above, const AABB& aboveBox,
+                                uint32_t depth, uint32_t badRefines, int axis, float position) const;
         SplitChoice FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box) const;
-        void MakeLeaf(uint64_t slot, const std::vector<int32_t>& triangles);
+        static void MakeLeaf(Output& out, uint64_t slot, const std::vector<int32_t>& triangles);
 
         AABB mBounds;
         std::vector<KDNode> mNodes;

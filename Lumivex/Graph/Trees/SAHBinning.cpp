@@ -41,6 +41,20 @@ namespace LumivexCore
     {
     }
 
+    void SAHBins::Merge(const SAHBins& other)
+    {
+        const size_t axes = mBoxes.size() / mBucketsCount;
+        for (size_t a = 0; a < axes; ++a)
+            for (uint32_t k = 0; k < mBucketsCount; ++k)
+            {
+                const int32_t count = other.mCounts[a * mCountStride + k];
+                if (count == 0)
+                    continue; // an empty bucket's box would change the unused lanes
+                mBoxes[a * mBucketsCount + k].Unite(other.mBoxes[a * mBucketsCount + k]);
+                mCounts[a * mCountStride + k] += count;
+            }
+    }
+
     void SAHBins::Sweep(int axis, float nodeArea, SAHChoice& best)
     {
         // Only boundaries with records on both sides are weighed (see

@@ -126,6 +126,11 @@ namespace LumivexCore
             mCounts[2 * mCountStride + bucket[2]] += 1;
         }
 
+        // Adds another set's filled buckets (boxes united, counts summed), so
+        // that bins filled part by part on several threads equal bins filled
+        // in one pass. Both have the same bucket count and axes.
+        void Merge(const SAHBins& other);
+
         // Weighs the boundaries of one axis's buckets against a node of area
         // nodeArea, takes a cheaper one than best's into best, and empties the
         // axis's buckets.

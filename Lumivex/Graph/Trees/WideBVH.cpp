@@ -1,12 +1,19 @@
 #include "Lumivex/Graph/Trees/WideBVH.h"
 
+#include "Lumivex/Context/ParallelChunks.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 
 namespace LumivexCore
 {
     namespace
     {
+        // Binary nodes per thread when a large tree is collapsed.
+        constexpr size_t kBinaryNodesPerChunk = 65536;
+
         // A child as the binary tree gives it: its node's slot and its box.
         struct BinaryChild
         {
@@ -32,16 +39,19 @@ namespace LumivexCore
         class Collapser
         {
         public:
-            // nodes: the tree's records, the first (its root) at slot rootSlot
-            Collapser(const FlatBVHNode* nodes, int32_t rootSlot) : mNodes(nodes), mRootSlot(rootSlot) {}
+            // nodes: the tree's records, the first (its root) at slot rootSlot;
+            // wide nodes go to out from index `first` on, in the order made
+            Collapser(const FlatBVHNode* nodes, int32_t rootSlot, WideBVHNode* out, size_t first)
+                : mNodes(nodes), mRootSlot(rootSlot), mOut(out), mNext(first)
+            {
+            }
 
-            // Appends the wide node over these binary children (one to four) and
-            // those below it; returns its slot.
+            // Writes the wide node over these binary children (one to four) and
+            // those below it, depth first; returns its slot.
             int32_t Emit(ChildList children)
             {
                 Open(children);
-                const size_t index = mWide.size();
-                mWide.emplace_back();
+                const size_t index = mNext++;
                 WideBVHNode node = {};
                 for (int lane = 0; lane < 4; ++lane)
                 {
@@ -64,14 +74,50 @@ namespace LumivexCore
                         node.mCount[lane] = 0;
                     }
                 }
-                mWide[index] = node;
+                mOut[index] = node;
                 return mRootSlot + int32_t(index);
             }
 
-            std::vector<WideBVHNode> Take() { return std::move(mWide); }
+            // How many wide nodes Emit(children) makes.
+            size_t Count(ChildList children) const
+            {
+                Open(children);
+                size_t made = 1;
+                for (int lane = 0; lane < children.count; ++lane)
+                    if (!Binary(children.child[lane].slot).IsLeaf())
+                        made += Count(Children(children.child[lane].slot));
+                return made;
+            }
 
-        private:
-            const FlatBVHNode& Binary(int32_t slot) const { return mNodes[slot - mRootSlot]; }
+            // The wide node over these children once opened: which of them are
+            // interior, for a caller that places their subtrees itself.
+            ChildList Opened(ChildList children) const
+            {
+                Open(children);
+                return children;
+            }
+
+            bool IsInterior(const BinaryChild& child) const { return !Binary(child.slot).IsLeaf(); }
+
+            // The wide node over children whose interior lanes' subtrees
+            // start at the given slots, written at index.
+            void WriteNode(const ChildList& children, const int32_t* subtreeSlots, size_t index) const
+            {
+                WideBVHNode node = {};
+                for (int lane = 0; lane < 4; ++lane)
+                {
+                    node.mChild[lane] = 0;
+                    node.mCount[lane] = -1;
+                }
+                for (int lane = 0; lane < children.count; ++lane)
+                {
+                    const FlatBVHNode& binary = Binary(children.child[lane].slot);
+                    SetBox(node, lane, children.child[lane].box);
+                    node.mChild[lane] = binary.IsLeaf() ? binary.mOffset : subtreeSlots[lane];
+                    node.mCount[lane] = binary.IsLeaf() ? std::abs(binary.mCount) : 0;
+                }
+                mOut[index] = node;
+            }
 
             ChildList Children(int32_t slot) const
             {
@@ -82,6 +128,9 @@ namespace LumivexCore
                 children.count = 2;
                 return children;
             }
+
+        private:
+            const FlatBVHNode& Binary(int32_t slot) const { return mNodes[slot - mRootSlot]; }
 
             // Replaces the interior child of largest surface with its two
             // children until there are four or only leaves.
@@ -124,17 +173,119 @@ namespace LumivexCore
 
             const FlatBVHNode* mNodes;
             int32_t mRootSlot;
-            std::vector<WideBVHNode> mWide;
+            WideBVHNode* mOut;
+            size_t mNext;
         };
     }
 
     std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, int32_t rootSlot, const AABB& bounds)
     {
-        Collapser collapser(nodes, rootSlot);
         ChildList root;
         root.child[0] = {rootSlot, bounds};
         root.count = 1;
-        collapser.Emit(root);
-        return collapser.Take();
+        const size_t count = Collapser(nodes, rootSlot, nullptr, 0).Count(root);
+        std::vector<WideBVHNode> wide(count);
+        Collapser(nodes, rootSlot, wide.data(), 0).Emit(root);
+        return wide;
+    }
+
+    std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, uint64_t nodeCount, int32_t rootSlot,
+                                          const AABB& bounds, unsigned threads)
+    {
+        const size_t chunks = ChunksFor(size_t(nodeCount), kBinaryNodesPerChunk, threads);
+        if (chunks == 1)
+            return BuildWideBVH(nodes, rootSlot, bounds);
+
+        // The wide nodes over binary subtrees of many nodes are placed here;
+        // the smaller subtrees below them, each a run of consecutive wide
+        // nodes, are counted and then written on all threads. A binary node's
+        // subtree spans the slots up to its next sibling's, so its size is
+        // known from the top down.
+        const Collapser reader(nodes, rootSlot, nullptr, 0);
+        const uint64_t largest = std::max<uint64_t>(nodeCount / (8 * chunks), 1);
+        struct Top
+        {
+            ChildList children;     // opened
+            int32_t subtreeRoot[4]; // per interior lane: index of its Top node, or -1 for a run (Run index in runs)
+            int32_t run[4];
+        };
+        struct Run
+        {
+            int32_t binarySlot;
+            size_t first = 0;
+            size_t count = 0;
+        };
+        std::vector<Top> tops;
+        std::vector<Run> runs;
+        // Depth-first over the top nodes, in the order one pass makes them.
+        std::function<int32_t(const ChildList&, int32_t)> place = [&](const ChildList& list, int32_t end) {
+            const int32_t index = int32_t(tops.size());
+            tops.push_back({reader.Opened(list), {-1, -1, -1, -1}, {-1, -1, -1, -1}});
+            const ChildList opened = tops[size_t(index)].children;
+            for (int lane = 0; lane < opened.count; ++lane)
+            {
+                const BinaryChild& child = opened.child[lane];
+                if (!reader.IsInterior(child))
+                    continue;
+                // Lanes are in the binary tree's order, so a lane's subtree
+                // ends where the next lane's begins (the last where the list's does).
+                const int32_t childEnd = lane + 1 < opened.count ? opened.child[lane + 1].slot : end;
+                if (uint64_t(childEnd - child.slot) > largest)
+                {
+                    const int32_t below = place(reader.Children(child.slot), childEnd);
+                    tops[size_t(index)].subtreeRoot[lane] = below;
+                }
+                else
+                {
+                    tops[size_t(index)].run[lane] = int32_t(runs.size());
+                    runs.push_back({child.slot});
+                }
+            }
+            return index;
+        };
+        ChildList root;
+        root.child[0] = {rootSlot, bounds};
+        root.count = 1;
+        place(root, rootSlot + int32_t(nodeCount));
+
+        RunChunks(runs.size(), chunks, [&](size_t, size_t first, size_t last) {
+            for (size_t r = first; r < last; ++r)
+                runs[r].count = reader.Count(reader.Children(runs[r].binarySlot));
+        });
+
+        // Indices in the one-pass order: a top node, then each lane's subtree in turn.
+        std::vector<size_t> topIndex(tops.size());
+        size_t next = 0;
+        std::function<void(int32_t)> number = [&](int32_t t) {
+            topIndex[size_t(t)] = next++;
+            const Top& top = tops[size_t(t)];
+            for (int lane = 0; lane < top.children.count; ++lane)
+                if (top.subtreeRoot[lane] >= 0)
+                    number(top.subtreeRoot[lane]);
+                else if (top.run[lane] >= 0)
+                {
+                    runs[size_t(top.run[lane])].first = next;
+                    next += runs[size_t(top.run[lane])].count;
+                }
+        };
+        number(0);
+
+        std::vector<WideBVHNode> wide(next);
+        const Collapser writer(nodes, rootSlot, wide.data(), 0);
+        for (size_t t = 0; t < tops.size(); ++t)
+        {
+            int32_t slots[4] = {0, 0, 0, 0};
+            for (int lane = 0; lane < tops[t].children.count; ++lane)
+                if (tops[t].subtreeRoot[lane] >= 0)
+                    slots[lane] = rootSlot + int32_t(topIndex[size_t(tops[t].subtreeRoot[lane])]);
+                else if (tops[t].run[lane] >= 0)
+                    slots[lane] = rootSlot + int32_t(runs[size_t(tops[t].run[lane])].first);
+            writer.WriteNode(tops[t].children, slots, topIndex[t]);
+        }
+        RunChunks(runs.size(), chunks, [&](size_t, size_t first, size_t last) {
+            for (size_t r = first; r < last; ++r)
+                Collapser(nodes, rootSlot, wide.data(), runs[r].first).Emit(reader.Children(runs[r].binarySlot));
+        });
+        return wide;
     }
 }

@@ -36,4 +36,8 @@ namespace LumivexCore
     // fewer nodes than the binary one and numbers them from rootSlot on, its
     // root first: it fits in the binary tree's own range of slots.
     std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, int32_t rootSlot, const AABB& bounds);
+    // The same for a tree of nodeCount binary nodes, on as many threads (0:
+    // every CPU the process may use) as its size repays; the same records.
+    std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, uint64_t nodeCount, int32_t rootSlot,
+                                          const AABB& bounds, unsigned threads = 0);
 }

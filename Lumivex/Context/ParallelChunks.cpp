@@ -1,0 +1,44 @@
+#include "Lumivex/Context/ParallelChunks.h"
+
+#include "Lumivex/Context/ProcessorThreads.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+namespace LumivexCore
+{
+    size_t ChunksFor(size_t count, size_t least, unsigned threads)
+    {
+        const size_t most = threads > 0 ? threads : ProcessorThreads();
+        return std::max<size_t>(1, std::min(most, count / std::max<size_t>(least, 1)));
+    }
+
+    void RunChunks(size_t count, size_t chunks, const std::function<void(size_t chunk, size_t first, size_t last)>& body)
+    {
+        chunks = std::max<size_t>(chunks, 1);
+        auto bound = [&](size_t c) { return count / chunks * c + count % chunks * c / chunks; };
+        std::vector<std::exception_ptr> failures(chunks);
+        auto run = [&](size_t c) {
+            try
+            {
+                body(c, bound(c), bound(c + 1));
+            }
+            catch (...)
+            {
+                failures[c] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(chunks - 1);
+        for (size_t c = 1; c < chunks; ++c)
+            workers.emplace_back(run, c);
+        run(0);
+        for (std::thread& worker : workers)
+            worker.join();
+        for (const std::exception_ptr& failure : failures)
+            if (failure)
+                std::rethrow_exception(failure);
+    }
+}

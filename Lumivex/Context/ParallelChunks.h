@@ -1,0 +1,22 @@
+#pragma once
+
+// Work over consecutive ranges of many items, one range per thread: the host
+// builders' loops over records, nodes and triangles. Each range is computed by
+// the same code whichever thread runs it, and a caller that combines the
+// ranges' results in range order gets the one-thread result.
+
+#include <cstddef>
+#include <functional>
+
+namespace LumivexCore
+{
+    // How many ranges `count` items make at `least` items each or more, on at
+    // most `threads` threads (0: every CPU the process may use); at least 1.
+    size_t ChunksFor(size_t count, size_t least, unsigned threads = 0);
+
+    // Runs body(chunk, first, last) for `chunks` consecutive ranges covering
+    // [0, count), chunk 0 on the caller's thread and each other on a thread of
+    // its own; returns when all have ended and rethrows the first failure in
+    // chunk order.
+    void RunChunks(size_t count, size_t chunks, const std::function<void(size_t chunk, size_t first, size_t last)>& body);
+}

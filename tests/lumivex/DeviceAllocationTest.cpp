@@ -1,0 +1,29 @@
+// Buffers that grow with the scene are refused with a sentence past the
+// device's largest allocation; the tests give a small limit, the check is the
+// one the aggregates run against the device's.
+
+#include "Lumivex/Context/DeviceAllocation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+using LumivexCore::RequireDeviceAllocation;
+
+TEST(DeviceAllocation, TheLimitItselfFitsOneByteMoreIsRefusedWithTheFigures)
+{
+    constexpr uint64_t kLimit = uint64_t(1) << 31;
+    EXPECT_NO_THROW(RequireDeviceAllocation(kLimit, kLimit, "x"));
+    try
+    {
+        RequireDeviceAllocation(kLimit + 1, kLimit, "The triangle records of 9000000 triangles");
+        FAIL() << "no exception";
+    }
+    catch (const std::length_error& error)
+    {
+        EXPECT_STREQ(error.what(), "The triangle records of 9000000 triangles needs 2147483649 bytes in one device "
+                                   "buffer; the device allocates at most 2147483648 bytes in one buffer");
+    }
+}
