@@ -11,6 +11,9 @@
 // and dumps the program binary to "renderer.cl_asm" when it builds them.
 
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Render/FrameLights.h"
+
+#include <vector>
 
 namespace LumivexCore
 {
@@ -40,6 +43,11 @@ namespace LumivexCore
         // waited for. The scene must have a texture manager.
         void RenderMultiLevel(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
 
+        // The lights of the following renders (FrameLights.h); none: the
+        // shading without lights.
+        void SetLights(std::vector<LightRecord> lights) { mLights = std::move(lights); }
+        const std::vector<LightRecord>& GetLights() const { return mLights; }
+
         static bool ProgramBuilt();
 
         // With on, every later trace and query runs the program's statistics
@@ -63,5 +71,6 @@ namespace LumivexCore
         static cl::NDRange TileRange(cl_int width, cl_int height);
 
         Context* mContext;
+        std::vector<LightRecord> mLights;
     };
 }

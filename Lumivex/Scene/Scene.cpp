@@ -30,6 +30,7 @@ namespace LumivexCore
         mNodeSizes.resize(mNodeCapacity);
         mInstanceNodes.resize(mInstanceCapacity);
         mInstanceTransforms.resize(mInstanceCapacity);
+        mInstanceEmissions.resize(mInstanceCapacity, 0.0f);
     }
 
     int Scene::AllocateNode(int byteSize, int type)
@@ -70,10 +71,12 @@ namespace LumivexCore
             mInstanceCapacity *= 2;
             mInstanceNodes.resize(mInstanceCapacity);
             mInstanceTransforms.resize(mInstanceCapacity);
+            mInstanceEmissions.resize(mInstanceCapacity, 0.0f);
         }
         const int index = mInstanceCount;
         mInstanceNodes[index] = nodeIndex;
         mInstanceTransforms[index] = Matrix4::Identity();
+        mInstanceEmissions[index] = 0.0f;
         ConsolePrintf("Created instance of node %d\n", nodeIndex);
         ++mInstanceCount;
         return index;
@@ -131,6 +134,18 @@ namespace LumivexCore
     {
         CheckInstance(instance, "Scene::GetInstanceNode");
         return mInstanceNodes[instance];
+    }
+
+    void Scene::SetInstanceEmission(int instance, float factor)
+    {
+        CheckInstance(instance, "Scene::SetInstanceEmission");
+        mInstanceEmissions[instance] = factor;
+    }
+
+    float Scene::GetInstanceEmission(int instance) const
+    {
+        CheckInstance(instance, "Scene::GetInstanceEmission");
+        return mInstanceEmissions[instance];
     }
 
     Matrix4 Scene::GetInstanceTransform(int instance) const
