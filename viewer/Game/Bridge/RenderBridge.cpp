@@ -37,11 +37,31 @@ namespace Game
     RenderBridge::RenderBridge(const TraceCapacity& capacity) : library(*new Library(capacity)) {}
 
     void RenderBridge::CreateRenderNodes(const Engine::Scene& scene, Engine::Entity* cameraEntity,
-                                         RenderList& startupList)
+                                         RenderList& startupList, bool glow)
     {
         GatherRenderList(scene, cameraEntity, startupList);
         for (RenderItem& item : startupList)
-            CreateRenderNode(*item.entity, library.textures, library.scene);
+            CreateRenderNode(*item.entity, library.textures, library.scene, glow);
+    }
+
+    void RenderBridge::SetLights(const std::vector<SceneLight>& lights)
+    {
+        std::vector<Lumivex::Light> records;
+        for (const SceneLight& light : lights)
+        {
+            Lumivex::Light record{};
+            record.kind = light.point ? Lumivex::Light::Point : Lumivex::Light::Directional;
+            for (int i = 0; i < 3; ++i)
+            {
+                record.position[i] = light.position[i];
+                record.direction[i] = light.direction[i];
+                record.colour[i] = light.colour[i];
+            }
+            record.radius = light.radius;
+            record.shadows = light.shadows;
+            records.push_back(record);
+        }
+        library.renderer->SetLights(records.data(), static_cast<int>(records.size()));
     }
 
     void RenderBridge::CreateAggregate()
