@@ -36,7 +36,7 @@ set(expected_files
   ${LIBDIR}/cmake/Lumivex/LumivexTargets.cmake
   ${LIBDIR}/pkgconfig/lumivex.pc
   share/doc/Lumivex/README.md share/doc/Lumivex/examples/triangles/main.cpp
-  share/doc/Lumivex/examples/ambient-occlusion/main.cpp
+  share/doc/Lumivex/examples/ambient-occlusion/main.cpp share/doc/Lumivex/examples/lit-scene/main.cpp
   share/doc/Lumivex/examples/path-tracer/main.cpp share/doc/Lumivex/examples/path-tracer/PathTracer.h)
 foreach(file IN LISTS expected_files)
   if(NOT EXISTS ${prefix}/${file})
@@ -76,6 +76,19 @@ expect_in("${printed}" "ambient-occlusion: wrote ao.png" "ambient-occlusion")
 file(SIZE ${WORK_DIR}/run-ao/ao.png ao_bytes)
 if(ao_bytes LESS 10000)
   message(FATAL_ERROR "ambient-occlusion: ao.png is only ${ao_bytes} bytes")
+endif()
+
+# The lit scene through the CMake package, from an empty directory: the
+# renderer's own lights and an emissive instance.
+run(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/lit-scene -B ${WORK_DIR}/lit -G ${GENERATOR}
+            -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release)
+run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/lit)
+file(MAKE_DIRECTORY ${WORK_DIR}/run-lit)
+run(COMMAND ${WORK_DIR}/lit/lit-scene lit.png WORKING_DIRECTORY ${WORK_DIR}/run-lit OUTPUT printed)
+expect_in("${printed}" "lit-scene: wrote lit.png" "lit-scene")
+file(SIZE ${WORK_DIR}/run-lit/lit.png lit_bytes)
+if(lit_bytes LESS 10000)
+  message(FATAL_ERROR "lit-scene: lit.png is only ${lit_bytes} bytes")
 endif()
 
 # The path tracer through the CMake package, from an empty directory: one tiny
