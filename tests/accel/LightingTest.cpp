@@ -5,6 +5,7 @@
 // without lights, and the lights the exported call refuses.
 
 #include "../lumivex/LumivexTestEnvironment.h"
+#include "TraceScenes.h"
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
@@ -37,19 +38,7 @@ namespace
     using namespace LumivexCore;
     using Kind = TestSupport::TraceKind;
 
-    TriangleRecord Triangle(float4 p0, float4 p1, float4 p2)
-    {
-        TriangleRecord record{};
-        record.positions[0] = p0;
-        record.positions[1] = p1;
-        record.positions[2] = p2;
-        for (int c = 0; c < 3; ++c)
-        {
-            const int untextured = -1;
-            std::memcpy(&record.texcoords[c].z, &untextured, sizeof untextured);
-        }
-        return record;
-    }
+    const auto Triangle = &AccelTest::UntexturedTriangle;
 
     // The floor y = 0 over [-4, 4] in x and z: two triangles.
     std::vector<TriangleRecord> Floor()
