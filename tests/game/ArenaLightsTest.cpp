@@ -11,6 +11,7 @@
 
 #include "Game/Bridge/Glow.h"
 #include "Game/Lighting/ArenaLights.h"
+#include "Game/Lighting/LightBudget.h"
 #include "Engine/Meshes/TriangleRecord.h"
 
 using namespace Game;
@@ -138,4 +139,31 @@ TEST(Glow, OnlyTheFireAndTheFireballsGlow)
         Engine::Entity entity(c.name);
         EXPECT_EQ(c.glows, EmissionOf(entity) > 0.0f) << c.name;
     }
+}
+
+TEST(LightBudget, AFixedBudgetStaysAnAutomaticOneFollowsTheFrameRate)
+{
+    LightBudget fixed(2);
+    for (int frame = 0; frame < 300; ++frame)
+        fixed.Observe(40000);
+    EXPECT_EQ(2, fixed.PointLights());
+    EXPECT_TRUE(fixed.MoonShadows());
+
+    LightBudget automatic(-1);
+    EXPECT_EQ(4, automatic.PointLights());
+    auto play = [&](int frames, int64_t microseconds) {
+        for (int frame = 0; frame < frames; ++frame)
+            automatic.Observe(microseconds);
+    };
+    play(30, 20000); // slower than 60 per second: a step down after half a second
+    EXPECT_EQ(3, automatic.PointLights());
+    play(300, 20000); // and on down to the moonlight without shadows
+    EXPECT_EQ(0, automatic.PointLights());
+    EXPECT_FALSE(automatic.MoonShadows());
+    play(30, 15000); // between 60 and 75 per second: it holds
+    EXPECT_FALSE(automatic.MoonShadows());
+    play(30, 10000); // faster than 75: a step up
+    EXPECT_TRUE(automatic.MoonShadows());
+    play(600, 10000);
+    EXPECT_EQ(MaxAutoPointLights, automatic.PointLights());
 }

@@ -50,7 +50,7 @@ TEST(Settings, Accepted)
     EXPECT_FALSE(defaults.invertLook);
     EXPECT_FALSE(defaults.reportAim);
     EXPECT_TRUE(defaults.lighting);
-    EXPECT_EQ(4, defaults.pointLights);
+    EXPECT_EQ(-1, defaults.pointLights) << "automatic";
 }
 
 TEST(Settings, RefusedWithAReason)
@@ -66,7 +66,7 @@ TEST(Settings, RefusedWithAReason)
         {{"--size", "640"}, "WIDTHxHEIGHT"}, {{"--size", "100x100"}, "100x100"}, {{"--size", "x480"}, "x480"},
         {{"--size", "640x-480"}, "640x-480"}, {{"--mouse-sensitivity", "fast"}, "fast"},
         {{"--mouse-sensitivity", "0"}, "0.05 to 20"}, {{"--mouse-sensitivity", "nan"}, "nan"},
-        {{"--lighting", "dim"}, "on or off"}, {{"--point-lights", "16"}, "0 to 15"}, {{"--point-lights", "2x"}, "2x"},
+        {{"--lighting", "dim"}, "on or off"}, {{"--point-lights", "16"}, "auto or a whole number"}, {{"--point-lights", "2x"}, "2x"},
     };
     for (const Case& c : cases)
     {

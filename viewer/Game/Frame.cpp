@@ -65,7 +65,8 @@ namespace Game
             moment.forward = camera->direction;
             moment.seconds = match.clock.iTime;
             moment.muzzleFlash = muzzleFlash;
-            moment.pointLightBudget = settings.pointLights;
+            moment.pointLightBudget = lightBudget.PointLights();
+            moment.moonShadows = lightBudget.MoonShadows();
             frameLights = ChooseLights(world->cast, moment);
             if (settings.profile && profile.PeriodFrames() == 0)
             {
@@ -129,6 +130,8 @@ namespace Game
 
         // The whole frame, from the end of the last one: what the steps owe.
         frameMicroseconds = frameTimer.LapMicroseconds();
+        if (Simulating(controls))
+            lightBudget.Observe(frameMicroseconds);
         CarryFrameTime(match.clock, owed, frameMicroseconds);
         if (!controls.paused) // a paused picture holds still
         {
@@ -138,7 +141,13 @@ namespace Game
 
         const bool reportDue = profile.EndFrame();
         if (settings.profile && reportDue)
+        {
             std::cout << profile.Report() << std::endl;
+            if (settings.lighting)
+                std::cout << "Lights: moonlight " << (lightBudget.MoonShadows() ? "with" : "without")
+                          << " shadows, " << lightBudget.PointLights() << " point lights with shadows ("
+                          << (lightBudget.Automatic() ? "automatic" : "fixed") << " budget)" << std::endl;
+        }
         if (settings.frames > 0 && profile.TotalFrames() >= settings.frames)
             controls.running = false;
     }

@@ -36,7 +36,7 @@ namespace Game
         };
     }
 
-    Game::Game(const Settings& settings) : settings(settings) {}
+    Game::Game(const Settings& settings) : settings(settings), lightBudget(settings.pointLights) {}
 
     Game::~Game() = default;
 

@@ -14,6 +14,7 @@
 #include "Game/Bridge/RenderList.h"
 #include "Game/Bridge/RenderNodes.h"
 #include "Game/Lighting/ArenaLights.h"
+#include "Game/Lighting/LightBudget.h"
 #include "Game/Loop/Controls.h"
 #include "Game/Loop/FixedStep.h"
 #include "Game/Loop/FrameProfile.h"
@@ -77,6 +78,7 @@ namespace Game
         BridgeTimes bridgeTimes;
         std::vector<SceneLight> frameLights; // this frame's, reused
         float muzzleFlash = 0.0f;            // seconds of the muzzle flash left
+        LightBudget lightBudget{-1};         // from the settings at start-up
         std::string lastAimLine; // --report-aim: the last line printed, empty out of play
         bool screenshotRequested = false;
         int screenshotNumber = 0;

@@ -54,6 +54,7 @@ namespace Game
     std::vector<SceneLight> ChooseLights(const Cast& cast, const LightingMoment& moment)
     {
         std::vector<SceneLight> lights{Moonlight()};
+        lights[0].shadows = moment.moonShadows;
         if (moment.muzzleFlash > 0.0f)
         {
             const float strength = std::min(1.0f, moment.muzzleFlash / MuzzleFlashSeconds);

@@ -48,6 +48,7 @@ namespace Game
         float seconds = 0.0f;      // the game's clock, for the flicker
         float muzzleFlash = 0.0f;  // seconds of the flash left (0: none)
         int pointLightBudget = 4;  // point lights with shadows
+        bool moonShadows = true;   // whether the moonlight casts shadows
     };
 
     // The moonlight first, then the chosen point lights (see the top), at

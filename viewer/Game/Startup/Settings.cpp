@@ -143,12 +143,15 @@ namespace Game
                     return false;
                 char* end = nullptr;
                 const long count = std::strtol(text.c_str(), &end, 10);
-                if (text.empty() || *end != '\0' || count < 0 || count > 15)
+                if (text == "auto")
+                    settings.pointLights = -1;
+                else if (text.empty() || *end != '\0' || count < 0 || count > 15)
                 {
-                    error = "--point-lights needs a whole number from 0 to 15, not \"" + text + "\"";
+                    error = "--point-lights takes auto or a whole number from 0 to 15, not \"" + text + "\"";
                     return false;
                 }
-                settings.pointLights = static_cast<int>(count);
+                else
+                    settings.pointLights = static_cast<int>(count);
             }
             else if (option == "--device")
             {
@@ -198,7 +201,8 @@ namespace Game
              << "  --lighting on|off  ray-traced lights with shadows (moonlight, braziers, fireballs,\n"
              << "                     the muzzle flash) and glowing fire; off: the plain shading (default: on)\n"
              << "  --point-lights N   the light budget: the N point lights nearest the eye with shadows\n"
-             << "                     each frame, besides the moonlight (default: 4)\n"
+             << "                     each frame, besides the moonlight; auto (the default) follows the\n"
+             << "                     frame rate, from none (and moonlight without shadows) to 6\n"
              << "  --report-aim       print a line whenever what a shot would hurt, or whether the gun\n"
              << "                     is ready, changes (\"Aim: Enemy03, gun ready\"), for scripts\n"
              << "  --help             this text\n\n"
