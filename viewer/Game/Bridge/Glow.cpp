@@ -15,6 +15,8 @@ namespace Game
         constexpr float TrailEmission[TrailCopies] = {1.5f, 1.0f, 0.6f};
         constexpr float TrailScale[TrailCopies] = {0.8f, 0.62f, 0.45f};
         constexpr size_t FramesBetweenCopies = 2;
+        // Farther in one frame than a fireball flies (1000 units a second) at 5 frames a second
+        constexpr float JumpDistance = 200.0f;
 
         // Trails by the fireball instance they follow; never freed (see TrailCopies).
         std::map<Lumivex::Instance*, FireballTrail*>& Trails()
@@ -73,6 +75,12 @@ namespace Game
     {
         if (!history.empty() && history.front() == world)
             return; // standing still (the game paused): the trail holds too
+        const Engine::Vector4 from{history.empty() ? 0.0f : history.front().m[12],
+                                   history.empty() ? 0.0f : history.front().m[13],
+                                   history.empty() ? 0.0f : history.front().m[14], 1.0f};
+        const Engine::Vector4 to{world.m[12], world.m[13], world.m[14], 1.0f};
+        if (Engine::Length3(to - from) > JumpDistance)
+            history.clear(); // thrown, or parked: nothing to trail from where it was
         history.insert(history.begin(), world);
         if (history.size() > FramesBetweenCopies * TrailCopies + 1)
             history.pop_back();
