@@ -43,7 +43,10 @@ TEST(ArenaLights, MoonlightFirstThenTheBudgetOfNearestBraziers)
         ASSERT_FALSE(lights.empty());
         EXPECT_FALSE(lights[0].point) << "the moonlight, a directional light";
         EXPECT_TRUE(lights[0].shadows);
-        EXPECT_EQ(std::min(budget, 8), PointLights(lights)) << "budget " << budget;
+        EXPECT_EQ(std::min(budget + 4, 8), PointLights(lights)) << "budget " << budget;
+        const int shadowed = static_cast<int>(
+            std::count_if(lights.begin(), lights.end(), [](const SceneLight& l) { return l.point && l.shadows; }));
+        EXPECT_EQ(std::min(budget, 8), shadowed) << "budget " << budget << ", the rest without shadows";
         if (budget > 0)
         {
             EXPECT_FLOAT_EQ(400.0f, lights[1].position.x) << "the brazier in the eye's corner first";
@@ -61,17 +64,18 @@ TEST(ArenaLights, AFireballInFlightTakesABrazierPlaceAndTheFlashLastsItsTime)
     cast.activeList.push_back(&fireball);
     LightingMoment moment = MomentAt({400.0f, 25.0f, 380.0f, 1.0f}, 1);
     std::vector<SceneLight> lights = ChooseLights(cast, moment);
-    ASSERT_EQ(2u, lights.size());
+    ASSERT_EQ(2u + UnshadowedPointLights, lights.size());
     EXPECT_FLOAT_EQ(250.0f, lights[1].position.z) << "the fireball, although a brazier is nearer";
+    EXPECT_TRUE(lights[1].shadows);
 
     moment.muzzleFlash = MuzzleFlashSeconds;
     lights = ChooseLights(cast, moment);
-    ASSERT_EQ(3u, lights.size()) << "the flash comes on top of the budget";
-    const auto flash = std::find_if(lights.begin(), lights.end(), [](const SceneLight& l) { return !l.shadows; });
-    ASSERT_NE(lights.end(), flash);
-    EXPECT_LT(Engine::Length3(flash->position - moment.eye), 20.0f) << "at the gun";
+    ASSERT_EQ(3u + UnshadowedPointLights, lights.size()) << "the flash comes on top of the budget";
+    const SceneLight& flash = lights[1];
+    EXPECT_FALSE(flash.shadows);
+    EXPECT_LT(Engine::Length3(flash.position - moment.eye), 20.0f) << "at the gun";
     moment.muzzleFlash = 0.0f;
-    EXPECT_EQ(2u, ChooseLights(cast, moment).size()) << "and gone when its time is up";
+    EXPECT_EQ(2u + UnshadowedPointLights, ChooseLights(cast, moment).size()) << "and gone when its time is up";
 }
 
 TEST(ArenaLights, BraziersFlickerOutOfStep)
@@ -160,9 +164,9 @@ TEST(LightBudget, AFixedBudgetStaysAnAutomaticOneFollowsTheFrameRate)
     play(300, 20000); // and on down to the moonlight without shadows
     EXPECT_EQ(0, automatic.PointLights());
     EXPECT_FALSE(automatic.MoonShadows());
-    play(30, 15000); // between 60 and 75 per second: it holds
+    play(30, 15000); // between 60 and 70 per second: it holds
     EXPECT_FALSE(automatic.MoonShadows());
-    play(30, 10000); // faster than 75: a step up
+    play(30, 10000); // faster than 70: a step up
     EXPECT_TRUE(automatic.MoonShadows());
     play(600, 10000);
     EXPECT_EQ(MaxAutoPointLights, automatic.PointLights());

@@ -85,9 +85,15 @@ namespace Game
         }
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Candidate& a, const Candidate& b) { return a.rank < b.rank; });
+        // The budget's lights with shadows, the next few without (no shadow
+        // rays: they cost little)
         const size_t budget = static_cast<size_t>(std::max(0, moment.pointLightBudget));
-        for (size_t i = 0; i < candidates.size() && i < budget && lights.size() < MaxLights; ++i)
+        for (size_t i = 0; i < candidates.size() && i < budget + UnshadowedPointLights && lights.size() < MaxLights;
+             ++i)
+        {
             lights.push_back(candidates[i].light);
+            lights.back().shadows = i < budget;
+        }
         return lights;
     }
 }

@@ -7,7 +7,8 @@
 // the moonlight, the muzzle flash while it lasts (without shadows: it sits at
 // the eye, where its shadows fall out of view) and, within the light budget,
 // the point lights whose reach comes nearest the eye (fireballs ranked 200
-// units nearer than they are), all with shadows. The render bridge hands them to the library.
+// units nearer than they are), with shadows, and the next
+// UnshadowedPointLights of them without. The render bridge hands them to the library.
 
 #include <array>
 #include <vector>
@@ -35,6 +36,7 @@ namespace Game
     constexpr float FireballRadius = 260.0f;
     constexpr float MuzzleFlashRadius = 240.0f;
     constexpr float MuzzleFlashSeconds = 0.08f;
+    constexpr size_t UnshadowedPointLights = 4;
 
     // A brazier's brightness at a time, between 0.7 and 1.15: a few unrelated
     // waves, so the eight fires never flicker in step.
@@ -47,7 +49,7 @@ namespace Game
         Engine::Vector4 forward;
         float seconds = 0.0f;      // the game's clock, for the flicker
         float muzzleFlash = 0.0f;  // seconds of the flash left (0: none)
-        int pointLightBudget = 4;  // point lights with shadows
+        int pointLightBudget = 4;  // point lights with shadows (then UnshadowedPointLights without)
         bool moonShadows = true;   // whether the moonlight casts shadows
     };
 

@@ -8,7 +8,7 @@ namespace Game
     {
         constexpr int64_t FramesPerStep = 30;
         constexpr int64_t SlowFrame = 1000000 / 60; // microseconds
-        constexpr int64_t FastFrame = 1000000 / 75;
+        constexpr int64_t FastFrame = 1000000 / 70;
     }
 
     LightBudget::LightBudget(int pointLights)

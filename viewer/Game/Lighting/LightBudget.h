@@ -4,7 +4,7 @@
 // lights with shadows besides the moonlight's. Automatic (the default), it
 // follows the frame rate: every half second of frames it takes one step down
 // while frames run slower than 60 per second, and one step up while they run
-// faster than 75, from the moonlight without shadows and no point light up to
+// faster than 70, from the moonlight without shadows and no point light up to
 // the moonlight with shadows and MaxAutoPointLights point lights. The lights
 // of a frame cost more rays the more of the view they reach, so the budget
 // keeps the frame rate where the view allows it.
