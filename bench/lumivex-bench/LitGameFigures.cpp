@@ -82,12 +82,10 @@ namespace LumivexBench
     }
 
     void BenchLitGame(const std::function<void()>& litFrame, const EmbreeTracer* embree,
-                      const LumivexTools::LoadedModel& world, const std::vector<LumivexTools::HostRay>& primary,
+                      const LumivexTools::LoadedModel& world, const LumivexTools::PinholeCamera& camera,
+                      const std::vector<LumivexTools::HostRay>& primary,
                       const std::vector<LumivexCore::LightRecord>& lights, int frames)
     {
-        std::vector<LimitedRay> cameraRays;
-        for (const LumivexTools::HostRay& ray : primary)
-            cameraRays.push_back({ray.origin, ray.direction, 1e-4f, 1e6f});
         std::vector<LimitedHit> hits(primary.size());
         std::vector<double> ours, intersect16, make, occluded16, occluded1;
         std::size_t shadowRays = 0, shadowed = 0;
@@ -97,7 +95,7 @@ namespace LumivexBench
             if (embree)
             {
                 Stopwatch primaryWatch;
-                embree->TraceLimited(cameraRays, false, true, hits.data());
+                embree->TraceFrame16(primary, camera.width, camera.height, true, hits.data());
                 intersect16.push_back(primaryWatch.Milliseconds());
                 Stopwatch makeWatch;
                 const std::vector<LimitedRay> shadow = ShadowRaysOf(world, primary, hits, lights);

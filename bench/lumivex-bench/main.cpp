@@ -250,8 +250,8 @@ namespace
 
         // Lit as the game lights it
         renderer.SetLights(GameLights(camera.eye));
-        BenchLitGame([&] { frame(); }, embree.get(), game->GetWorldTriangles(), primary, renderer.GetLights(),
-                     options.frames);
+        BenchLitGame([&] { frame(); }, embree.get(), game->GetWorldTriangles(), camera, primary,
+                     renderer.GetLights(), options.frames);
         renderer.SetLights({});
 
         // Incoherent: the same scene, a random direction per pixel
