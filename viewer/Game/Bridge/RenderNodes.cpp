@@ -124,10 +124,17 @@ namespace Game
                     trail->Follow(item.world);
                 if (IsLevelFire(*item.entity))
                 {
+                    // Counted with the animated meshes: built, then sent
+                    auto start = std::chrono::steady_clock::now();
                     BuildTriangleStream(*item.entity->GetComponents().GetComponent<Engine::MeshComponent>()->GetMesh(),
                                         TextureIdOf(*item.entity), stream);
                     FlickerFlames(stream, *glowSeconds);
+                    if (times)
+                        times->skinningStreamNanoseconds += Since(start);
+                    start = std::chrono::steady_clock::now();
                     instance->GetNode()->SetData(stream.data(), static_cast<int>(stream.size() / FloatsPerSlot));
+                    if (times)
+                        times->setDataNanoseconds += Since(start);
                     continue;
                 }
             }
