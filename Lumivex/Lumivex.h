@@ -2,8 +2,8 @@
 
 // Lumivex: ray traces triangle scenes with OpenCL.
 //
-// This header is the library's whole public surface: ten thin handle classes
-// and the two records of ray queries. Each handle owns one internal object (two
+// This header is the library's whole public surface: ten thin handle classes,
+// the two records of ray queries and the light record of the renderer. Each handle owns one internal object (two
 // for TextureManager) and forwards to it. A caller describes geometry as nodes (ranges of triangles in a scene) and
 // instances (a node placed by a 4 x 4 matrix), builds an acceleration structure
 // (an Aggregate) over the scene, generates one primary ray per pixel from a
@@ -235,6 +235,13 @@ namespace Lumivex
         // instance's placement. A MultiLevel aggregate picks it up at its next
         // Refresh. Throws std::invalid_argument for null.
         void SetTransformation(float* matrix);
+        // How the instance glows: 0 (the default) lights it as usual; a factor
+        // above 0 draws it at its texture's colour times factor, unlit, and
+        // lets shadow rays pass through it, so a light placed inside its own
+        // glowing mesh is not blocked by that mesh. A MultiLevel aggregate
+        // picks it up at its next Refresh (the other types draw no instances).
+        // Throws std::invalid_argument for a negative or non-finite factor.
+        void SetEmission(float factor);
         // The node given at construction.
         Node* GetNode();
 
@@ -409,15 +416,47 @@ namespace Lumivex
         LumivexCore::RenderTarget* mTarget;
     };
 
+    // A light for Renderer::SetLights. Colours are linear intensities (1 is
+    // a surface's full albedo under light falling straight on it).
+    struct Light
+    {
+        enum Kind
+        {
+            Directional = 0, // from infinitely far along direction, everywhere alike
+            Point = 1        // from position, fading out at radius
+        };
+        Kind kind;
+        float position[3];  // Point: world-space position
+        float direction[3]; // Directional: towards the light (need not be of unit length)
+        float colour[3];    // linear intensity per channel, each >= 0
+        float radius;       // Point: its reach (> 0); its light falls smoothly to zero there
+        bool shadows;       // whether shadow rays are traced towards it
+    };
+
     // Traces rays through an aggregate into a render target: one colour per
     // pixel, shaded at the closest hit, the background (0.08, 0.09, 0.12, 1)
     // where nothing is hit; every pixel is written, so a Clear beforehand does
-    // not show. Shading: a two-sided surface under a sky (0.22, 0.25, 0.30) /
-    // ground (0.14, 0.12, 0.10) ambient, one warm key light from (2, 4, 3) and
-    // a headlight along the ray; alpha is 1. Naive, Spatial and Bounding shade
-    // white surfaces with the face normal; MultiLevel interpolates the
-    // records' normals and takes the colour from the texture atlas (the
-    // nearest texel; white for a texture id outside the table or never loaded).
+    // not show. Shading without lights: a two-sided surface under a sky
+    // (0.22, 0.25, 0.30) / ground (0.14, 0.12, 0.10) ambient, one warm key
+    // light from (2, 4, 3) and a headlight along the ray; alpha is 1. Naive,
+    // Spatial and Bounding shade white surfaces with the face normal;
+    // MultiLevel interpolates the records' normals and takes the colour from
+    // the texture atlas (the nearest texel; white for a texture id outside the
+    // table or never loaded).
+    //
+    // With lights (SetLights), the fixed key light and the headlight give way
+    // to them: colour = albedo x (ambient as above + the sum over the lights
+    // of colour x max(N.L, 0) x falloff x visibility), where N is the normal
+    // turned towards the viewer and L the unit direction towards the light;
+    // falloff is 1 for a directional light and (1 - (d / radius)^2)^2 for a
+    // point light at distance d < radius (0 beyond); visibility is 0 where a
+    // shadow ray from the surface towards the light hits anything before
+    // reaching it (lights with shadows only), else 1. Shadow rays start just
+    // off the surface on the viewer's side, by an offset relative to the
+    // point's distance from the origin and from the eye, and are traced only
+    // where the light can contribute (the surface faces it, within its
+    // radius); for MultiLevel they pass through emissive instances
+    // (Instance::SetEmission), which are drawn unlit.
     class LUMIVEX_API Renderer
     {
     public:
@@ -437,6 +476,19 @@ namespace Lumivex
         // no texture manager; cl::Error for OpenCL failures. All four objects must stay alive until the
         // image has been read.
         void Render(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
+
+        // The most lights one Render takes.
+        static const int kMaxLights = 16;
+        // Copies count lights for the following Renders (of this renderer);
+        // count 0, with any pointer (null included), gives the shading without
+        // lights. An image also carries the lights in its rays, so it needs at
+        // least 2 + 6 x count pixels: Render throws std::logic_error for a
+        // smaller one. Throws std::invalid_argument, before anything changes,
+        // for count outside 0 .. kMaxLights, null lights with count above 0,
+        // an unknown kind, a non-finite value, a negative colour, a point
+        // light's radius not above 0 or a directional light without a
+        // direction.
+        void SetLights(const Light* lights, int count);
 
         Renderer(const Renderer&) = delete;
         Renderer& operator=(const Renderer&) = delete;

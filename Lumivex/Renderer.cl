@@ -16,6 +16,7 @@
 //   Kernels/KDTree.cl         the KD-tree walk
 //   Kernels/TwoLevel.cl       the two-level walk (Kernels/WideWalk.cl again)
 //   Kernels/Shading.cl        the colour of a hit
+//   Kernels/Lighting.cl       the colour under the caller's lights, with shadow rays
 //   Kernels/Queries.cl        the ray queries' output
 //   Kernels/Launches.cl       what a work-item of each kernel does
 //
@@ -45,6 +46,7 @@
 #include "Kernels/KDTree.cl"
 #include "Kernels/TwoLevel.cl"
 #include "Kernels/Shading.cl"
+#include "Kernels/Lighting.cl"
 #include "Kernels/Queries.cl"
 #include "Kernels/Launches.cl"
 #ifdef LUMIVEX_GPU_SHAPE

@@ -71,6 +71,7 @@ extract() {
       h = hitColumns()
       print side "\t" scene ", " name "\t" $(NF-4-h) "\t" $(NF-3-h) "\t" $(NF-1-h) "\t" $(NF-h) "\t" hits(h) }
     /^GeneratePrimary \+ Render, textured/ { timed("game, textured (ms)") }
+    /^GeneratePrimary \+ Render, lit/ { timed("game, lit (ms)") }
     /^Render, random direction per pixel/ { timed("game, random direction per pixel (ms)") }
     /^path tracer frame/ { timed(scene ", path tracer frame (ms)") }
     /^Refresh \(demons re-sent\)/ { print side "\tgame, Refresh with the demons re-sent (ms)\t" $4 "\t0\t0\t0\t-" }

@@ -26,6 +26,8 @@ namespace LumivexCore
         // transform. With print, writes each corner before and after
         // ("Before: %d %f %f %f", "After: ...").
         AABB Place(uint32_t k, int32_t rootSlot, const Matrix4& transform, const AABB* nodeBox, bool print);
+        // The emission factor of record k's instance (0: lit as usual).
+        void SetEmission(uint32_t k, float factor) { mRecords[k].mEmission = factor; }
 
         // The texture table's size, carried by record 0; whether it changed.
         bool SetTextureCount(int32_t count);

@@ -159,6 +159,7 @@ namespace LumivexCore
             const BVH* tree = nodeTrees[node];
             worldBoxes[k] = mInstances.Place(k, mLayout.GetRegion(node).rootSlot, mScene->GetInstanceTransform(k),
                                              tree ? &tree->GetBounds() : nullptr, verbose && k == 0);
+            mInstances.SetEmission(k, mScene->GetInstanceEmission(k));
         }
         // Entries are instance numbers at the start of the shared array, the root at slot 0.
         BVH::Parameters parameters;

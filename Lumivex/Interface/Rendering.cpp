@@ -7,6 +7,7 @@
 #include "Lumivex/Interface/ArgumentChecks.h"
 #include "Lumivex/Rays/RayGenerator.h"
 #include "Lumivex/Rays/RayRecord.h"
+#include "Lumivex/Render/FrameLights.h"
 #include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
 
@@ -90,5 +91,10 @@ namespace Lumivex
             throw std::invalid_argument("Renderer::Render: the aggregate was built over another scene; render it "
                                         "with the scene it was built over");
         mRenderer->Render(aggregate->mType, scene->mScene, aggregate->mAggregate, rays->mGenerator, target->mTarget);
+    }
+
+    void Renderer::SetLights(const Light* lights, int count)
+    {
+        mRenderer->SetLights(LumivexCore::LightRecordsOf(lights, count, "Renderer::SetLights"));
     }
 }

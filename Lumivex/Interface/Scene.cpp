@@ -9,6 +9,7 @@
 #include "Lumivex/Scene/TriangleRecord.h"
 #include "Lumivex/Textures/TexturePacker.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -74,6 +75,14 @@ namespace Lumivex
     {
         LumivexCore::RequireObject(matrix, "Instance::SetTransformation", "the matrix");
         mScene->mScene->SetInstanceTransform(mIndex, matrix);
+    }
+
+    void Instance::SetEmission(float factor)
+    {
+        if (!(factor >= 0) || !std::isfinite(factor))
+            throw std::invalid_argument("Instance::SetEmission: the factor " + std::to_string(factor) +
+                                        " is not a finite number of at least 0");
+        mScene->mScene->SetInstanceEmission(mIndex, factor);
     }
 
     Node* Instance::GetNode() { return mNode; }

@@ -2,12 +2,8 @@
 // launches) or of its run of consecutive rays (1-D launches), each loaded,
 // searched as its kind searches, and shaded into pixels or written out as
 // query hits. kind is a constant in every kernel, and these functions are
-// inlined, so each kernel keeps only its own search and output.
-
-#define SEARCH_EVERY_TRIANGLE 0
-#define SEARCH_KD_TREE 1
-#define SEARCH_WIDE_BVH 2
-#define SEARCH_TWO_LEVELS 3
+// inlined, so each kernel keeps only its own search and output (the kinds'
+// constants, SEARCH_*, are in SearchRecords.cl).
 
 __attribute__((always_inline)) void SearchPacket(int kind, const SearchRecords* records, const Packet* p,
                                                  PacketHit* hit, LaneInt* hitInstance, LaneInt mask, int anyHit)
@@ -57,9 +53,9 @@ __attribute__((always_inline)) void TracePacket(int kind, const SearchRecords* r
         WriteWorkCounts(pixels, lanes, &hit);
 #else
     else if (kind == SEARCH_TWO_LEVELS)
-        ShadeTwoLevelHits(*shading, pixels, &packet, lanes, &hit, hitInstance);
+        ShadeTwoLevelHits(*shading, records, rays, pixels, &packet, lanes, &hit, hitInstance);
     else
-        ShadeFaceWhite(pixels, &packet, lanes, &hit);
+        ShadeFaceWhite(kind, records, rays, pixels, &packet, lanes, &hit);
 #endif
 }
 

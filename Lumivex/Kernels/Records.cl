@@ -49,7 +49,8 @@ typedef struct
 {
     int rootSlot;      // root of the instance's node tree; -1: a node without triangles
     int textureCount;  // record 0: the size of the texture rectangle table; others 0
-    int padding[2];
+    float emission;    // 0: lit; above 0: texture colour times it, unlit, casting no shadow
+    int padding;
     float4 worldToNode[4]; // the inverse of the instance's transformation, as four column groups
 } InstanceRecord;
 
@@ -62,6 +63,15 @@ typedef struct
     float4 bitangents[3];
     float4 texcoords[3]; // u, v, texture id (int bits), 0
 } TriangleRecord;
+
+// Lumivex/Render/FrameLights.h: one light of a render, gathered from the
+// words the rays carry (Lighting.cl).
+typedef struct
+{
+    float4 position;  // xyz: a point light's position; w: 1 point light, 0 directional
+    float4 direction; // xyz: a directional light's unit direction towards it; w: a point light's radius
+    float4 colour;    // xyz: linear intensity; w: 1 traces shadow rays, 0 does not
+} LightRecord;
 
 // Lumivex/Queries/QueryHitRecord.h: what a query writes for each ray.
 typedef struct

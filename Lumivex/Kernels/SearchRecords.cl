@@ -2,6 +2,12 @@
 // search function takes this instead of its own list of buffers, so that one
 // walk serves every kind and a new record is one more field. Each kind fills
 // the fields it has; the others stay null.
+// The kinds of search, one per aggregate kind (SearchPacket in Launches.cl).
+#define SEARCH_EVERY_TRIANGLE 0
+#define SEARCH_KD_TREE 1
+#define SEARCH_WIDE_BVH 2
+#define SEARCH_TWO_LEVELS 3
+
 typedef struct
 {
     float4 boxMin, boxMax;                        // Spatial: the tree's box

@@ -35,6 +35,12 @@ LaneColour ShadeLanes(const Packet* p, LaneFloat nx, LaneFloat ny, LaneFloat nz,
     return colour;
 }
 
+// The colour under the caller's lights, for a count above 0 (Lighting.cl).
+void LightLanes(int kind, const SearchRecords* records, __global const Ray* rays, int count, const Packet* p,
+                const PacketHit* hit, LaneInt hitLanes, LaneFloat nx, LaneFloat ny, LaneFloat nz, LaneFloat gx,
+                LaneFloat gy, LaneFloat gz, LaneColour albedo, LaneColour* colour);
+int FrameLightCount(__global const Ray* rays);
+
 // Writes the lanes' colours to their pixels, the background for lanes
 // without a hit; lanes without a pixel write nothing.
 void WriteLanes(__global float4* pixels, LaneInt pixelLanes, LaneInt hitLanes, LaneColour colour)
@@ -64,13 +70,25 @@ void HitFaceNormals(const PacketHit* hit, LaneFloat* nx, LaneFloat* ny, LaneFloa
 // Writes the colour of every lane with a pixel for the untextured kinds: the
 // face normal of the hit triangle and a white texture, or the background on a
 // miss.
-void ShadeFaceWhite(__global float4* pixels, const Packet* p, LaneInt pixelLanes, const PacketHit* hit)
+// With the frame's lights (the rays carry them), lit by them and shadowed
+// through the kind's own search.
+void ShadeFaceWhite(int kind, const SearchRecords* records, __global const Ray* rays, __global float4* pixels,
+                    const Packet* p, LaneInt pixelLanes, const PacketHit* hit)
 {
     const LaneInt hitLanes = hit->triangle >= 0;
     LaneFloat nx, ny, nz;
     HitFaceNormals(hit, &nx, &ny, &nz);
     const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
-    WriteLanes(pixels, pixelLanes, hitLanes, ShadeLanes(p, nx, ny, nz, white));
+    const int lights = FrameLightCount(rays);
+    if (lights == 0)
+        WriteLanes(pixels, pixelLanes, hitLanes, ShadeLanes(p, nx, ny, nz, white));
+    else
+    {
+        LaneColour colour = white;
+        if (ANY_LANE(hitLanes))
+            LightLanes(kind, records, rays, lights, p, hit, hitLanes, nx, ny, nz, nx, ny, nz, white, &colour);
+        WriteLanes(pixels, pixelLanes, hitLanes, colour);
+    }
 }
 
 // The atlas texel (x, y), from the tiled copy of the atlas's written area that
@@ -114,7 +132,12 @@ typedef struct
 // (negative, or at or past textureCount: triangle data is not checked on the
 // host) and for an id never loaded (its rectangle has no size). Out of line, like the traversals, so that its arrays are not copied
 // per work-item.
-KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, __global float4* pixels, const Packet* world,
+//
+// With the frame's lights (the rays carry them), lit by them and shadowed
+// through the two-level search of records; lanes whose instance is emissive
+// are drawn at their texel times its emission, unlit.
+KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchRecords* records,
+                                  __global const Ray* rays, __global float4* pixels, const Packet* world,
                                   LaneInt pixelLanes, const PacketHit* hit, LaneInt hitInstance)
 {
     const int textureCount = shading.textureCount;
@@ -142,6 +165,7 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, __global float4*
     float m1x[PACKET_LANES], m1y[PACKET_LANES], m1z[PACKET_LANES];
     float m2x[PACKET_LANES], m2y[PACKET_LANES], m2z[PACKET_LANES];
     float rx[PACKET_LANES], ry[PACKET_LANES], rz[PACKET_LANES], rw[PACKET_LANES];
+    float emission[PACKET_LANES];
     int textured[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
@@ -155,7 +179,9 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, __global float4*
         n1x[lane] = n1.x, n1y[lane] = n1.y, n1z[lane] = n1.z;
         n2x[lane] = n2.x, n2y[lane] = n2.y, n2z[lane] = n2.z;
         t0u[lane] = c0.x, t0v[lane] = c0.y, t1u[lane] = c1.x, t1v[lane] = c1.y, t2u[lane] = c2.x, t2v[lane] = c2.y;
-        __global const float4* toNode = shading.instances[max(instance[lane], 0)].worldToNode;
+        __global const InstanceRecord* placed = shading.instances + max(instance[lane], 0);
+        __global const float4* toNode = placed->worldToNode;
+        emission[lane] = placed->emission;
         const float4 m0 = toNode[0], m1 = toNode[1], m2 = toNode[2];
         m0x[lane] = m0.x, m0y[lane] = m0.y, m0z[lane] = m0.z;
         m1x[lane] = m1.x, m1y[lane] = m1.y, m1z[lane] = m1.z;
@@ -216,6 +242,30 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, __global float4*
     wx *= scale, wy *= scale, wz *= scale;
 
     const LaneColour albedo = {LOAD_LANES(ar), LOAD_LANES(ag), LOAD_LANES(ab)};
-    const LaneColour colour = ShadeLanes(world, wx, wy, wz, albedo);
+    const LaneFloat glow = LOAD_LANES(emission);
+    const LaneInt emissive = glow > 0.0f;
+    const int lights = FrameLightCount(rays);
+    LaneColour colour;
+    if (lights == 0)
+        colour = ShadeLanes(world, wx, wy, wz, albedo);
+    else
+    {
+        // The face normal carried to world space as the shading normal is
+        LaneFloat fx, fy, fz;
+        HitFaceNormals(hit, &fx, &fy, &fz);
+        LaneFloat gx = LOAD_LANES(m0x) * fx + LOAD_LANES(m0y) * fy + LOAD_LANES(m0z) * fz;
+        LaneFloat gy = LOAD_LANES(m1x) * fx + LOAD_LANES(m1y) * fy + LOAD_LANES(m1z) * fz;
+        LaneFloat gz = LOAD_LANES(m2x) * fx + LOAD_LANES(m2y) * fy + LOAD_LANES(m2z) * fz;
+        const LaneFloat faceScale = rsqrt(LANE_MAX(gx * gx + gy * gy + gz * gz, (LaneFloat)(1e-30f)));
+        gx *= faceScale, gy *= faceScale, gz *= faceScale;
+        LightLanes(SEARCH_TWO_LEVELS, records, rays, lights, world, hit, hitLanes & !emissive, wx, wy, wz, gx, gy,
+                   gz, albedo, &colour);
+    }
+    if (ANY_LANE(emissive))
+    {
+        colour.r = select(colour.r, albedo.r * glow, emissive);
+        colour.g = select(colour.g, albedo.g * glow, emissive);
+        colour.b = select(colour.b, albedo.b * glow, emissive);
+    }
     WriteLanes(pixels, pixelLanes, hitLanes, colour);
 }

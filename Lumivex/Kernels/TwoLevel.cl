@@ -5,6 +5,11 @@
 // level's root at slot 0; the top level's leaves are the one place where
 // instances are entered.
 
+// The anyHit value of shadow searches (Lighting.cl): stop at the first hit,
+// as any nonzero anyHit does, and pass through emissive instances, which
+// glow rather than block light.
+#define SHADOW_SEARCH 2
+
 // The world packet carried into an instance's node space by its world-to-node
 // matrix. Directions are not renormalised, so t keeps measuring along the
 // world rays and hits in different instances compare directly.
@@ -37,6 +42,8 @@ void TraceLeafInstances(const SearchRecords* records, int first, int count, cons
         const int root = record->rootSlot;
         if (root < 0)
             continue; // a node without triangles
+        if (anyHit == SHADOW_SEARCH && record->emission > 0.0f)
+            continue;
         Packet carried;
         IntoInstance(record, world, &carried);
         const LaneFloat before = hit->t;

@@ -1,4 +1,6 @@
 #include "Lumivex/Aggregates/AggregateKinds.h"
+#include "Lumivex/Rays/RayGenerator.h"
+#include "Lumivex/Render/RenderTarget.h"
 #include "Lumivex/Render/Renderer.h"
 
 #include <stdexcept>
@@ -36,6 +38,8 @@ namespace LumivexCore
         if (aggregate == nullptr || FindAggregateKind(type) == nullptr)
             return; // not traced
         const AggregateKind& kind = RequireAggregateKind(type, *aggregate, "Renderer::Render");
+        CheckRaysCoverTarget(rays, target);
+        WriteFrameLights(*mContext, rays->GetRayBuffer(), int(target->GetWidth() * target->GetHeight()), mLights);
         (this->*TraceFormOf(kind).render)(scene, aggregate, rays, target);
     }
 }

@@ -12,6 +12,9 @@
 
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Context/KernelShape.h"
+#include "Lumivex/Render/FrameLights.h"
+
+#include <vector>
 
 namespace LumivexCore
 {
@@ -40,6 +43,11 @@ namespace LumivexCore
         // "TraceMultiLevel": two-level traversal with atlas textures, 2-D launch,
         // waited for. The scene must have a texture manager.
         void RenderMultiLevel(Scene* scene, Aggregate* aggregate, RayGenerator* rays, RenderTarget* target);
+
+        // The lights of the following renders (FrameLights.h); none: the
+        // shading without lights.
+        void SetLights(std::vector<LightRecord> lights) { mLights = std::move(lights); }
+        const std::vector<LightRecord>& GetLights() const { return mLights; }
 
         static bool ProgramBuilt();
 
@@ -76,5 +84,6 @@ namespace LumivexCore
         static cl::NDRange TileRange(cl_int width, cl_int height);
 
         Context* mContext;
+        std::vector<LightRecord> mLights;
     };
 }

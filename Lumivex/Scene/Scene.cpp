@@ -36,6 +36,7 @@ namespace LumivexCore
             mTriangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_ONLY, bytes);
         mInstanceNodes.resize(mInstanceCapacity);
         mInstanceTransforms.resize(mInstanceCapacity);
+        mInstanceEmissions.resize(mInstanceCapacity, 0.0f);
     }
 
     int Scene::AllocateNode(int64_t byteSize, int type)
@@ -53,10 +54,12 @@ namespace LumivexCore
             mInstanceCapacity *= 2;
             mInstanceNodes.resize(mInstanceCapacity);
             mInstanceTransforms.resize(mInstanceCapacity);
+            mInstanceEmissions.resize(mInstanceCapacity, 0.0f);
         }
         const int index = mInstanceCount;
         mInstanceNodes[index] = nodeIndex;
         mInstanceTransforms[index] = Matrix4::Identity();
+        mInstanceEmissions[index] = 0.0f;
         ConsolePrintf("Created instance of node %d\n", nodeIndex);
         ++mInstanceCount;
         return index;
@@ -146,6 +149,18 @@ namespace LumivexCore
     {
         CheckInstance(instance, "Scene::GetInstanceNode");
         return mInstanceNodes[instance];
+    }
+
+    void Scene::SetInstanceEmission(int instance, float factor)
+    {
+        CheckInstance(instance, "Scene::SetInstanceEmission");
+        mInstanceEmissions[instance] = factor;
+    }
+
+    float Scene::GetInstanceEmission(int instance) const
+    {
+        CheckInstance(instance, "Scene::GetInstanceEmission");
+        return mInstanceEmissions[instance];
     }
 
     Matrix4 Scene::GetInstanceTransform(int instance) const

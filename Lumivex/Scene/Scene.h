@@ -37,6 +37,9 @@ namespace LumivexCore
         // Appends an instance of node nodeIndex with the identity transform.
         int CreateInstance(int nodeIndex);
         void SetInstanceTransform(int instance, const float* matrix);
+        // 0: lit as usual; above 0: drawn at its texture's colour times factor,
+        // unlit, casting no shadow (Lumivex::Instance::SetEmission).
+        void SetInstanceEmission(int instance, float factor);
         // Blocking write of node i's whole range to the device copy.
         void UploadNode(int node);
         // Call before writing into GetNodeTriangles' records: where the device
@@ -56,6 +59,7 @@ namespace LumivexCore
         int GetInstanceCount() const { return mInstanceCount; }
         int GetInstanceNode(int instance) const;
         Matrix4 GetInstanceTransform(int instance) const;
+        float GetInstanceEmission(int instance) const;
 
         cl::Buffer& GetTriangleBuffer() { return mTriangleBuffer; }
         TexturePacker* GetTextureManager() const { return mTextureManager; }
@@ -84,5 +88,6 @@ namespace LumivexCore
         int mInstanceCount = 0;
         int mInstanceCapacity = 16384;
         std::vector<Matrix4> mInstanceTransforms;
+        std::vector<float> mInstanceEmissions;
     };
 }

@@ -144,7 +144,7 @@ namespace LumivexBench
 
         // Rows of 4 x 4 tiles handed out one at a time, 16 rays per rtcIntersect16.
         std::size_t TraceTiles16(RTCScene scene, const std::vector<LumivexTools::HostRay>& rays, int width,
-                                 int height, bool coherent, int threads)
+                                 int height, bool coherent, int threads, LimitedHit* results)
         {
             const int tilesX = (width + 3) / 4, tileRows = (height + 3) / 4;
             std::atomic<int> nextRow{0};
@@ -170,7 +170,15 @@ namespace LumivexBench
                         }
                         rtcIntersect16(valid, scene, &context, &query);
                         for (int lane = 0; lane < 16; ++lane)
-                            localHits += valid[lane] && query.hit.geomID[lane] != RTC_INVALID_GEOMETRY_ID;
+                        {
+                            const bool hit = query.hit.geomID[lane] != RTC_INVALID_GEOMETRY_ID;
+                            localHits += valid[lane] && hit;
+                            if (results && valid[lane])
+                                results[std::size_t((4 * row + lane / 4) * width + 4 * tile + lane % 4)] =
+                                    hit ? LimitedHit{query.ray.tfar[lane], query.hit.u[lane], query.hit.v[lane],
+                                                     int(query.hit.primID[lane])}
+                                        : LimitedHit{std::numeric_limits<float>::infinity(), 0.0f, 0.0f, -1};
+                        }
                     }
                 hits += localHits;
             };
@@ -299,9 +307,9 @@ namespace LumivexBench
     }
 
     std::size_t EmbreeTracer::TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width, int height,
-                                           bool coherent) const
+                                           bool coherent, LimitedHit* hits) const
     {
-        return TraceTiles16(static_cast<RTCScene>(mScene), rays, width, height, coherent, mThreads);
+        return TraceTiles16(static_cast<RTCScene>(mScene), rays, width, height, coherent, mThreads, hits);
     }
 
     std::size_t EmbreeTracer::TraceLimited(const std::vector<LimitedRay>& rays, bool occlusion, bool packets,

@@ -69,8 +69,9 @@ namespace LumivexBench
         // image (rays in pixel order, y * width + x), Embree's packet path.
         // `coherent` tells Embree the rays of a tile travel together (camera
         // rays); it then traverses them as a packet instead of one by one.
+        // With hits, what each ray hit goes to hits[i] for rays[i] (as TraceLimited writes it).
         std::size_t TraceFrame16(const std::vector<LumivexTools::HostRay>& rays, int width, int height,
-                                 bool coherent) const;
+                                 bool coherent, LimitedHit* hits = nullptr) const;
 
         // Rays with their own limits (ray queries): closest hits with
         // rtcIntersect1 / rtcIntersect16, or occlusion with rtcOccluded1 /

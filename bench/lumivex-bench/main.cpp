@@ -8,6 +8,7 @@
 #include "bench/lumivex-bench/EmbreeReference.h"
 #include "bench/lumivex-bench/GameLevel.h"
 #include "bench/lumivex-bench/GameScene.h"
+#include "bench/lumivex-bench/LitGameFigures.h"
 #include "bench/lumivex-bench/Options.h"
 #include "bench/lumivex-bench/QuietStdout.h"
 #include "bench/lumivex-bench/ReportErrors.h"
@@ -246,6 +247,12 @@ namespace
         }
         std::printf("Refresh (demons re-sent)           %8.2f ms (target <= 2 ms)\n", Median(refresh));
         PrintGameLine("GeneratePrimary + Render, textured", trace, rayCount, embree1, embree16);
+
+        // Lit as the game lights it
+        renderer.SetLights(GameLights(camera.eye));
+        BenchLitGame([&] { frame(); }, embree.get(), game->GetWorldTriangles(), camera, primary,
+                     renderer.GetLights(), options.frames);
+        renderer.SetLights({});
 
         // Incoherent: the same scene, a random direction per pixel
         const std::vector<LumivexTools::HostRay> scattered = IncoherentRays(camera);

@@ -4,6 +4,7 @@
 // either side, and (two-level kind) normals interpolated between corners.
 
 #include "../lumivex/LumivexTestEnvironment.h"
+#include "TraceScenes.h"
 
 #include "Lumivex/Aggregates/Aggregate.h"
 #include "Lumivex/Aggregates/AggregateFactory.h"
@@ -91,19 +92,7 @@ namespace
         return picture;
     }
 
-    TriangleRecord Triangle(float4 p0, float4 p1, float4 p2)
-    {
-        TriangleRecord record{};
-        record.positions[0] = p0;
-        record.positions[1] = p1;
-        record.positions[2] = p2;
-        for (int c = 0; c < 3; ++c)
-        {
-            const int untextured = -1;
-            std::memcpy(&record.texcoords[c].z, &untextured, sizeof untextured);
-        }
-        return record;
-    }
+    const auto Triangle = &AccelTest::UntexturedTriangle;
 
     // What the camera sees of nothing: the scene's one triangle lies behind it.
     float4 Background(const Kind& kind, const Camera& camera)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <filesystem>
 #include <random>
@@ -26,6 +27,17 @@ namespace AccelTest
             record.positions[2] = p2;
             return record;
         }
+    }
+
+    TriangleRecord UntexturedTriangle(float4 p0, float4 p1, float4 p2)
+    {
+        TriangleRecord record = Triangle(p0, p1, p2);
+        for (int c = 0; c < 3; ++c)
+        {
+            const int untextured = -1;
+            std::memcpy(&record.texcoords[c].z, &untextured, sizeof untextured);
+        }
+        return record;
     }
 
     TraceScene GeneratedScene()

@@ -18,6 +18,11 @@ namespace AccelTest
         float fieldOfView; // vertical, degrees
     };
 
+    // A triangle of the given corners without a texture (texture id -1 in
+    // every corner: white for the two-level kind, like the other kinds).
+    LumivexCore::TriangleRecord UntexturedTriangle(LumivexCore::float4 p0, LumivexCore::float4 p1,
+                                                   LumivexCore::float4 p2);
+
     // A bumpy sphere on a tiled floor among scattered small triangles, about
     // 5,800 triangles: shared edges, overlaps, thin and large triangles.
     TraceScene GeneratedScene();

@@ -13,7 +13,10 @@
 #include "Engine/Components/SkinningComponent.h"
 #include "Engine/Resources/ResourceManager.h"
 #include "Engine/Resources/Texture.h"
+#include "Game/Bridge/RenderBridge.h"
 #include "Game/Bridge/RenderNodes.h"
+#include "Game/Lighting/ArenaLights.h"
+#include "Game/World/World.h"
 #include "GameWorld.h"
 #include "Physics/PhysicsWorld.h"
 #include "Physics/Components/CharacterComponent.h"
@@ -237,4 +240,56 @@ TEST(RenderBridge, PrimaryRaysTakeTheCameraFieldOfViewInDegrees)
     EXPECT_EQ(centre[0], bottom[0]) << "centre and bottom see the background";
     EXPECT_NE(centre[0], top[0]) << "the top row sees the wall";
     delete node;
+}
+
+// The game's lighting end to end through the bridge, on the real level: a
+// fireball in flight near a wall lights it, so the traced view of the wall
+// is brighter than without it.
+TEST(RenderBridge, AFireballInFlightBrightensTheWallsNearIt)
+{
+    EnsureContext();
+    GameTest::GameWorld game(false);
+    TraceCapacity capacity;
+    capacity.width = 160, capacity.height = 120, capacity.atlasSide = 4096;
+    RenderBridge bridge(capacity);
+    CreateCamera(game.world, 4.0f / 3.0f);
+    RenderList list;
+    bridge.CreateRenderNodes(game.Scene(), game.world.camera, list, true);
+    bridge.CreateAggregate();
+
+    Engine::PerspectiveCamera& camera = CameraOf(game.world);
+    camera.eye = {300.0f, 25.0f, 60.0f, 1.0f};
+    camera.target = {450.0f, 50.0f, 60.0f, 1.0f};
+    camera.direction = Engine::Normalize3(camera.target - camera.eye);
+    camera.viewValid = false;
+
+    auto meanBrightness = [&]() {
+        const float seconds = 1.0f;
+        list.clear();
+        GatherRenderList(game.Scene(), game.world.camera, list);
+        UpdateRenderNodes(list, nullptr, &seconds);
+        bridge.Refresh();
+        LightingMoment moment;
+        moment.eye = camera.eye;
+        moment.forward = camera.direction;
+        moment.seconds = seconds;
+        bridge.SetLights(ChooseLights(game.Cast(), moment));
+        bridge.Trace(camera);
+        const float* pixels = bridge.Pixels();
+        double sum = 0.0;
+        for (unsigned i = 0; i < bridge.Width() * bridge.Height(); ++i)
+            sum += pixels[4 * i] + pixels[4 * i + 1] + pixels[4 * i + 2];
+        return sum / (bridge.Width() * bridge.Height());
+    };
+    const double dark = meanBrightness();
+
+    Projectile& fireball = *game.Cast().freeList.back();
+    fireball.active = true;
+    fireball.position = {410.0f, 45.0f, 110.0f, 1.0f}; // beside the view, a wall's length from the eye
+    fireball.entity->transform.position = fireball.position;
+    fireball.entity->transform.clean = false;
+    fireball.entity->transform.Update();
+    game.Cast().activeList.push_back(&fireball);
+    const double lit = meanBrightness();
+    EXPECT_GT(lit, 1.2 * dark) << "mean brightness without the fireball " << dark << ", with it " << lit;
 }

@@ -21,7 +21,7 @@ TEST(Settings, Accepted)
     std::string error;
     ASSERT_TRUE(Parse({"--root", "C:/Assets/", "--device", "cpu", "--frames", "120", "--screenshot", "out.png",
                        "--profile", "--size", "1024x768", "--fullscreen", "--mouse-sensitivity", "0.5",
-                       "--invert-look", "--report-aim"},
+                       "--invert-look", "--report-aim", "--lighting", "off", "--point-lights", "2"},
                       settings, error))
         << error;
     EXPECT_EQ("C:/Assets/", settings.assetRoot);
@@ -35,6 +35,8 @@ TEST(Settings, Accepted)
     EXPECT_FLOAT_EQ(0.5f, settings.mouseSensitivity);
     EXPECT_TRUE(settings.invertLook);
     EXPECT_TRUE(settings.reportAim);
+    EXPECT_FALSE(settings.lighting);
+    EXPECT_EQ(2, settings.pointLights);
 
     Settings defaults;
     ASSERT_TRUE(Parse({}, defaults, error));
@@ -47,6 +49,8 @@ TEST(Settings, Accepted)
     EXPECT_FLOAT_EQ(1.0f, defaults.mouseSensitivity);
     EXPECT_FALSE(defaults.invertLook);
     EXPECT_FALSE(defaults.reportAim);
+    EXPECT_TRUE(defaults.lighting);
+    EXPECT_EQ(-1, defaults.pointLights) << "automatic";
 }
 
 TEST(Settings, RefusedWithAReason)
@@ -62,6 +66,7 @@ TEST(Settings, RefusedWithAReason)
         {{"--size", "640"}, "WIDTHxHEIGHT"}, {{"--size", "100x100"}, "100x100"}, {{"--size", "x480"}, "x480"},
         {{"--size", "640x-480"}, "640x-480"}, {{"--mouse-sensitivity", "fast"}, "fast"},
         {{"--mouse-sensitivity", "0"}, "0.05 to 20"}, {{"--mouse-sensitivity", "nan"}, "nan"},
+        {{"--lighting", "dim"}, "on or off"}, {{"--point-lights", "16"}, "auto or a whole number"}, {{"--point-lights", "2x"}, "2x"},
     };
     for (const Case& c : cases)
     {
@@ -77,6 +82,6 @@ TEST(Settings, UsageListsEveryOption)
     std::string usage = Usage("viewer");
     for (const char* option : {"--root", "--device", "--frames", "--screenshot", "--profile", "--help", "F12", "--size",
                                "--fullscreen", "F11", "--mouse-sensitivity", "--invert-look", "P pauses",
-                               "--report-aim"})
+                               "--report-aim", "--lighting on|off", "--point-lights"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }

@@ -36,7 +36,7 @@ set(expected_files
   ${LIBDIR}/cmake/Lumivex/LumivexTargets.cmake
   ${LIBDIR}/pkgconfig/lumivex.pc
   share/doc/Lumivex/README.md share/doc/Lumivex/examples/triangles/main.cpp
-  share/doc/Lumivex/examples/ambient-occlusion/main.cpp
+  share/doc/Lumivex/examples/ambient-occlusion/main.cpp share/doc/Lumivex/examples/lit-scene/main.cpp
   share/doc/Lumivex/examples/path-tracer/main.cpp share/doc/Lumivex/examples/path-tracer/PathTracer.h)
 foreach(file IN LISTS expected_files)
   if(NOT EXISTS ${prefix}/${file})
@@ -65,18 +65,26 @@ endforeach()
 expect_in("${printed}" "Lumivex: configuration \"MultiBVH_Toplevel.conf\" from ${prefix}/share/Lumivex/MultiBVH_Toplevel.conf"
           "multilevel's fixed configuration")
 
-# The ray-query example through the CMake package, from an empty directory: it
-# finds the installed BVH configuration and writes its picture.
-run(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/ambient-occlusion -B ${WORK_DIR}/ao -G ${GENERATOR}
-            -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release)
-run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/ao)
-file(MAKE_DIRECTORY ${WORK_DIR}/run-ao)
-run(COMMAND ${WORK_DIR}/ao/ambient-occlusion ao.png WORKING_DIRECTORY ${WORK_DIR}/run-ao OUTPUT printed)
-expect_in("${printed}" "ambient-occlusion: wrote ao.png" "ambient-occlusion")
-file(SIZE ${WORK_DIR}/run-ao/ao.png ao_bytes)
-if(ao_bytes LESS 10000)
-  message(FATAL_ERROR "ambient-occlusion: ao.png is only ${ao_bytes} bytes")
-endif()
+# An example that writes a picture, built through the CMake package in
+# WORK_DIR/dir and run from an empty directory: it says it wrote the picture,
+# which is more than a stub's size.
+function(build_and_run_picture_example example dir picture)
+  run(COMMAND ${CMAKE_COMMAND} -S ${SOURCE_DIR}/examples/${example} -B ${WORK_DIR}/${dir} -G ${GENERATOR}
+              -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Release)
+  run(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/${dir})
+  file(MAKE_DIRECTORY ${WORK_DIR}/run-${dir})
+  run(COMMAND ${WORK_DIR}/${dir}/${example} ${picture} WORKING_DIRECTORY ${WORK_DIR}/run-${dir} OUTPUT printed)
+  expect_in("${printed}" "${example}: wrote ${picture}" "${example}")
+  file(SIZE ${WORK_DIR}/run-${dir}/${picture} bytes)
+  if(bytes LESS 10000)
+    message(FATAL_ERROR "${example}: ${picture} is only ${bytes} bytes")
+  endif()
+endfunction()
+
+# The ray-query example: it finds the installed BVH configuration.
+build_and_run_picture_example(ambient-occlusion ao ao.png)
+# The lit scene: the renderer's own lights and an emissive instance.
+build_and_run_picture_example(lit-scene lit lit.png)
 
 # The path tracer through the CMake package, from an empty directory: one tiny
 # frame of a box on a floor, and a clear refusal of a model that is not there.

@@ -8,6 +8,7 @@
 
 #include "Lumivex/Aggregates/DerivedRecords.h"
 #include "Lumivex/Aggregates/InstanceRecord.h"
+#include "Lumivex/Render/FrameLights.h"
 #include "Lumivex/Aggregates/TriangleCorners.h"
 #include "Lumivex/Aggregates/TriangleEntryTests.h"
 #include "Lumivex/Aggregates/TriangleTransform.h"
@@ -80,6 +81,7 @@ namespace
             SIZE_OF(InstanceRecord, InstanceRecord),
             FIELD(InstanceRecord, rootSlot, InstanceRecord, mRootSlot),
             FIELD(InstanceRecord, textureCount, InstanceRecord, mTextureCount),
+            FIELD(InstanceRecord, emission, InstanceRecord, mEmission),
             FIELD(InstanceRecord, worldToNode, InstanceRecord, mWorldToNode),
             SIZE_OF(TriangleRecord, TriangleRecord),
             FIELD(TriangleRecord, positions, TriangleRecord, positions),
@@ -87,6 +89,10 @@ namespace
             FIELD(TriangleRecord, tangents, TriangleRecord, tangents),
             FIELD(TriangleRecord, bitangents, TriangleRecord, bitangents),
             FIELD(TriangleRecord, texcoords, TriangleRecord, texcoords),
+            SIZE_OF(LightRecord, LightRecord),
+            FIELD(LightRecord, position, LightRecord, position),
+            FIELD(LightRecord, direction, LightRecord, direction),
+            FIELD(LightRecord, colour, LightRecord, colour),
             SIZE_OF(QueryHitRecord, QueryHitRecord),
             FIELD(QueryHitRecord, t, QueryHitRecord, t),
             FIELD(QueryHitRecord, u, QueryHitRecord, u),

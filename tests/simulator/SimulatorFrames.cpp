@@ -1,5 +1,6 @@
 // Traces a tiny image of a small textured scene with every aggregate kind
-// through the public interface, and a few rays of its own through RayQuery's
+// through the public interface (lit by two lights with shadows as well as
+// without), and a few rays of its own through RayQuery's
 // Intersect and Occluded (once more in a batch large enough for mapped device
 // buffers), the two-level kind again after moving an instance and rewriting
 // its Dynamic node (Refresh), so that every kernel and transfer the library
@@ -139,6 +140,17 @@ int main()
                 const int hits = HitPixels(target);
                 std::cout << kind.name << ": " << hits << " of " << kSide * kSide << " pixels hit" << std::endl;
                 failures += hits == 0;
+                // Lit: a point light between the triangle in front and the quad, whose shadow rays
+                // the triangle blocks, and a directional light; then without lights again
+                const Lumivex::Light lights[2] = {
+                    {Lumivex::Light::Point, {0.2f, 0.1f, -4.5f}, {0, 0, 0}, {1, 1, 1}, 10.0f, true},
+                    {Lumivex::Light::Directional, {0, 0, 0}, {0.2f, 0.3f, 1}, {0.3f, 0.3f, 0.3f}, 0.0f, true}};
+                renderer.SetLights(lights, 2);
+                renderer.Render(&scene, &aggregate, &rays, &target);
+                const int lit = HitPixels(target);
+                std::cout << kind.name << " lit: " << lit << " pixels hit" << std::endl;
+                failures += lit == 0;
+                renderer.SetLights(nullptr, 0);
                 const int intersected = QueryHits(query, aggregate, false);
                 const int occluded = QueryHits(query, aggregate, true);
                 std::cout << kind.name << ": " << intersected << " and " << occluded

@@ -71,6 +71,41 @@ namespace
         return v;
     }
 
+    // point:X,Y,Z:R,G,B:RADIUS or sun:X,Y,Z:R,G,B, optionally followed by :noshadows.
+    Lumivex::Light ParseLight(const std::string& option, const std::string& text)
+    {
+        std::vector<std::string> parts;
+        for (std::size_t start = 0;;)
+        {
+            const std::size_t colon = text.find(':', start);
+            parts.push_back(text.substr(start, colon - start));
+            if (colon == std::string::npos)
+                break;
+            start = colon + 1;
+        }
+        Lumivex::Light light{};
+        light.shadows = true;
+        if (!parts.empty() && parts.back() == "noshadows")
+        {
+            light.shadows = false;
+            parts.pop_back();
+        }
+        const bool point = parts.size() == 4 && parts[0] == "point";
+        if (!point && !(parts.size() == 3 && parts[0] == "sun"))
+            throw std::invalid_argument(option + ": '" + text +
+                                        "' is neither point:X,Y,Z:R,G,B:RADIUS nor sun:X,Y,Z:R,G,B");
+        light.kind = point ? Lumivex::Light::Point : Lumivex::Light::Directional;
+        const std::array<float, 3> where = ParseVector(option, parts[1]);
+        const std::array<float, 3> colour = ParseVector(option, parts[2]);
+        for (int i = 0; i < 3; ++i)
+        {
+            (point ? light.position : light.direction)[i] = where[std::size_t(i)];
+            light.colour[i] = colour[std::size_t(i)];
+        }
+        light.radius = point ? ParseNumber(option, parts[3]) : 0.0f;
+        return light;
+    }
+
     int ParsePositive(const std::string& option, const std::string& text, int largest)
     {
         char* end = nullptr;
@@ -103,6 +138,11 @@ const char* Usage()
            "  --size WxH       image size in pixels (default: 640x480)\n"
            "  --frames N       traced frames timed after a warm-up; the median is printed (default: 5)\n"
            "  --output PATH    where to write the image (default: render.png)\n"
+           "  --light point:X,Y,Z:R,G,B:RADIUS   a point light with shadows (repeat for more, up to " +
+           std::to_string(Lumivex::Renderer::kMaxLights) + ")\n"
+           "  --light sun:X,Y,Z:R,G,B             a directional light with shadows from direction X,Y,Z\n"
+           "                   (with lights the fixed key light and headlight give way to them; colours\n"
+           "                   are linear, 1 = the full albedo; add :noshadows for a light without shadows)\n"
            "  --help           show this text\n"
            "\n"
            "Example: lumivex-render ../shared/scenes/sponza/sponza.obj --eye -15,2.5,0 --target 5,4.5,0\n";
@@ -161,6 +201,8 @@ Options ParseOptions(int argc, char** argv)
             options.width = ParsePositive(argument, size.substr(0, x), 8192);
             options.height = ParsePositive(argument, size.substr(x + 1), 8192);
         }
+        else if (argument == "--light")
+            options.lights.push_back(ParseLight(argument, value()));
         else if (argument == "--frames")
             options.frames = ParsePositive(argument, value(), 1000);
         else if (!argument.empty() && argument[0] == '-')

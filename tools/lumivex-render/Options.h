@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct Options
 {
@@ -20,6 +21,7 @@ struct Options
     int height = 480;
     int frames = 5;                     // traced frames for the timing (median)
     std::string output = "render.png";  // relative paths are taken from the working directory
+    std::vector<Lumivex::Light> lights; // none: the shading without lights
     bool showHelp = false;
 };
 

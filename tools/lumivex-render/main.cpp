@@ -92,6 +92,7 @@ namespace
         Lumivex::RayGenerator rays;
         Lumivex::RenderTarget target(unsigned(options.width), unsigned(options.height));
         Lumivex::Renderer renderer;
+        renderer.SetLights(options.lights.data(), int(options.lights.size()));
         const Camera camera = ChooseCamera(options, input);
         rays.GeneratePrimary(camera.eye[0], camera.eye[1], camera.eye[2], camera.target[0], camera.target[1],
                              camera.target[2], camera.up[0], camera.up[1], camera.up[2],

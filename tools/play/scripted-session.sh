@@ -9,6 +9,7 @@
 #   RUNTIME_DIR  a directory holding Data/, Lumivex/*.cl and *.conf (the build directory)
 #   OUTPUT_DIR   where the screenshots and the console log go (created)
 #   PLAY_SECONDS how long to walk and fight after the start (default 20)
+# VIEWER_OPTIONS in the environment go to the viewer as well (e.g. "--lighting off").
 set -euo pipefail
 
 runtime=$(cd "$1" && pwd)
@@ -24,7 +25,8 @@ cd "$output"
 rm -f screenshot-*.png
 # The game reads the kernels, configuration files and Data/ from its working
 # directory: run it from the runtime directory, screenshots land there too.
-( cd "$runtime" && exec "$viewer" --profile --screenshot "$output/last-frame.png" </dev/null ) >"$log" 2>&1 &
+# shellcheck disable=SC2086 # the options are words
+( cd "$runtime" && exec "$viewer" --profile --screenshot "$output/last-frame.png" ${VIEWER_OPTIONS:-} </dev/null ) >"$log" 2>&1 &
 game=$!
 trap 'kill $game 2>/dev/null || true' EXIT
 

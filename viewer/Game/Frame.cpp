@@ -1,6 +1,7 @@
 // One frame of the game: input, camera, trace, presentation, the render
 // bridge's hand-over for the next frame, and the fixed simulation steps.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -56,9 +57,32 @@ namespace Game
             PhaseTimer refresh(profile, Phase::Refresh);
             bridge->Refresh();
         }
+        if (settings.lighting)
+        {
+            PhaseTimer lights(profile, Phase::Lights);
+            LightingMoment moment;
+            moment.eye = camera->eye;
+            moment.forward = camera->direction;
+            moment.seconds = match.clock.iTime;
+            moment.muzzleFlash = muzzleFlash;
+            moment.pointLightBudget = lightBudget.PointLights();
+            moment.moonShadows = lightBudget.MoonShadows();
+            frameLights = ChooseLights(world->cast, moment);
+            if (settings.profile && profile.PeriodFrames() == 0)
+            {
+                // Once a period, the same view without lights: the lighting's share of the trace
+                bridge->SetLights({});
+                const int64_t start = Nanoseconds();
+                bridge->Trace(*camera);
+                profile.SetUnlitTrace(Nanoseconds() - start);
+            }
+            bridge->SetLights(frameLights);
+        }
         const int64_t t0 = Nanoseconds();
         bridge->Trace(*camera);
         const int64_t t1 = Nanoseconds();
+        if (settings.lighting && settings.profile && profile.PeriodFrames() == 0)
+            profile.SetLitTrace(t1 - t0);
         renderMicroseconds = (t1 - t0) / 1000;
         profile.Add(Phase::Trace, t1 - t0);
 
@@ -93,7 +117,8 @@ namespace Game
             GatherRenderList(*world->scene, world->camera, frameList);
         }
         bridgeTimes = {};
-        UpdateRenderNodes(frameList, &bridgeTimes);
+        const float glowSeconds = match.clock.iTime;
+        UpdateRenderNodes(frameList, &bridgeTimes, settings.lighting ? &glowSeconds : nullptr);
         profile.Add(Phase::Skinning, bridgeTimes.skinningStreamNanoseconds);
         profile.Add(Phase::SetData, bridgeTimes.setDataNanoseconds);
 
@@ -105,13 +130,24 @@ namespace Game
 
         // The whole frame, from the end of the last one: what the steps owe.
         frameMicroseconds = frameTimer.LapMicroseconds();
+        if (Simulating(controls))
+            lightBudget.Observe(frameMicroseconds);
         CarryFrameTime(match.clock, owed, frameMicroseconds);
         if (!controls.paused) // a paused picture holds still
+        {
             Fade(match.feedback, static_cast<float>(frameMicroseconds / 1000000.0));
+            muzzleFlash = std::max(0.0f, muzzleFlash - static_cast<float>(frameMicroseconds / 1000000.0));
+        }
 
         const bool reportDue = profile.EndFrame();
         if (settings.profile && reportDue)
+        {
             std::cout << profile.Report() << std::endl;
+            if (settings.lighting)
+                std::cout << "Lights: moonlight " << (lightBudget.MoonShadows() ? "with" : "without")
+                          << " shadows, " << lightBudget.PointLights() << " point lights with shadows ("
+                          << (lightBudget.Automatic() ? "automatic" : "fixed") << " budget)" << std::endl;
+        }
         if (settings.frames > 0 && profile.TotalFrames() >= settings.frames)
             controls.running = false;
     }
@@ -126,6 +162,8 @@ namespace Game
             [&] {
                 profile.AddSteps(1);
                 StepOutcome outcome = SimulationStep(*world->scene, world->cast, eye, forward);
+                if (outcome.shotFired)
+                    muzzleFlash = MuzzleFlashSeconds;
                 PrintStepEvents(outcome);
                 const std::string endLine = TakeStepOutcome(match, outcome, controls.state);
                 if (!endLine.empty())

@@ -36,7 +36,7 @@ namespace Game
         };
     }
 
-    Game::Game(const Settings& settings) : settings(settings) {}
+    Game::Game(const Settings& settings) : settings(settings), lightBudget(settings.pointLights) {}
 
     Game::~Game() = default;
 
@@ -124,7 +124,7 @@ namespace Game
         std::fflush(stdout);
         {
             auto timing = phase("Creating render nodes and textures", 4);
-            bridge->CreateRenderNodes(*world->scene, world->camera, startupList);
+            bridge->CreateRenderNodes(*world->scene, world->camera, startupList, settings.lighting);
         }
         {
             auto timing = phase("Building the aggregate", 5);

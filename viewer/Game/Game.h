@@ -13,6 +13,8 @@
 #include "Game/Bridge/RenderBridge.h"
 #include "Game/Bridge/RenderList.h"
 #include "Game/Bridge/RenderNodes.h"
+#include "Game/Lighting/ArenaLights.h"
+#include "Game/Lighting/LightBudget.h"
 #include "Game/Loop/Controls.h"
 #include "Game/Loop/FixedStep.h"
 #include "Game/Loop/FrameProfile.h"
@@ -74,6 +76,9 @@ namespace Game
         int64_t frameMicroseconds = 0;
         FrameProfile profile;
         BridgeTimes bridgeTimes;
+        std::vector<SceneLight> frameLights; // this frame's, reused
+        float muzzleFlash = 0.0f;            // seconds of the muzzle flash left
+        LightBudget lightBudget{-1};         // from the settings at start-up
         std::string lastAimLine; // --report-aim: the last line printed, empty out of play
         bool screenshotRequested = false;
         int screenshotNumber = 0;

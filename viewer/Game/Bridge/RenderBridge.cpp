@@ -42,7 +42,7 @@ namespace Game
     RenderBridge::RenderBridge(const TraceCapacity& capacity) : library(*new Library(capacity)) {}
 
     void RenderBridge::CreateRenderNodes(const Engine::Scene& scene, Engine::Entity* cameraEntity,
-                                         RenderList& startupList)
+                                         RenderList& startupList, bool glow)
     {
         GatherRenderList(scene, cameraEntity, startupList);
         std::set<std::string> reported; // one line per texture, however many entities wear it
@@ -51,8 +51,28 @@ namespace Game
             const std::string oversized = OversizedTextureLine(*item.entity, library.atlasSide);
             if (!oversized.empty() && reported.insert(oversized).second)
                 std::cout << oversized << std::endl;
-            CreateRenderNode(*item.entity, library.textures, library.scene);
+            CreateRenderNode(*item.entity, library.textures, library.scene, glow);
         }
+    }
+
+    void RenderBridge::SetLights(const std::vector<SceneLight>& lights)
+    {
+        std::vector<Lumivex::Light> records;
+        for (const SceneLight& light : lights)
+        {
+            Lumivex::Light record{};
+            record.kind = light.point ? Lumivex::Light::Point : Lumivex::Light::Directional;
+            for (int i = 0; i < 3; ++i)
+            {
+                record.position[i] = light.position[i];
+                record.direction[i] = light.direction[i];
+                record.colour[i] = light.colour[i];
+            }
+            record.radius = light.radius;
+            record.shadows = light.shadows;
+            records.push_back(record);
+        }
+        library.renderer->SetLights(records.data(), static_cast<int>(records.size()));
     }
 
     void RenderBridge::CreateAggregate()

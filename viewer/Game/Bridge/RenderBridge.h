@@ -15,6 +15,9 @@
 #include "Engine/Cameras/PerspectiveCamera.h"
 #include "Engine/Scene/Scene.h"
 #include "Game/Bridge/RenderList.h"
+#include "Game/Lighting/ArenaLights.h"
+
+#include <vector>
 
 namespace Game
 {
@@ -44,7 +47,9 @@ namespace Game
         // One node and instance per drawable entity, in the order of a render
         // list gathered from `cameraEntity` into `startupList` (textures go
         // into the atlas on the way).
-        void CreateRenderNodes(const Engine::Scene& scene, Engine::Entity* cameraEntity, RenderList& startupList);
+        // With glow, what glows is made to (Glow.h).
+        void CreateRenderNodes(const Engine::Scene& scene, Engine::Entity* cameraEntity, RenderList& startupList,
+                               bool glow = false);
 
         // The two-level hierarchy over the filled scene ("MultiBVH.conf"),
         // then the renderer.
@@ -53,6 +58,10 @@ namespace Game
         // Takes up the instances' placements and animated triangles sent
         // since the last refresh.
         void Refresh();
+
+        // The lights of the following traces (none: the shading without
+        // lights). After CreateAggregate.
+        void SetLights(const std::vector<SceneLight>& lights);
 
         // Primary rays from the camera for the render target's size, traced
         // into it. Enqueued; Pixels waits for the image.

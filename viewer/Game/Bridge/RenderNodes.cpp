@@ -6,6 +6,7 @@
 #include "Engine/Components/MaterialComponent.h"
 #include "Engine/Components/MeshComponent.h"
 #include "Engine/Components/SkinningComponent.h"
+#include "Game/Bridge/Glow.h"
 
 namespace Game
 {
@@ -79,7 +80,8 @@ namespace Game
                " texture atlas and is dropped: its surfaces render white";
     }
 
-    bool CreateRenderNode(Engine::Entity& entity, Lumivex::TextureManager& textures, Lumivex::Scene& scene)
+    bool CreateRenderNode(Engine::Entity& entity, Lumivex::TextureManager& textures, Lumivex::Scene& scene,
+                          bool glow)
     {
         Engine::ComponentMap& components = entity.GetComponents();
         if (!IsDrawable(components))
@@ -97,13 +99,22 @@ namespace Game
         Engine::Mesh& mesh = *components.GetComponent<Engine::MeshComponent>()->GetMesh();
         BuildTriangleStream(mesh, TextureIdOf(entity), stream);
         int slots = static_cast<int>(stream.size() / FloatsPerSlot);
-        Lumivex::Node::Type type = components.HasComponent<Engine::SkinningComponent>() ? Lumivex::Node::Dynamic
-                                                                                          : Lumivex::Node::Static;
+        const bool flickers = glow && IsLevelFire(entity);
+        Lumivex::Node::Type type = components.HasComponent<Engine::SkinningComponent>() || flickers
+                                       ? Lumivex::Node::Dynamic
+                                       : Lumivex::Node::Static;
         Lumivex::Node* node = scene.CreateNode(slots, type);
         node->SetData(stream.data(), slots);
 
-        entity.destroyArgument = new Lumivex::Instance(&scene, node);
+        auto* instance = new Lumivex::Instance(&scene, node);
+        entity.destroyArgument = instance;
         entity.destroyCallback = ReleaseRenderNode;
+        if (glow)
+        {
+            instance->SetEmission(EmissionOf(entity));
+            if (IsFireball(entity))
+                AddTrail(instance, scene);
+        }
         return true;
     }
 
@@ -113,7 +124,7 @@ namespace Game
                                                            : nullptr;
     }
 
-    void UpdateRenderNodes(const RenderList& list, BridgeTimes* times)
+    void UpdateRenderNodes(const RenderList& list, BridgeTimes* times, const float* glowSeconds)
     {
         static std::vector<float> stream; // reused: an animated mesh is sent every frame
         for (const RenderItem& item : list)
@@ -123,6 +134,27 @@ namespace Game
                 continue;
             float* matrix = const_cast<float*>(item.world.m);
             instance->SetTransformation(matrix);
+
+            if (glowSeconds)
+            {
+                if (FireballTrail* trail = TrailOf(instance))
+                    trail->Follow(item.world);
+                if (IsLevelFire(*item.entity))
+                {
+                    // Counted with the animated meshes: built, then sent
+                    auto start = std::chrono::steady_clock::now();
+                    BuildTriangleStream(*item.entity->GetComponents().GetComponent<Engine::MeshComponent>()->GetMesh(),
+                                        TextureIdOf(*item.entity), stream);
+                    FlickerFlames(stream, *glowSeconds);
+                    if (times)
+                        times->skinningStreamNanoseconds += Since(start);
+                    start = std::chrono::steady_clock::now();
+                    instance->GetNode()->SetData(stream.data(), static_cast<int>(stream.size() / FloatsPerSlot));
+                    if (times)
+                        times->setDataNanoseconds += Since(start);
+                    continue;
+                }
+            }
 
             Engine::ComponentMap& components = item.entity->GetComponents();
             if (!IsAnimated(components))

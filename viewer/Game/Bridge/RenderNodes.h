@@ -27,7 +27,10 @@ namespace Game
     // Loads the entity's texture into the atlas under its entry id, creates its
     // node and instance and registers their release with the entity's destroy
     // callback. Returns false, and does nothing, for an entity that is not drawable.
-    bool CreateRenderNode(Engine::Entity& entity, Lumivex::TextureManager& textures, Lumivex::Scene& scene);
+    // With glow, what glows is made to (Glow.h): emission, a Dynamic node for
+    // the flickering fire, the fireballs' trails.
+    bool CreateRenderNode(Engine::Entity& entity, Lumivex::TextureManager& textures, Lumivex::Scene& scene,
+                          bool glow = false);
 
     // The console line for the material texture of an entity that the atlas,
     // atlasSide pixels square, cannot take: the library drops a texture with
@@ -48,7 +51,9 @@ namespace Game
     // Sends every listed entity's world matrix to its instance and the current
     // triangles of every animated entity to its node. Both take effect at the
     // next Aggregate::Refresh.
-    void UpdateRenderNodes(const RenderList& list, BridgeTimes* times = nullptr);
+    // With glowSeconds (the game's clock), the fire's flames flicker for that
+    // time and the fireballs' trails follow them.
+    void UpdateRenderNodes(const RenderList& list, BridgeTimes* times = nullptr, const float* glowSeconds = nullptr);
 
     // Primary rays from the camera for the render target's size; the camera's
     // field of view is in radians, the library's in degrees.

@@ -22,6 +22,7 @@ namespace Game
         Skinning,   // animated triangle streams
         SetData,    // their upload to the library
         Simulation, // fixed steps
+        Lights,     // choosing the frame's lights
         Count
     };
 
@@ -43,6 +44,10 @@ namespace Game
         int64_t TotalFrames() const { return totalFrames; }
         // Frames counted since the last report.
         int64_t PeriodFrames() const { return frames; }
+        // One trace of the period with its lights and one of the same view
+        // without: the report gives the lighting's share of the trace from them.
+        void SetLitTrace(int64_t nanoseconds) { litTrace = nanoseconds; }
+        void SetUnlitTrace(int64_t nanoseconds) { unlitTrace = nanoseconds; }
 
     private:
         std::array<int64_t, static_cast<int>(Phase::Count)> sums{};
@@ -50,6 +55,7 @@ namespace Game
         int64_t frames = 0;
         int64_t totalFrames = 0;
         int64_t steps = 0;
+        int64_t litTrace = 0, unlitTrace = 0; // 0: not measured this period
     };
 
     // Measures the time until the end of scope into a profile phase.

@@ -125,6 +125,34 @@ namespace Game
                     return false;
                 }
             }
+            else if (option == "--lighting")
+            {
+                if (!value(text))
+                    return false;
+                if (text == "on" || text == "off")
+                    settings.lighting = text == "on";
+                else
+                {
+                    error = "--lighting takes on or off, not \"" + text + "\"";
+                    return false;
+                }
+            }
+            else if (option == "--point-lights")
+            {
+                if (!value(text))
+                    return false;
+                char* end = nullptr;
+                const long count = std::strtol(text.c_str(), &end, 10);
+                if (text == "auto")
+                    settings.pointLights = -1;
+                else if (text.empty() || *end != '\0' || count < 0 || count > 15)
+                {
+                    error = "--point-lights takes auto or a whole number from 0 to 15, not \"" + text + "\"";
+                    return false;
+                }
+                else
+                    settings.pointLights = static_cast<int>(count);
+            }
             else if (option == "--device")
             {
                 if (!value(text))
@@ -170,6 +198,11 @@ namespace Game
              << "  --screenshot FILE  save the last presented frame as an image at exit (PNG, BMP, TGA, JPG)\n"
              << "  --profile          print frames per second and where a frame's time goes,\n"
              << "                     every 5 seconds and at exit\n"
+             << "  --lighting on|off  ray-traced lights with shadows (moonlight, braziers, fireballs,\n"
+             << "                     the muzzle flash) and glowing fire; off: the plain shading (default: on)\n"
+             << "  --point-lights N   the light budget: the N point lights nearest the eye with shadows\n"
+             << "                     each frame, besides the moonlight; auto (the default) follows the\n"
+             << "                     frame rate, from none (and moonlight without shadows) to 6\n"
              << "  --report-aim       print a line whenever what a shot would hurt, or whether the gun\n"
              << "                     is ready, changes (\"Aim: Enemy03, gun ready\"), for scripts\n"
              << "  --help             this text\n\n"

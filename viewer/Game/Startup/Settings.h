@@ -24,6 +24,8 @@ namespace Game
         bool fullscreen = false;       // start full screen (F11 toggles)
         unsigned windowWidth = 640;    // window size at start, and so the trace's
         unsigned windowHeight = 480;
+        bool lighting = true;          // ray-traced lights, shadows and glow; off: the plain shading
+        int pointLights = -1;          // the light budget: point lights with shadows per frame; -1: automatic
         bool help = false;
     };
 
