@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace
 {
     using LumivexCore::TriangleRecord;
@@ -41,10 +43,13 @@ namespace
         }
     }
 
-    // Leaves of one square each, so that a leaf is a square.
+    // Leaves of one square each, so that a leaf is a square. One file per
+    // process: ctest runs the cases as parallel processes, and one writing
+    // the file while another reads it made the other's tree from a torn file.
     std::string SquarePerLeafConfig()
     {
-        const std::filesystem::path path = std::filesystem::temp_directory_path() / "lumivex-work-count.conf";
+        const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                           ("lumivex-work-count-" + std::to_string(getpid()) + ".conf");
         std::ofstream(path) << "BVH\n{\n    MaxPrimsInNode = 2\n    SplitMode = \"SAH\"\n    SAH\n    {\n        BucketCount = 16\n    }\n}\n";
         return path.string();
     }
@@ -92,7 +97,11 @@ TEST_P(WorkCounts, PerRayAsTheSceneDictates)
     node.SetData(reinterpret_cast<const float*>(triangles.data()), int(3 * triangles.size()));
     std::unique_ptr<LumivexCore::Aggregate> aggregate;
     if (c.type == Lumivex::Aggregate::Bounding)
-        aggregate = std::make_unique<LumivexCore::Bounding>(&context, &scene, SquarePerLeafConfig());
+    {
+        const std::string config = SquarePerLeafConfig();
+        aggregate = std::make_unique<LumivexCore::Bounding>(&context, &scene, config);
+        std::filesystem::remove(config);
+    }
     else
         aggregate = std::make_unique<LumivexCore::Aggregate>(&context, &scene);
     LumivexCore::RayQuery query(&context);
