@@ -56,32 +56,3 @@ LaneFloat ChildEntry(float minX, float maxX, float minY, float maxY, float minZ,
     return enter;
 }
 
-// The packet's octant when its rays of mask share their directions' signs
-// (bit 0: x negative, 1: y, 2: z; a reciprocal has its direction's sign), or
-// -1 when they do not.
-int PacketOctant(const Packet* p, LaneInt mask)
-{
-    const bool negativeX = ANY_LANE(mask & (p->ix < 0.0f)), positiveX = ANY_LANE(mask & (p->ix >= 0.0f));
-    const bool negativeY = ANY_LANE(mask & (p->iy < 0.0f)), positiveY = ANY_LANE(mask & (p->iy >= 0.0f));
-    const bool negativeZ = ANY_LANE(mask & (p->iz < 0.0f)), positiveZ = ANY_LANE(mask & (p->iz >= 0.0f));
-    if ((negativeX && positiveX) || (negativeY && positiveY) || (negativeZ && positiveZ))
-        return -1;
-    return (negativeX ? 1 : 0) | (negativeY ? 2 : 0) | (negativeZ ? 4 : 0);
-}
-
-// ChildEntry for a packet of one octant, given each axis's bounds in the
-// order its rays cross them (near, then far): the same distances without the
-// minimum and maximum of every slab pair, as a positive reciprocal keeps
-// (near - o) * i below (far - o) * i and a negative one with the bounds
-// swapped does too.
-LaneFloat OrderedChildEntry(float nearX, float farX, float nearY, float farY, float nearZ, float farZ,
-                            const Packet* p, LaneFloat closest, LaneInt mask, LaneInt* reached)
-{
-    const LaneFloat x0 = (nearX - p->ox) * p->ix, x1 = (farX - p->ox) * p->ix;
-    const LaneFloat y0 = (nearY - p->oy) * p->iy, y1 = (farY - p->oy) * p->iy;
-    const LaneFloat z0 = (nearZ - p->oz) * p->iz, z1 = (farZ - p->oz) * p->iz;
-    const LaneFloat exit = LANE_MIN(LANE_MIN(x1, y1), LANE_MIN(z1, closest));
-    const LaneFloat enter = LANE_MAX(LANE_MAX(x0, y0), LANE_MAX(z0, p->near));
-    *reached = mask & (enter <= exit * SLAB_GROWTH);
-    return enter;
-}

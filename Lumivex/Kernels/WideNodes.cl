@@ -11,17 +11,14 @@
 // The slab test of child i (count < 0: no child) for the lanes of mask; if
 // some lane reaches it, the child joins order, sorted by key: where the
 // packet's first ray enters (ordering by the boxes' centres measured slower).
-// With ordered, the bounds come near and far per axis (OrderedChildEntry),
-// else as minimum and maximum.
-__attribute__((always_inline)) void ReachWideChild(int i, bool ordered, float minX, float maxX, float minY,
-                                                   float maxY, float minZ, float maxZ, int count, const Packet* p,
-                                                   LaneFloat closest, LaneInt mask, LaneFloat* enter, LaneInt* reach,
-                                                   int* order, float* key, int* reachedCount)
+__attribute__((always_inline)) void ReachWideChild(int i, float minX, float maxX, float minY, float maxY, float minZ,
+                                                   float maxZ, int count, const Packet* p, LaneFloat closest,
+                                                   LaneInt mask, LaneFloat* enter, LaneInt* reach, int* order,
+                                                   float* key, int* reachedCount)
 {
     if (count < 0)
         return;
-    enter[i] = ordered ? OrderedChildEntry(minX, maxX, minY, maxY, minZ, maxZ, p, closest, mask, &reach[i])
-                       : ChildEntry(minX, maxX, minY, maxY, minZ, maxZ, p, closest, mask, &reach[i]);
+    enter[i] = ChildEntry(minX, maxX, minY, maxY, minZ, maxZ, p, closest, mask, &reach[i]);
     if (!ANY_LANE(reach[i]))
         return;
     const float k = enter[i].s0;
@@ -35,25 +32,12 @@ __attribute__((always_inline)) void ReachWideChild(int i, bool ordered, float mi
     order[at] = i;
 }
 
-// The slab tests of a wide node's four children, sorted into order by where
-// the first ray enters them (ReachWideChild); lowX .. highZ are the bounds
-// as ReachWideChild takes them with ordered.
-#define REACH_WIDE_CHILDREN(ordered, lowX, highX, lowY, highY, lowZ, highZ)                                       \
-    ReachWideChild(0, ordered, lowX.x, highX.x, lowY.x, highY.x, lowZ.x, highZ.x, counts.x, p, closest, *mask,   \
-                   enter, reach, order, key, &reachedCount);                                                      \
-    ReachWideChild(1, ordered, lowX.y, highX.y, lowY.y, highY.y, lowZ.y, highZ.y, counts.y, p, closest, *mask,   \
-                   enter, reach, order, key, &reachedCount);                                                      \
-    ReachWideChild(2, ordered, lowX.z, highX.z, lowY.z, highY.z, lowZ.z, highZ.z, counts.z, p, closest, *mask,   \
-                   enter, reach, order, key, &reachedCount);                                                      \
-    ReachWideChild(3, ordered, lowX.w, highX.w, lowY.w, highY.w, lowZ.w, highZ.w, counts.w, p, closest, *mask,   \
-                   enter, reach, order, key, &reachedCount)
-
 // One step down from a wide node for the lanes of *mask: the nearest child
 // some lane reaches becomes *first and *count (a node's slot and 0, or a
 // leaf's entries) with its lanes in *mask, and the others reached are
 // pushed, farthest deepest, with their lanes' entry distances. False when no
-// lane reaches any child. octant: the packet's (PacketOctant), or -1.
-__attribute__((always_inline)) bool EnterWideChildren(__global const WideBVHNode* node, const Packet* p, int octant,
+// lane reaches any child.
+__attribute__((always_inline)) bool EnterWideChildren(__global const WideBVHNode* node, const Packet* p,
                                                       LaneFloat closest, LaneInt* mask, int* stackFirst,
                                                       int* stackCount, LaneFloat* stackEnter, int* depth, int* first,
                                                       int* count)
@@ -66,18 +50,14 @@ __attribute__((always_inline)) bool EnterWideChildren(__global const WideBVHNode
     float key[4];
     LaneFloat enter[4];
     LaneInt reach[4];
-    if (octant >= 0)
-    {
-        // Each axis's bounds in the order the packet's rays cross them
-        const float4 nearX = (octant & 1) ? maxX : minX, farX = (octant & 1) ? minX : maxX;
-        const float4 nearY = (octant & 2) ? maxY : minY, farY = (octant & 2) ? minY : maxY;
-        const float4 nearZ = (octant & 4) ? maxZ : minZ, farZ = (octant & 4) ? minZ : maxZ;
-        REACH_WIDE_CHILDREN(true, nearX, farX, nearY, farY, nearZ, farZ);
-    }
-    else
-    {
-        REACH_WIDE_CHILDREN(false, minX, maxX, minY, maxY, minZ, maxZ);
-    }
+    ReachWideChild(0, minX.x, maxX.x, minY.x, maxY.x, minZ.x, maxZ.x, counts.x, p, closest, *mask, enter, reach,
+                   order, key, &reachedCount);
+    ReachWideChild(1, minX.y, maxX.y, minY.y, maxY.y, minZ.y, maxZ.y, counts.y, p, closest, *mask, enter, reach,
+                   order, key, &reachedCount);
+    ReachWideChild(2, minX.z, maxX.z, minY.z, maxY.z, minZ.z, maxZ.z, counts.z, p, closest, *mask, enter, reach,
+                   order, key, &reachedCount);
+    ReachWideChild(3, minX.w, maxX.w, minY.w, maxY.w, minZ.w, maxZ.w, counts.w, p, closest, *mask, enter, reach,
+                   order, key, &reachedCount);
     if (reachedCount == 0)
         return false;
     const int firsts[4] = {child.x, child.y, child.z, child.w};

@@ -18,7 +18,6 @@ KEEP_APART void WIDE_WALK(const SearchRecords* records, int root, const Packet* 
     LaneFloat stackEnter[WIDE_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the child
     int depth = 0;
     int first = root, count = 0; // the child visited: a node's slot (count 0) or a leaf's entries
-    const int octant = PacketOctant(p, mask);
     for (;;)
     {
         if (count > 0)
@@ -26,8 +25,8 @@ KEEP_APART void WIDE_WALK(const SearchRecords* records, int root, const Packet* 
         else
         {
             COUNT_WORK(hit, nodesEntered, mask);
-            if (EnterWideChildren(search.wideNodes + first, p, octant, hit->t, &mask, stackFirst, stackCount,
-                                  stackEnter, &depth, &first, &count))
+            if (EnterWideChildren(search.wideNodes + first, p, hit->t, &mask, stackFirst, stackCount, stackEnter,
+                                  &depth, &first, &count))
                 continue;
         }
         if (!PopWidePending(stackFirst, stackCount, stackEnter, &depth, hit->t, &mask, &first, &count))
