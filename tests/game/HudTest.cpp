@@ -9,6 +9,7 @@
 #include <map>
 
 #include "Game/Present/Hud.h"
+#include "Game/Startup/StartupPhases.h"
 
 using namespace Game;
 
@@ -185,9 +186,10 @@ TEST(Hud, PauseAndEndScreensSayWhatToDo)
 
 TEST(Hud, LoadingScreenShowsTheTitleAndThePhase)
 {
-    std::vector<Sprite> sprites = LoadingSprites("Building the aggregate... (5/5)");
+    std::vector<Sprite> sprites = LoadingSprites(LoadingLine(StartupPhaseCount - 1));
     EXPECT_TRUE(Find(sprites, Title));
-    EXPECT_EQ((std::vector<std::string>{"BUILDING THE AGGREGATE... (5/5)"}), Lines(sprites));
+    EXPECT_EQ((std::vector<std::string>{"OPENING THE GATES... (5/5)"}), Lines(sprites))
+        << "the player reads the game's words, not the program's";
 }
 
 TEST(Scoreboard, FiguresAndFeedbackFromTheSteps)

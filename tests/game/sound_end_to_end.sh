@@ -10,6 +10,7 @@ source "$(dirname "$0")/viewer_session.sh"
 viewer=$(realpath "$1")
 build=$(realpath "$2")
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/config" # the player's own options stay out of the test
 trap 'kill $game 2>/dev/null; rm -rf "$work"' EXIT
 game=
 now() { date +%s.%N; }
@@ -68,7 +69,7 @@ for _ in 1 2 3 4; do
   throw=
 done
 sleep 0.5
-xdotool key --window "$window" Escape
+xdotool key --window "$window" Escape Up Return Down Return # the menu's QUIT, confirmed
 wait $game
 end=$(now)
 game=

@@ -17,6 +17,8 @@
 #include "Game/Loop/FixedStep.h"
 #include "Game/Loop/FrameProfile.h"
 #include "Game/Loop/Match.h"
+#include "Game/Loop/PauseMenu.h"
+#include "Game/Loop/ScaleGovernor.h"
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Presentation.h"
 #include "Game/Startup/Settings.h"
@@ -41,6 +43,17 @@ namespace Game
         void Frame();
         void HandleEvent(const sf::Event& event);
         void ToggleFullscreen();
+        // Escape in play: the menu over the paused game.
+        void OpenPauseMenu();
+        void TakeMenuAction(MenuAction action);
+        // An option changed in the menu takes effect now and is kept in the settings file.
+        void ApplySetting(MenuOption option);
+        // The trace's side over the window's now: the option's, or the governor's under auto.
+        float TraceScale() const;
+        // The view at the window's size and TraceScale.
+        void FitView();
+        // Holds or lets go the game; input of the held time is dropped.
+        void SetPaused(bool paused);
         void NewGame();
         void UpdatePointer();
         // --report-aim: the aim line when it changed.
@@ -64,10 +77,14 @@ namespace Game
         RenderList frameList;
 
         Controls controls;
+        PauseMenu menu;
+        ScaleGovernor governor;
         Match match;
         FrameTimer frameTimer;
         bool pointerCaptured = false;
         bool fullscreen = false;
+        bool reportedPaused = false; // the pause the console last named
+        int focusGrace = 0;          // frames after F11 in which a focus loss is the old window's
         unsigned windowedWidth = StartWidth; // the size F11 returns to
         unsigned windowedHeight = StartHeight;
         int64_t renderMicroseconds = 0;

@@ -35,6 +35,13 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        float effectsGain = 1.0f;
+    }
+
+    void SetEffectsVolume(int volume) { effectsGain = static_cast<float>(volume) / 100.0f; }
+
     bool SoundDeviceAvailable()
     {
         static const bool available = [] {
@@ -46,7 +53,13 @@ namespace Game
         return available;
     }
 
-    void SoundBank::Load()
+    void SoundBank::SetMusicVolume(int volume)
+    {
+        if (music)
+            music->setVolume(static_cast<float>(volume));
+    }
+
+    void SoundBank::Load(int musicVolume)
     {
         if (!SoundDeviceAvailable())
             return;
@@ -64,7 +77,7 @@ namespace Game
         if (UsableDataFile("Data/Sound/music.ogg", "music", "playing without it") &&
             music->openFromFile("Data/Sound/music.ogg"))
         {
-            music->setVolume(35.0f);
+            music->setVolume(static_cast<float>(musicVolume));
             music->setLoop(true);
             music->stop();
             music->play();
@@ -76,7 +89,7 @@ namespace Game
         if (!buffer)
             return;
         sound = std::make_unique<sf::Sound>(*buffer);
-        sound->setVolume(volume);
+        this->volume = volume;
     }
 
     void SoundEffect::Replay()
@@ -84,6 +97,7 @@ namespace Game
         if (!sound)
             return;
         sound->stop();
+        sound->setVolume(volume * effectsGain);
         sound->play();
     }
 }

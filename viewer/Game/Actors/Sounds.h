@@ -26,9 +26,13 @@ namespace Game
         std::unique_ptr<sf::Music> music;
 
         // With a sound device: loads the five effects and starts the looping
-        // music at volume 35. Without one: leaves everything empty.
-        void Load();
+        // music at `musicVolume` (0..100). Without one: leaves everything empty.
+        void Load(int musicVolume = 35);
+        void SetMusicVolume(int volume);
     };
+
+    // Every effect plays at its own volume times volume / 100 (0..100).
+    void SetEffectsVolume(int volume);
 
     // An actor's sound: one voice playing one buffer, restarted on every play.
     class SoundEffect
@@ -41,5 +45,6 @@ namespace Game
 
     private:
         std::unique_ptr<sf::Sound> sound;
+        float volume = 100.0f;
     };
 }

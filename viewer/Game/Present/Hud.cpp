@@ -23,6 +23,32 @@ namespace Game
             sprites.insert(sprites.end(), more.begin(), more.end());
         }
 
+        // Over a dimmed view: the heading, the entries with the marker beside
+        // the chosen one, and the keys.
+        void MenuSprites(std::vector<Sprite>& sprites, const MenuView& menu, float aspect)
+        {
+            sprites.push_back({Panel, 0.0f, 0.0f, 2.0f, 2.0f / aspect});
+            sprites.push_back({Panel, 0.0f, 0.05f, 1.5f, 1.6f / aspect});
+            const float spacing = 0.11f;
+            const float top = 0.5f;
+            Append(sprites, TextSprites(menu.heading, 0.0f, top + 0.1f, 0.08f));
+            const float glyph = 0.04f;
+            for (size_t i = 0; i < menu.entries.size(); ++i)
+            {
+                const float y = top - 0.1f - spacing * static_cast<float>(i);
+                const bool chosen = static_cast<int>(i) == menu.selected;
+                Append(sprites, TextSprites(menu.entries[i], 0.0f, y, glyph, chosen ? 1.0f : 0.6f));
+                if (chosen)
+                {
+                    const float halfLine = 0.5f * glyph * 0.75f * static_cast<float>(menu.entries[i].size());
+                    sprites.push_back({SelectionMarker, -halfLine - 0.07f, y, 0.07f, 0.07f});
+                }
+            }
+            Append(sprites, TextSprites("UP/DOWN: CHOOSE   ENTER: TAKE   LEFT/RIGHT: CHANGE   ESC: BACK", 0.0f,
+                                        top - 0.1f - spacing * static_cast<float>(menu.entries.size()) - 0.02f,
+                                        0.03f, 0.8f));
+        }
+
         void PlayViewSprites(std::vector<Sprite>& sprites, const HudView& view, float aspect)
         {
             if (view.hurt > 0.0f) // the whole view, under everything else
@@ -46,7 +72,9 @@ namespace Game
             sprites.push_back({DemonIcon, 0.74f, HudLine, 0.09f, 0.09f});
             Append(sprites, TextSprites(std::to_string(view.demonsLeft), 0.87f, HudLine, 0.045f));
 
-            if (view.paused)
+            if (!view.menu.entries.empty())
+                MenuSprites(sprites, view.menu, aspect);
+            else if (view.paused)
             {
                 sprites.push_back({Panel, 0.0f, 0.3f, 1.1f, 0.28f});
                 Append(sprites, TextSprites("PAUSED", 0.0f, 0.36f, 0.1f));

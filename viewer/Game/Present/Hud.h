@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/GameState.h"
+#include "Game/Loop/PauseMenu.h"
 #include "Game/Loop/Scoreboard.h"
 #include "Game/Present/Sprites.h"
 
@@ -24,6 +25,7 @@ namespace Game
         float hurt = 0.0f; // 0..1, the red flash
         float hit = 0.0f;  // 0..1, the hit marker
         MatchFigures figures;
+        MenuView menu; // the menu over the paused game; no entries when it is closed
     };
 
     // The glyph sheet's characters, 16 cells a row, in cell order.

@@ -55,7 +55,7 @@ namespace Game
         CreateUnpackBuffer(width, height);
     }
 
-    void Presentation::CreateFrameTexture(const float* pixels, unsigned width, unsigned height)
+    void Presentation::CreateFrameTexture(const float* pixels, unsigned width, unsigned height, bool scaledUp)
     {
         frameWidth = width;
         frameHeight = height;
@@ -63,8 +63,13 @@ namespace Game
         glBindTexture(GL_TEXTURE_2D, frameTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(frameWidth), static_cast<GLsizei>(frameHeight), 0,
                      GL_RGBA, GL_FLOAT, pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // One texel per window pixel needs no filter; a scaled-up trace is
+        // smoothed rather than shown in blocks.
+        const GLint filter = scaledUp ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
     void Presentation::CreateUnpackBuffer(unsigned width, unsigned height)
@@ -76,11 +81,17 @@ namespace Game
         gl.bindBuffer(PixelUnpackBuffer, 0);
     }
 
-    void Presentation::Resize(const float* pixels, unsigned width, unsigned height)
+    void Presentation::Resize(const float* pixels, unsigned width, unsigned height, unsigned windowWidth,
+                              unsigned windowHeight)
     {
-        glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        if (windowWidth == 0 || windowHeight == 0)
+        {
+            windowWidth = width;
+            windowHeight = height;
+        }
+        glViewport(0, 0, static_cast<GLsizei>(windowWidth), static_cast<GLsizei>(windowHeight));
         glDeleteTextures(1, &frameTexture);
-        CreateFrameTexture(pixels, width, height);
+        CreateFrameTexture(pixels, width, height, width != windowWidth || height != windowHeight);
         gl.deleteBuffers(1, &unpackBuffer);
         CreateUnpackBuffer(width, height);
     }
@@ -187,6 +198,11 @@ namespace Game
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
+        // Blending leaves the back buffer's alpha below one wherever the
+        // overlay is translucent; the picture on screen is opaque, and so is
+        // its image.
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
         sf::Image image;
         image.create(width, height, pixels.data());
         image.flipVertically(); // OpenGL rows go upward

@@ -9,6 +9,14 @@ namespace Game
 {
     enum class DeviceChoice { Auto, Gpu, Cpu };
 
+    // Normal is the game's rules exactly; easy staggers the demons' throws
+    // and slows the fireballs, hard the reverse.
+    enum class Difficulty { Easy, Normal, Hard };
+    const char* DifficultyName(Difficulty difficulty); // "easy", "normal", "hard"
+
+    // A render scale of 0: the trace's size follows the frame rate.
+    constexpr float AutoRenderScale = 0.0f;
+
     struct Settings
     {
         // Directory prefix that texture paths stored in the model files carry;
@@ -24,12 +32,22 @@ namespace Game
         bool fullscreen = false;       // start full screen (F11 toggles)
         unsigned windowWidth = 640;    // window size at start, and so the trace's
         unsigned windowHeight = 480;
+        int musicVolume = 35;          // 0..100
+        int effectsVolume = 100;       // 0..100, of each effect's own volume
+        float renderScale = 1.0f;      // the trace's side over the window's (0.25..1), or AutoRenderScale
+        bool lighting = true;          // the traced lights (off: the plain shading)
+        Difficulty difficulty = Difficulty::Normal;
+        std::string settingsFile;      // where the options menu keeps its choices ("": nowhere)
         bool help = false;
     };
 
     // Parses argv. Returns false with `error` set for an unknown option or a
     // missing or malformed value.
     bool ParseSettings(int argc, const char* const* argv, Settings& settings, std::string& error);
+
+    // One option and its value as the command line gives it (`option` with
+    // its dashes; `value` ignored by options that take none).
+    bool ApplyOption(const std::string& option, const std::string& value, Settings& settings, std::string& error);
 
     // The --help text.
     std::string Usage(const char* program);
