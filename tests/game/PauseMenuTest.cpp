@@ -66,7 +66,7 @@ TEST(PauseMenu, OptionsChangeBySteps)
         const char* shows; // the entry afterwards
     } cases[] = {
         {MenuOption::InvertLook, Key::Right, "INVERT LOOK   - ON +"},
-        {MenuOption::MusicVolume, Key::Right, "MUSIC VOLUME   - 40 +"},
+        {MenuOption::MusicVolume, Key::Right, "MUSIC VOLUME   - 35 +"},
         {MenuOption::EffectsVolume, Key::Left, "EFFECTS VOLUME   - 95 +"},
         {MenuOption::Resolution, Key::Right, "RESOLUTION   - 800X600 +"},
         {MenuOption::RenderScale, Key::Right, "RENDER SCALE   - 75% +"},

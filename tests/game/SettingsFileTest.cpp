@@ -77,7 +77,7 @@ TEST(SettingsFile, ADamagedFileIsNamedAndIgnored)
         std::string error;
         EXPECT_FALSE(ParseSettingsText(c.text, settings, error)) << c.text;
         EXPECT_NE(std::string::npos, error.find(c.mentions)) << error;
-        EXPECT_EQ(35, settings.musicVolume) << "nothing of a damaged file is taken: " << c.text;
+        EXPECT_EQ(30, settings.musicVolume) << "nothing of a damaged file is taken: " << c.text;
     }
     Settings settings;
     std::string error;

@@ -98,7 +98,7 @@ TEST(Settings, NewOptionsAcceptedAndRefused)
     EXPECT_EQ(AutoRenderScale, settings.renderScale);
 
     Settings defaults;
-    EXPECT_EQ(35, defaults.musicVolume);
+    EXPECT_EQ(30, defaults.musicVolume);
     EXPECT_EQ(100, defaults.effectsVolume);
     EXPECT_FLOAT_EQ(1.0f, defaults.renderScale) << "one traced pixel per window pixel unless asked";
     EXPECT_TRUE(defaults.lighting);

@@ -68,7 +68,22 @@ for _ in 1 2 3 4; do
   [ -n "$hurt" ] && holds "$throw - $hurt < 1" || break
   throw=
 done
-sleep 0.5
+
+# A volley heard from one side (the console names each thrower and its
+# bearing; the sines of the bearings sum to how far right the volley leans):
+# its sound comes from that side.
+side_throw= side_lean=
+for _ in $(seq 1 10); do
+  mark=$(lines)
+  at=$(event_time "^Fireballs thrown" "$mark") || break
+  lean=$(tail -n +"$((mark + 1))" "$log" | grep -m1 "^Fireballs thrown" | grep -o -- '-*[0-9]* degrees' \
+    | awk '{ sum += sin($1 * 3.14159265 / 180) } END { printf "%.2f", sum }')
+  if [ -n "$lean" ] && holds "$lean >= 0.7 || $lean <= -0.7"; then
+    side_throw=$at side_lean=$lean
+    break
+  fi
+done
+sleep 1
 xdotool key --window "$window" Escape Up Return Down Return # the menu's QUIT, confirmed
 wait $game
 end=$(now)
@@ -91,8 +106,8 @@ echo "music alone: RMS $music over the first second, $menu_music in the menu"
 holds "$music > 0.005 && $menu_music > 0.005" && pass "the music plays from the start" \
   || fail "no music (RMS $music, $menu_music)"
 
-# Each event: a 50 ms stretch, near the moment the console showed it, twice
-# as loud as the music alone. The mixer plays a little behind the game, the
+# Each event: a 50 ms stretch, near the moment the console showed it, louder
+# by a third than the music alone (the effects leave the mix headroom). The mixer plays a little behind the game, the
 # file's start is known to about a quarter second and a loaded machine adds
 # to both, so the stretch is looked for from 0.4 s before to 0.5 s after.
 loudest() { # wall-time: the highest RMS of the 50 ms stretches around it
@@ -111,7 +126,7 @@ louder() { # name wall-time
   fi
   local level
   level=$(loudest "$2")
-  if holds "$level > 2 * $menu_music"; then
+  if holds "$level > 1.3 * $menu_music"; then
     pass "the $1 adds sound at $(calc "$2 - $start") s (RMS $level against $menu_music)"
   else
     fail "the $1 at $(calc "$2 - $start") s: RMS $level against the music's $menu_music"
@@ -127,6 +142,29 @@ if [ -n "$shot" ] && [ -n "$hurt" ]; then
   holds "$hurting > 1.2 * $plain" && pass "a shot that hurts a demon is louder than one that does not ($hurting, $plain)" \
     || fail "hurting shot RMS $hurting, plain shot $plain"
 fi
+
+# Stereo: the music alone is the same in both channels; a throw from the
+# right is louder on the right, one from the left on the left.
+channel_rms() { # channel from seconds
+  sox "$work/out.wav" -n trim "$(calc "$2 < 0 ? 0 : $2")" "$3" remix "$1" stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }'
+}
+menu_side=$(sox "$work/out.wav" -n trim "$(calc "$menu_end - $start - 1.5")" 1.4 remix 1,2v-1 stat 2>&1 \
+  | awk '/^RMS +amplitude/ { print $3 }')
+holds "$menu_side < 0.001" && pass "the music is heard the same in both ears (side RMS $menu_side)" \
+  || fail "the music leans to one side (side RMS $menu_side)"
+if [ -n "$side_throw" ]; then
+  from=$(calc "$side_throw - $start - 0.3")
+  left=$(channel_rms 1 "$from" 1.2)
+  right=$(channel_rms 2 "$from" 1.2)
+  if holds "$side_lean > 0"; then near=$right far=$left side=right; else near=$left far=$right side=left; fi
+  holds "$near > 1.5 * $far" \
+    && pass "a volley from the $side (lean $side_lean) is heard from there (left RMS $left, right $right)" \
+    || fail "a volley from the $side (lean $side_lean): left RMS $left, right $right"
+else
+  fail "no volley came from one side"; grep "^Fireballs" "$log"
+fi
+peak=$(sox "$work/out.wav" -n stat 2>&1 | awk '/^Maximum amplitude/ { max = $3 } /^Minimum amplitude/ { min = -$3 } END { print (max > min ? max : min) }')
+holds "$peak < 0.999" && pass "no sample at full scale (peak $peak)" || fail "the mix clips (peak $peak)"
 
 echo "$failures failure(s)"
 [ $failures -eq 0 ]

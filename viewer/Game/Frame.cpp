@@ -13,6 +13,7 @@
 #include "Game/Loop/AimReport.h"
 #include "Game/Game.h"
 #include "Game/Loop/Movement.h"
+#include "Game/Present/ShotMarks.h"
 #include "Game/Startup/SettingsFile.h"
 #include "Game/ViewSize.h"
 
@@ -60,6 +61,7 @@ namespace Game
             }
 
             FollowPlayer(world->cast.player, *camera);
+            PlaceListener(camera->eye, camera->direction);
         }
         if (settings.reportAim)
             ReportAim(*camera);
@@ -206,6 +208,14 @@ namespace Game
             view.demonsLeft += enemy->health > 0.0f ? 1 : 0;
         view.hurt = match.feedback.HurtStrength();
         view.hit = match.feedback.HitStrength();
+        const Engine::PerspectiveCamera& camera = CameraOf(*world);
+        const Engine::Vector4& forward = camera.direction;
+        view.recoil = match.feedback.recoil / RecoilSeconds;
+        view.flash = match.feedback.flash / MuzzleFlashSeconds;
+        view.flashTurn = static_cast<float>(match.figures.shots) * 2.39996f; // the golden angle: no two alike
+        view.marks = VisibleMarks(match.feedback.marks, camera, *world->scene->Physics());
+        for (const DamageCue& cue : match.feedback.cues)
+            view.damageCues.push_back({ScreenAngle(cue.from, forward), cue.seconds / DamageCueSeconds * 2.0f});
         view.figures = match.figures;
         if (menu.Open())
             view.menu = ViewOf(menu, settings);
@@ -323,7 +333,18 @@ namespace Game
         for (const Enemy* killed : outcome.killed)
             std::printf("%s dies\n", killed->entity->name.c_str());
         if (outcome.projectilesThrown > 0)
-            std::printf("Fireballs thrown: %d\n", outcome.projectilesThrown);
+        {
+            // Who threw, and where they stand against the view: a script can tell the side a throw is heard from.
+            std::printf("Fireballs thrown: %d", outcome.projectilesThrown);
+            const Engine::PerspectiveCamera& camera = CameraOf(*world);
+            for (const Enemy* thrower : outcome.throwers)
+            {
+                const Engine::Vector4 towards = thrower->Character()->Position() - camera.eye;
+                std::printf(" (%s, %.0f degrees to the right)", thrower->entity->name.c_str(),
+                            ScreenAngle(towards, camera.direction) * 57.29578f);
+            }
+            std::printf("\n");
+        }
         if (outcome.playerHits > 0)
             std::printf("Player hit: health %.0f\n", world->cast.player.health);
         std::fflush(stdout);

@@ -175,19 +175,19 @@ namespace Game
 
     void Presentation::DrawSprite(const Sprite& sprite, float aspect)
     {
-        SpriteQuad quad = PlaceSprite(sprite, aspect);
+        const SpriteCorners at = PlaceCorners(sprite, aspect);
         glBindTexture(GL_TEXTURE_2D, overlayTextures[sprite.image]);
         // The fade rides on the vertex colour, which the shader and the
         // fixed-function path (modulate) both multiply in.
         glColor4f(1.0f, 1.0f, 1.0f, sprite.alpha);
         // The image's first row (t = 0) is the top of the sprite.
         glBegin(GL_TRIANGLES);
-        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(quad.left, quad.bottom);
-        glTexCoord2f(sprite.u1, sprite.v1); glVertex2f(quad.right, quad.bottom);
-        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(quad.right, quad.top);
-        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(quad.left, quad.bottom);
-        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(quad.right, quad.top);
-        glTexCoord2f(sprite.u0, sprite.v0); glVertex2f(quad.left, quad.top);
+        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(at.x[0], at.y[0]);
+        glTexCoord2f(sprite.u1, sprite.v1); glVertex2f(at.x[1], at.y[1]);
+        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(at.x[2], at.y[2]);
+        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(at.x[0], at.y[0]);
+        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(at.x[2], at.y[2]);
+        glTexCoord2f(sprite.u0, sprite.v0); glVertex2f(at.x[3], at.y[3]);
         glEnd();
     }
 

@@ -246,7 +246,7 @@ namespace Game
              << "  --mouse-sensitivity X  mouse look speed, 1 = 0.004 radians per pixel (default: 1;\n"
              << "                     0.05 to 20)\n"
              << "  --invert-look      moving the mouse forward looks down\n"
-             << "  --music-volume N   music volume, 0 to 100 (default: 35)\n"
+             << "  --music-volume N   music volume, 0 to 100 (default: 30)\n"
              << "  --effects-volume N sound effects volume, 0 to 100 (default: 100)\n"
              << "  --render-scale X   trace at X times the window's side, 0.25 to 1, shown scaled up\n"
              << "                     (default: 1); auto lowers and raises it to hold 60 frames/s\n"

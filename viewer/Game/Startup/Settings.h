@@ -32,7 +32,7 @@ namespace Game
         bool fullscreen = false;       // start full screen (F11 toggles)
         unsigned windowWidth = 640;    // window size at start, and so the trace's
         unsigned windowHeight = 480;
-        int musicVolume = 35;          // 0..100
+        int musicVolume = 30;          // 0..100
         int effectsVolume = 100;       // 0..100, of each effect's own volume
         float renderScale = 1.0f;      // the trace's side over the window's (0.25..1), or AutoRenderScale
         bool lighting = true;          // the traced lights (off: the plain shading)
