@@ -13,6 +13,7 @@
 #include "Game/Loop/AimReport.h"
 #include "Game/Game.h"
 #include "Game/Loop/Movement.h"
+#include "Game/Loop/BestTimes.h"
 #include "Game/Present/ShotMarks.h"
 #include "Game/Startup/SettingsFile.h"
 #include "Game/ViewSize.h"
@@ -153,7 +154,10 @@ namespace Game
                 PrintStepEvents(outcome);
                 const std::string endLine = TakeStepOutcome(match, outcome, controls.state);
                 if (!endLine.empty())
+                {
                     std::cout << endLine << std::endl;
+                    EndMatch();
+                }
             },
             controls.paused);
     }
@@ -161,8 +165,21 @@ namespace Game
     void Game::NewGame()
     {
         controls.newGameDue = false;
-        StartNewMatch(*world, match);
+        StartNewMatch(*world, match, settings.difficulty);
         std::cout << "Back to the menu: a new game is ready." << std::endl;
+    }
+
+    void Game::EndMatch()
+    {
+        const bool won = controls.state == Won;
+        const std::string path = BestTimesPath(settings.settingsFile);
+        BestTimes times = ReadBestTimes(path);
+        const bool newBest = won && RecordWin(times, match.difficulty, match.figures.seconds);
+        if (newBest && !path.empty() && !WriteBestTimes(path, times))
+            std::cerr << "viewer: cannot keep the best time in \"" << path << "\"" << std::endl;
+        match.endSummary =
+            SummaryLine(Score(match.figures, world->cast.player.health, won), times, match.difficulty, newBest);
+        std::cout << match.endSummary << std::endl;
     }
 
     void Game::ReportAim(const Engine::PerspectiveCamera& camera)
@@ -219,6 +236,7 @@ namespace Game
         view.figures = match.figures;
         if (menu.Open())
             view.menu = ViewOf(menu, settings);
+        view.endSummary = match.endSummary;
         return view;
     }
 
@@ -268,7 +286,7 @@ namespace Game
             SetPaused(false);
             break;
         case MenuAction::Restart:
-            StartNewMatch(*world, match);
+            StartNewMatch(*world, match, settings.difficulty);
             controls.state = Playing;
             SetPaused(false);
             std::cout << "Restarted: a new game." << std::endl;

@@ -110,6 +110,8 @@ namespace Game
         {
             auto timing = phase(1);
             PopulateWorld(*world, sounds);
+            ApplyDifficulty(world->cast, settings.difficulty);
+            match.difficulty = settings.difficulty;
         }
         {
             auto timing = phase(2);

@@ -55,6 +55,8 @@ namespace Game
         // Holds or lets go the game; input of the held time is dropped.
         void SetPaused(bool paused);
         void NewGame();
+        // The game just ended: its score, and a win's time against the best kept.
+        void EndMatch();
         void UpdatePointer();
         // --report-aim: the aim line when it changed.
         void ReportAim(const Engine::PerspectiveCamera& camera);

@@ -99,7 +99,7 @@ namespace Game
         // An eye exactly at the start has no direction: the fireball then
         // stays put until the eye's hit test takes it.
         projectile->direction = length > 0.0f ? towardsEye * (1.0f / length) : Engine::Vector4{};
-        projectile->speed = ProjectileSpeed;
+        projectile->speed = cast.fireballSpeed;
         projectile->travelled = 0.0f;
         cast.activeList.push_back(projectile);
         enemy.fireSound.PlayAt(start);

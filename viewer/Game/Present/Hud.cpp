@@ -119,6 +119,8 @@ namespace Game
             sprites.push_back({Panel, 0.0f, -0.05f, 1.6f, 0.5f});
             Append(sprites, SpritesFor(view.state));
             Append(sprites, TextSprites(FiguresLine(view.figures), 0.0f, -0.12f, 0.04f));
+            if (!view.endSummary.empty())
+                Append(sprites, TextSprites(view.endSummary, 0.0f, -0.21f, 0.032f));
             Append(sprites, TextSprites("ENTER: MENU   ESC: QUIT", 0.0f, -0.3f, 0.05f));
         }
     }

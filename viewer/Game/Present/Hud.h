@@ -40,6 +40,7 @@ namespace Game
         std::vector<Mark> marks;
         MatchFigures figures;
         MenuView menu; // the menu over the paused game; no entries when it is closed
+        std::string endSummary; // the end screens' score and best time
     };
 
     // The glyph sheet's characters, 16 cells a row, in cell order.

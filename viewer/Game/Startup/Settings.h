@@ -5,13 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Actors/Difficulty.h"
+
 namespace Game
 {
     enum class DeviceChoice { Auto, Gpu, Cpu };
 
-    // Normal is the game's rules exactly; easy staggers the demons' throws
-    // and slows the fireballs, hard the reverse.
-    enum class Difficulty { Easy, Normal, Hard };
     const char* DifficultyName(Difficulty difficulty); // "easy", "normal", "hard"
 
     // A render scale of 0: the trace's size follows the frame rate.
