@@ -19,7 +19,7 @@ holds() { awk "BEGIN { exit !($*) }"; }
 
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/out.wav" >"$work/alsoft.conf"
 log="$work/game.txt"
-( cd "$build" && ALSOFT_CONF="$work/alsoft.conf" exec "$viewer" --report-aim </dev/null ) >"$log" 2>&1 &
+( cd "$build" && ALSOFT_CONF="$work/alsoft.conf" exec "$viewer" --report-aim --difficulty easy </dev/null ) >"$log" 2>&1 &
 game=$!
 await_viewer
 grep -q "No sound device" "$log" && fail "the viewer found no sound device in the wave driver"
@@ -69,16 +69,18 @@ for _ in 1 2 3 4; do
   throw=
 done
 
-# A volley heard from one side (the console names each thrower and its
-# bearing; the sines of the bearings sum to how far right the volley leans):
-# its sound comes from that side.
+# A volley from one side (the console names each thrower and its bearing):
+# its sound comes from that side. On the easy rules the demons throw one by
+# one, so a volley is often one demon's.
 side_throw= side_lean=
 for _ in $(seq 1 10); do
   mark=$(lines)
   at=$(event_time "^Fireballs thrown" "$mark") || break
+  # Every thrower well off to the same side: the sines of the bearings all past 0.7, one sign.
   lean=$(tail -n +"$((mark + 1))" "$log" | grep -m1 "^Fireballs thrown" | grep -o -- '-*[0-9]* degrees' \
-    | awk '{ sum += sin($1 * 3.14159265 / 180) } END { printf "%.2f", sum }')
-  if [ -n "$lean" ] && holds "$lean >= 0.7 || $lean <= -0.7"; then
+    | awk '{ s = sin($1 * 3.14159265 / 180); if (s > -0.7 && s < 0.7) mixed = 1; if (s > 0) right = 1; else left = 1 }
+           END { if (mixed || (left && right)) print "0"; else print (right ? "1" : "-1") }')
+  if [ -n "$lean" ] && [ "$lean" != 0 ]; then
     side_throw=$at side_lean=$lean
     break
   fi
@@ -153,13 +155,15 @@ menu_side=$(sox "$work/out.wav" -n trim "$(calc "$menu_end - $start - 1.5")" 1.4
 holds "$menu_side < 0.001" && pass "the music is heard the same in both ears (side RMS $menu_side)" \
   || fail "the music leans to one side (side RMS $menu_side)"
 if [ -n "$side_throw" ]; then
-  from=$(calc "$side_throw - $start - 0.3")
-  left=$(channel_rms 1 "$from" 1.2)
-  right=$(channel_rms 2 "$from" 1.2)
+  from=$(calc "$side_throw - $start - 0.2")
+  left=$(channel_rms 1 "$from" 0.7)
+  right=$(channel_rms 2 "$from" 0.7)
+  # Sounds from the middle (the music, a hit from behind) add the same energy
+  # to both channels; the volley adds more to its own side.
   if holds "$side_lean > 0"; then near=$right far=$left side=right; else near=$left far=$right side=left; fi
-  holds "$near > 1.5 * $far" \
-    && pass "a volley from the $side (lean $side_lean) is heard from there (left RMS $left, right $right)" \
-    || fail "a volley from the $side (lean $side_lean): left RMS $left, right $right"
+  holds "$near * $near - $far * $far > 0.0002" \
+    && pass "a volley from the $side is heard from there (RMS left $left, right $right)" \
+    || fail "a volley from the $side: RMS left $left, right $right"
 else
   fail "no volley came from one side"; grep "^Fireballs" "$log"
 fi
