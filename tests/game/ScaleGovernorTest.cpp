@@ -9,14 +9,15 @@ using namespace Game;
 
 namespace
 {
-    // Frames whose time goes with the traced pixels: `fullFrameSeconds` at scale 1.
-    float Settle(float fullFrameSeconds, float fixedSeconds = 0.002f)
+    // Frames of `restSeconds` besides a trace that takes `fullTraceSeconds`
+    // at scale 1 and goes with the pixels; the scale they settle at.
+    float Settle(ScaleGovernor& governor, double fullTraceSeconds, double restSeconds, int frames = 4000)
     {
-        ScaleGovernor governor;
-        for (int i = 0; i < 4000; ++i)
+        for (int i = 0; i < frames; ++i)
         {
-            const float scale = governor.Scale();
-            governor.Frame(fixedSeconds + fullFrameSeconds * scale * scale);
+            const double scale = governor.Scale();
+            const double trace = fullTraceSeconds * scale * scale;
+            governor.Frame(restSeconds + trace, trace);
         }
         return governor.Scale();
     }
@@ -24,23 +25,47 @@ namespace
 
 TEST(ScaleGovernor, SettlesWhereTheTargetRateHolds)
 {
-    EXPECT_FLOAT_EQ(1.0f, Settle(0.010f)) << "fast enough at full size: stays there";
-    const float half = Settle(0.060f); // 16 frames/s at full size
-    EXPECT_GE(half, 0.45f);
-    EXPECT_LE(0.002f + 0.060f * half * half, 1.0f / 60.0f) << "at " << half;
-    EXPECT_FLOAT_EQ(ScaleGovernor::LowestScale, Settle(1.0f)) << "never below the lowest scale";
+    struct Case
+    {
+        double fullTrace, rest;
+        float least, most; // where the scale must settle
+    } cases[] = {
+        {0.008, 0.004, 1.0f, 1.0f},   // fast enough at full size: stays there
+        {0.060, 0.004, 0.4f, 0.45f},  // 16 frames/s at full size: under half the side
+        {0.030, 0.008, 0.5f, 0.55f},
+        {1.000, 0.002, 0.25f, 0.25f}, // never below the lowest scale
+    };
+    for (const Case& c : cases)
+    {
+        ScaleGovernor governor;
+        const float scale = Settle(governor, c.fullTrace, c.rest);
+        EXPECT_GE(scale, c.least) << c.fullTrace << " s traces";
+        EXPECT_LE(scale, c.most) << c.fullTrace << " s traces";
+        if (scale > ScaleGovernor::LowestScale)
+        {
+            EXPECT_LE(c.rest + c.fullTrace * scale * scale, 1.0 / 60.0) << "at " << scale;
+        }
+    }
+}
+
+// When the rest of the frame alone overruns the budget (a big window's
+// buffer swap), the trace keeps a share of the budget instead of shrinking
+// to the lowest scale for nothing.
+TEST(ScaleGovernor, KeepsTheTraceWhenTheRestIsTooSlow)
+{
+    ScaleGovernor governor;
+    const float scale = Settle(governor, 0.040, 0.020);
+    EXPECT_GT(scale, ScaleGovernor::LowestScale);
+    const double trace = 0.040 * scale * scale;
+    EXPECT_NEAR(ScaleGovernor::LeastTraceShare * 0.95 / 60.0, trace, 0.0015);
 }
 
 TEST(ScaleGovernor, RisesAgainWhenTheLoadGoes)
 {
     ScaleGovernor governor;
-    for (int i = 0; i < 300; ++i)
-        governor.Frame(0.05);
-    const float loaded = governor.Scale();
-    EXPECT_LT(loaded, 1.0f);
-    for (int i = 0; i < 3000; ++i)
-        governor.Frame(0.004);
-    EXPECT_FLOAT_EQ(1.0f, governor.Scale());
+    const float loaded = Settle(governor, 0.100, 0.005, 300);
+    EXPECT_LT(loaded, 0.5f);
+    EXPECT_FLOAT_EQ(1.0f, Settle(governor, 0.004, 0.002));
 }
 
 TEST(ViewSize, ScaledTraceSize)

@@ -60,12 +60,16 @@ mark=$(lines)
 xdotool click --window "$window" 1
 hurt=$(event_time "^Shot: hit at .* [1-9] enemy hit" "$mark")
 
-# Standing still, the alerted demons throw: the first throw well clear of the hurt sound.
+# Standing still, the alerted demons throw: the first throw well clear of the
+# hurt sound by demons near enough to be heard at full volume (the console
+# names each thrower's distance).
 throw=
-for _ in 1 2 3 4; do
+for _ in 1 2 3 4 5 6; do
   mark=$(lines)
   throw=$(event_time "^Fireballs thrown" "$mark") || break
-  [ -n "$hurt" ] && holds "$throw - $hurt < 1" || break
+  farthest=$(tail -n +"$((mark + 1))" "$log" | grep -m1 "^Fireballs thrown" | grep -o '[0-9]* units away' \
+    | awk '$1 > most { most = $1 } END { print most + 0 }')
+  [ -n "$hurt" ] && holds "$throw - $hurt < 1 || $farthest > 450" || break
   throw=
 done
 
@@ -161,7 +165,7 @@ if [ -n "$side_throw" ]; then
   # Sounds from the middle (the music, a hit from behind) add the same energy
   # to both channels; the volley adds more to its own side.
   if holds "$side_lean > 0"; then near=$right far=$left side=right; else near=$left far=$right side=left; fi
-  holds "$near * $near - $far * $far > 0.0002" \
+  holds "$near * $near - $far * $far > 0.00005" \
     && pass "a volley from the $side is heard from there (RMS left $left, right $right)" \
     || fail "a volley from the $side: RMS left $left, right $right"
 else

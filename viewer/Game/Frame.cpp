@@ -97,7 +97,9 @@ namespace Game
             window.setTitle(title);
             if (screenshotRequested)
             {
-                SaveScreenshot(NextScreenshotName());
+                // Read now, written beside the frame loop.
+                const sf::Vector2u size = window.getSize();
+                screenshots.Save(CaptureBackBuffer(size.x, size.y), NextScreenshotName());
                 screenshotRequested = false;
             }
         }
@@ -131,7 +133,8 @@ namespace Game
         if (!controls.paused) // a paused picture holds still
             Fade(match.feedback, static_cast<float>(frameMicroseconds / 1000000.0));
 
-        if (settings.renderScale == AutoRenderScale && governor.Frame(frameMicroseconds / 1000000.0))
+        if (settings.renderScale == AutoRenderScale &&
+            governor.Frame(frameMicroseconds / 1000000.0, renderMicroseconds / 1000000.0))
             FitView();
         profile.SetTraceSize(bridge->Width(), bridge->Height());
         const bool reportDue = profile.EndFrame();
@@ -358,8 +361,8 @@ namespace Game
             for (const Enemy* thrower : outcome.throwers)
             {
                 const Engine::Vector4 towards = thrower->Character()->Position() - camera.eye;
-                std::printf(" (%s, %.0f degrees to the right)", thrower->entity->name.c_str(),
-                            ScreenAngle(towards, camera.direction) * 57.29578f);
+                std::printf(" (%s, %.0f degrees to the right, %.0f units away)", thrower->entity->name.c_str(),
+                            ScreenAngle(towards, camera.direction) * 57.29578f, Engine::Length3(towards));
             }
             std::printf("\n");
         }

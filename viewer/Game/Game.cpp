@@ -191,6 +191,7 @@ namespace Game
 
     void Game::Shutdown()
     {
+        screenshots.Finish();
         if (physicsStarted)
         {
             world->scene->StopPhysics();

@@ -21,6 +21,7 @@
 #include "Game/Loop/ScaleGovernor.h"
 #include "Game/Platform/GLBufferFunctions.h"
 #include "Game/Present/Presentation.h"
+#include "Game/Present/ScreenshotWriter.h"
 #include "Game/Startup/Settings.h"
 #include "Game/World/World.h"
 
@@ -63,7 +64,8 @@ namespace Game
         HudView Hud() const;
         void Simulate(float& owed);
         void PrintStepEvents(const struct StepOutcome& outcome);
-        // False, with a line on stderr, when the file cannot be written.
+        // The window's picture now (--screenshot at exit); false, with a
+        // line on stderr, when the file cannot be written.
         bool SaveScreenshot(const std::string& path);
         std::string NextScreenshotName();
         void Shutdown();
@@ -95,6 +97,7 @@ namespace Game
         BridgeTimes bridgeTimes;
         std::string lastAimLine; // --report-aim: the last line printed, empty out of play
         bool screenshotRequested = false;
+        ScreenshotWriter screenshots; // F12's, written off the frame loop
         int screenshotNumber = 0;
         bool contextCreated = false;
         bool physicsStarted = false;

@@ -10,18 +10,10 @@ namespace Game
         return entity->GetComponents().GetComponent<Engine::CharacterComponent>()->character.get();
     }
 
-    void DamagePlayer(Player& player, float amount, const Engine::Vector4* from)
+    void DamagePlayer(Player& player, float amount)
     {
         player.health -= amount;
-        if (!from)
-        {
-            player.hitSound.Replay();
-            return;
-        }
-        // A step off the eye towards the thrower: full volume, from that side.
-        Engine::Vector4 at = player.Character()->Position() + Engine::Vector4{0.0f, 25.0f, 0.0f, 0.0f} + *from * 20.0f;
-        at.w = 1.0f;
-        player.hitSound.PlayAt(at);
+        player.hitSound.Replay();
     }
 
     void FollowPlayer(const Player& player, Engine::Camera& camera)

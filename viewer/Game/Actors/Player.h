@@ -23,9 +23,9 @@ namespace Game
         Engine::CharacterRecord* Character() const;
     };
 
-    // health -= amount (not clamped); plays the hit sound, from the side of
-    // `from` (a direction in the world) when given.
-    void DamagePlayer(Player& player, float amount, const Engine::Vector4* from = nullptr);
+    // health -= amount (not clamped); plays the hit sound (at the ear: the
+    // arc on screen says where the hit came from).
+    void DamagePlayer(Player& player, float amount);
 
     // The first-person view: the eye rides 25 units above the player's body
     // and keeps looking the way it looked; the view matrix goes stale. Every

@@ -171,7 +171,7 @@ namespace Game
                 // Back along the fireball's flight: where it came from.
                 const Engine::Vector4 from{-projectile->direction.x, -projectile->direction.y,
                                            -projectile->direction.z, 0.0f};
-                DamagePlayer(cast.player, ProjectileDamage, &from);
+                DamagePlayer(cast.player, ProjectileDamage);
                 ++outcome.playerHits;
                 outcome.hitsFrom.push_back(from);
             }

@@ -27,7 +27,7 @@ namespace Game
     constexpr size_t DamageCuesShown = 4; // the newest; older ones give way
 
     constexpr float RecoilSeconds = 0.18f;
-    constexpr float MuzzleFlashSeconds = 0.07f;
+    constexpr float MuzzleFlashSeconds = 0.1f;
     constexpr float ShotMarkSeconds = 6.0f;
     constexpr size_t ShotMarksKept = 12;
 

@@ -61,14 +61,14 @@ namespace Game
             const float kick = view.recoil * view.recoil; // sharp, then settling
             const float cx = 1.0f - 0.5f * Width + 0.04f * kick;
             const float cy = -1.0f + 0.5f * Height * aspect - 0.09f * kick;
-            sprites.push_back({Gun, cx, cy, Width, Height});
+            sprites.push_back({Gun, cx, cy, Width, Height, 0, 0, 1, 1, 1.0f, 0.0f, false});
             if (view.flash > 0.0f)
             {
                 const float muzzleX = cx - 0.5f * Width + MuzzleInImageX * Width;
                 const float muzzleY = cy - 0.5f * Height * aspect + MuzzleInImageY * Height * aspect;
                 const float size = 0.16f + 0.1f * view.flash;
                 sprites.push_back({MuzzleFlash, muzzleX, muzzleY, size, size, 0, 0, 1, 1, std::min(1.0f, view.flash * 1.5f),
-                                   view.flashTurn});
+                                   view.flashTurn, false});
             }
         }
 
@@ -83,7 +83,7 @@ namespace Game
                 sprites.push_back({DamageArc, CueRadiusX * std::sin(cue.angle), CueRadiusY * std::cos(cue.angle), 0.64f,
                                    0.16f, 0, 0, 1, 1, std::min(cue.strength, 1.0f), cue.angle});
             for (const HudView::Mark& mark : view.marks)
-                sprites.push_back({ShotMark, mark.cx, mark.cy, mark.size, mark.size, 0, 0, 1, 1, mark.alpha});
+                sprites.push_back({ShotMark, mark.cx, mark.cy, mark.size, mark.size, 0, 0, 1, 1, mark.alpha, 0.0f, false});
             WeaponSprites(sprites, view, aspect);
             Append(sprites, SpritesFor(Playing));
             if (view.hit > 0.0f)

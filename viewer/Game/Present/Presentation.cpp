@@ -59,6 +59,11 @@ namespace Game
     {
         frameWidth = width;
         frameHeight = height;
+        if (viewportWidth == 0)
+        {
+            viewportWidth = width;
+            viewportHeight = height;
+        }
         glGenTextures(1, &frameTexture);
         glBindTexture(GL_TEXTURE_2D, frameTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(frameWidth), static_cast<GLsizei>(frameHeight), 0,
@@ -90,6 +95,8 @@ namespace Game
             windowHeight = height;
         }
         glViewport(0, 0, static_cast<GLsizei>(windowWidth), static_cast<GLsizei>(windowHeight));
+        viewportWidth = windowWidth;
+        viewportHeight = windowHeight;
         glDeleteTextures(1, &frameTexture);
         CreateFrameTexture(pixels, width, height, width != windowWidth || height != windowHeight);
         gl.deleteBuffers(1, &unpackBuffer);
@@ -161,13 +168,26 @@ namespace Game
             sf::Shader::bind(&shader);
             shader.setUniform("texture", 0);
             shader.setUniform("iTime", iTime);
-            shader.setUniform("iResolution", sf::Glsl::Vec2(static_cast<float>(frameWidth), static_cast<float>(frameHeight)));
+            // The shader's effects run across the window's pixels (gl_FragCoord),
+            // which a scaled trace does not fill one for one.
+            shader.setUniform("iResolution", sf::Glsl::Vec2(static_cast<float>(viewportWidth),
+                                                            static_cast<float>(viewportHeight)));
         }
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        bool shaded = shaderLoaded;
         for (const Sprite& sprite : sprites)
+        {
+            // Things of the world (the gun, its flash, the marks) take none of
+            // the overlay's ember pulse and heat shimmer.
+            if (shaderLoaded && sprite.shaded != shaded)
+            {
+                shaded = sprite.shaded;
+                sf::Shader::bind(shaded ? &shader : nullptr);
+            }
             DrawSprite(sprite, aspect);
+        }
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glDisable(GL_BLEND);
         sf::Shader::bind(nullptr);

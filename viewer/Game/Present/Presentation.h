@@ -78,6 +78,8 @@ namespace Game
         size_t unpackBytes = 0;
         unsigned frameWidth = 0;
         unsigned frameHeight = 0;
+        unsigned viewportWidth = 0; // the window's size
+        unsigned viewportHeight = 0;
     };
 
     // The window's back buffer as an opaque image, top row first.

@@ -14,9 +14,9 @@
 namespace Game
 {
     // The world radius a mark covers.
-    constexpr float ShotMarkRadius = 5.0f;
+    constexpr float ShotMarkRadius = 7.0f;
     // The least width a mark is drawn at (device units), so a far one still shows.
-    constexpr float ShotMarkLeastSize = 0.03f;
+    constexpr float ShotMarkLeastSize = 0.045f;
 
     // A point on screen (device coordinates) and its distance along the view;
     // false when it is not in front of the eye.

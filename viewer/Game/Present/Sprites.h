@@ -46,6 +46,7 @@ namespace Game
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
         float alpha = 1.0f;
         float angle = 0.0f; // radians, clockwise on screen, about the centre
+        bool shaded = true; // drawn with the overlay shader's effects
     };
 
     // The sprites of `state` in drawing order; a value outside the known
