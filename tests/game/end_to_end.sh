@@ -118,6 +118,8 @@ await_aim "gun ready" "$mark"
 screenshot playing
 "$frame_check" playing "$work/playing.png" && pass "after Enter the traced level shows with the crosshair" \
   || fail "playing frame"
+# The overlay's translucent panels leave the back buffer's alpha below one; the image is opaque, as on screen.
+"$frame_check" opaque "$work/playing.png" && pass "F12 saves an opaque image" || fail "F12's image lets the background through"
 
 bar_length() { "$frame_check" health "$1" | sed -n 's/^health bar: \([0-9]*\) px$/\1/p'; }
 full_bar=$(bar_length "$work/playing.png")
