@@ -61,11 +61,30 @@ INSTANTIATE_TEST_SUITE_P(Sprites, OverlayImage,
                                          Overlay{"ui_game.png", 0.75f, 0.375f},
                                          Overlay{"ui_crosshair.png", 0.05f, 0.05f},
                                          Overlay{"ui_health.png", 0.09f, 0.09f}, Overlay{"ui_demon.png", 0.09f, 0.09f},
-                                         Overlay{"ui_hitmark.png", 0.1f, 0.1f}),
+                                         Overlay{"ui_hitmark.png", 0.1f, 0.1f},
+                                         Overlay{"ui_damage.png", 0.64f, 0.16f},
+                                         Overlay{"ui_flash.png", 0.2f, 0.2f}),
                          [](const testing::TestParamInfo<Overlay>& info) {
                              std::string name = info.param.file;
                              return name.substr(3, name.find('.') - 3);
                          });
+
+// The gun fills the view's lower right quarter from its corner: transparent
+// elsewhere, and solid where the game puts the muzzle flash (0.514, 0.580 of
+// the image from its lower left, as tools/assets/gun.py reports).
+TEST(OverlayGun, ComesInFromTheCornerWithItsMuzzleWhereTheFlashGoes)
+{
+    sf::Image image;
+    ASSERT_TRUE(image.loadFromFile("Data/UI/ui_gun.png"));
+    const sf::Vector2u size = image.getSize();
+    EXPECT_NEAR(4.0f / 3.0f, static_cast<float>(size.x) / size.y, 0.01f);
+    for (const sf::Vector2u corner : {sf::Vector2u(0, 0), sf::Vector2u(size.x - 1, 0), sf::Vector2u(0, size.y - 1)})
+        EXPECT_EQ(0, image.getPixel(corner.x, corner.y).a) << "corner " << corner.x << ", " << corner.y;
+    EXPECT_GT(image.getPixel(size.x - 2, size.y - 2).a, 200) << "held from the lower right";
+    const unsigned muzzleX = static_cast<unsigned>(0.514f * size.x);
+    const unsigned muzzleY = static_cast<unsigned>((1.0f - 0.580f) * size.y);
+    EXPECT_GT(image.getPixel(muzzleX, muzzleY).a, 200) << "the flash would float in the air";
+}
 
 TEST(OverlayShaders, DeclareVersion120AndTheGamesUniforms)
 {

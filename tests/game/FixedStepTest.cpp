@@ -120,3 +120,50 @@ TEST(FixedStep, PauseStopsStepsAndResumesWithoutAJump)
         loop.Frame(frame);
     EXPECT_NEAR(120, loop.steps, 1) << "a second after resuming, a second more of play";
 }
+
+// A stalled frame (the process stopped, the machine swamped) simulates at
+// most a quarter second; the rest is dropped, not played out unseen, and the
+// frames after it run as usual.
+TEST(FixedStep, AStalledFrameSimulatesAtMostTheBound)
+{
+    struct Case
+    {
+        int64_t stallMicroseconds;
+        int steps;
+        float dropped;
+    };
+    const Case cases[] = {
+        {190000, 12, 0.0f},          // under the bound: all of it
+        {250000, 15, 0.0f},          // the bound itself
+        {260000, 15, 0.01f},         // a little over
+        {2000000, 15, 1.75f},        // a two-second stall
+        {10400000, 15, 10.15f},      // the ten-second frame seen in play
+    };
+    for (const Case& c : cases)
+    {
+        SimulationClock clock;
+        CarryFrameTime(clock, 0.0f, c.stallMicroseconds);
+        int steps = 0;
+        const float owed = RunSimulationSteps(Playing, clock, [&] { ++steps; });
+        EXPECT_EQ(c.steps, steps) << c.stallMicroseconds << " us";
+        EXPECT_NEAR(c.dropped, clock.dropped, 1e-4f) << c.stallMicroseconds << " us";
+        EXPECT_LE(owed, 0.0f) << c.stallMicroseconds << " us";
+
+        CarryFrameTime(clock, owed, 20000); // the next, ordinary frame
+        steps = 0;
+        RunSimulationSteps(Playing, clock, [&] { ++steps; });
+        EXPECT_LE(steps, 2) << "after " << c.stallMicroseconds << " us: no debt left to pay";
+        EXPECT_EQ(0.0f, clock.dropped);
+    }
+}
+
+TEST(FixedStep, PausedAndMenuFramesDropNothing)
+{
+    for (bool paused : {false, true})
+    {
+        SimulationClock clock;
+        CarryFrameTime(clock, 0.0f, 2000000);
+        RunSimulationSteps(paused ? Playing : MenuNewGame, clock, [] {}, paused);
+        EXPECT_EQ(0.0f, clock.dropped) << "nothing was owed to the game";
+    }
+}

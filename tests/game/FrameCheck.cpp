@@ -4,6 +4,7 @@
 //   game_frame_check health FILE     prints the length in pixels of the health bar's fill
 //   game_frame_check endscreen FILE  the figures and the prompt stand in white under the message
 //   game_frame_check equal A B       the two frames are the same, pixel for pixel
+//   game_frame_check opaque FILE     no pixel is even partly transparent (as on screen)
 // Prints what it measured; exits 0 when the frame is as expected, 1 otherwise.
 
 #include <cstdio>
@@ -86,6 +87,17 @@ namespace
         return figures > 200 && prompt > 200 ? 0 : 1;
     }
 
+    int Opaque(const sf::Image& image)
+    {
+        const sf::Vector2u size = image.getSize();
+        unsigned seeThrough = 0;
+        for (unsigned y = 0; y < size.y; ++y)
+            for (unsigned x = 0; x < size.x; ++x)
+                seeThrough += image.getPixel(x, y).a != 255;
+        std::printf("%u pixels not opaque\n", seeThrough);
+        return seeThrough == 0 ? 0 : 1;
+    }
+
     int Equal(const char* first, const char* second)
     {
         sf::Image a, b;
@@ -107,14 +119,14 @@ namespace
 
 int main(int argc, char** argv)
 {
-    const char* modes[] = {"menu", "playing", "health", "endscreen", "equal"};
+    const char* modes[] = {"menu", "playing", "health", "endscreen", "opaque", "equal"};
     bool known = false;
     for (const char* mode : modes)
         known = known || (argc >= 2 && std::strcmp(argv[1], mode) == 0);
     const bool pair = known && std::strcmp(argv[1], "equal") == 0;
     if (!known || argc != (pair ? 4 : 3))
     {
-        std::fprintf(stderr, "usage: game_frame_check menu|playing|health|endscreen FILE, or equal A B\n");
+        std::fprintf(stderr, "usage: game_frame_check menu|playing|health|endscreen|opaque FILE, or equal A B\n");
         return 2;
     }
     if (pair)
@@ -145,5 +157,7 @@ int main(int argc, char** argv)
         return Playing(image, blackShare);
     if (std::strcmp(argv[1], "health") == 0)
         return Health(image);
+    if (std::strcmp(argv[1], "opaque") == 0)
+        return Opaque(image);
     return EndScreen(image);
 }

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <map>
 
+#include "Game/Loop/Scoreboard.h"
 #include "Game/Present/Hud.h"
+#include "Game/Startup/StartupPhases.h"
 
 using namespace Game;
 
@@ -152,12 +154,77 @@ TEST(Hud, HitFeedback)
     EXPECT_NEAR(1.0f, flash.right, 1e-6f);
     EXPECT_NEAR(-1.0f, flash.bottom, 1e-6f);
     EXPECT_NEAR(1.0f, flash.top, 1e-6f);
-    EXPECT_FLOAT_EQ(0.6f, sprites.front().alpha);
+    EXPECT_GT(sprites.front().alpha, 0.0f);
+    EXPECT_LT(sprites.front().alpha, 0.6f) << "a weaker flash: the arcs say where hits came from";
     const Sprite* marker = Find(sprites, HitMarker);
     ASSERT_NE(nullptr, marker);
     EXPECT_EQ(0.0f, marker->cx);
     EXPECT_EQ(0.0f, marker->cy);
     EXPECT_GT(marker->w, SpritesFor(Game::Playing)[0].w) << "around the crosshair";
+}
+
+// A hit shows as an arc at the view's edge on the side it came from, bowed
+// outwards: turned so that its top faces away from the centre.
+TEST(Hud, DamageArcsPointWhereHitsCameFrom)
+{
+    struct Case
+    {
+        Engine::Vector4 from; // world direction towards the thrower
+        const char* side;
+        float cx, cy;         // where the arc stands, roughly
+    } cases[] = {
+        {{0, 0, -1, 0}, "ahead", 0.0f, 0.7f},
+        {{1, 0, 0, 0}, "right", 0.8f, 0.0f},
+        {{-1, 0, 0, 0}, "left", -0.8f, 0.0f},
+        {{0, 0, 1, 0}, "behind", 0.0f, -0.7f},
+        {{0.7071f, 0.3f, -0.7071f, 0}, "ahead right, above", 0.566f, 0.495f},
+    };
+    const Engine::Vector4 forward{0, 0, -1, 0}; // looking along -z: right is +x
+    for (const Case& c : cases)
+    {
+        HudView view = PlayView(80, 4);
+        view.damageCues.push_back({ScreenAngle(c.from, forward), 1.0f});
+        std::vector<Sprite> sprites = OverlaySprites(view, aspect);
+        const Sprite* arc = Find(sprites, DamageArc);
+        ASSERT_NE(nullptr, arc) << c.side;
+        EXPECT_NEAR(c.cx, arc->cx, 0.01f) << c.side;
+        EXPECT_NEAR(c.cy, arc->cy, 0.01f) << c.side;
+        // The arc's top edge (its outer side) lies further from the centre than its middle.
+        const SpriteCorners corners = PlaceCorners(*arc, aspect);
+        const float topX = 0.5f * (corners.x[2] + corners.x[3]);
+        const float topY = 0.5f * (corners.y[2] + corners.y[3]);
+        EXPECT_GT(std::hypot(topX, topY), std::hypot(arc->cx, arc->cy)) << c.side;
+    }
+    EXPECT_EQ(nullptr, Find(OverlaySprites(PlayView(80, 4), aspect), DamageArc)) << "no hit, no arc";
+}
+
+// The gun sits in the lower right; a shot kicks it and lights its muzzle.
+TEST(Hud, GunRecoilAndMuzzleFlash)
+{
+    HudView still = PlayView(80, 4);
+    std::vector<Sprite> sprites = OverlaySprites(still, aspect);
+    const Sprite* gun = Find(sprites, Gun);
+    ASSERT_NE(nullptr, gun);
+    const SpriteQuad rest = PlaceSprite(*gun, aspect);
+    EXPECT_NEAR(1.0f, rest.right, 1e-5f);
+    EXPECT_NEAR(-1.0f, rest.bottom, 1e-5f);
+    EXPECT_EQ(nullptr, Find(sprites, MuzzleFlash));
+
+    HudView shot = still;
+    shot.recoil = 1.0f;
+    shot.flash = 1.0f;
+    sprites = OverlaySprites(shot, aspect);
+    gun = Find(sprites, Gun);
+    const Sprite* flash = Find(sprites, MuzzleFlash);
+    ASSERT_NE(nullptr, gun);
+    ASSERT_NE(nullptr, flash);
+    EXPECT_LT(gun->cy, 0.5f * (rest.bottom + rest.top)) << "kicked down";
+    const SpriteQuad kicked = PlaceSprite(*gun, aspect);
+    EXPECT_NEAR(kicked.left + MuzzleInImageX * (kicked.right - kicked.left), flash->cx, 1e-5f);
+    EXPECT_NEAR(kicked.bottom + MuzzleInImageY * (kicked.top - kicked.bottom), flash->cy, 1e-5f);
+    EXPECT_LT(std::find_if(sprites.begin(), sprites.end(), [](const Sprite& s) { return s.image == Gun; }),
+              std::find_if(sprites.begin(), sprites.end(), [](const Sprite& s) { return s.image == Crosshair; }))
+        << "the crosshair stays on top of the gun";
 }
 
 TEST(Hud, PauseAndEndScreensSayWhatToDo)
@@ -167,7 +234,7 @@ TEST(Hud, PauseAndEndScreensSayWhatToDo)
     paused.paused = true;
     std::vector<std::string> lines = Lines(OverlaySprites(paused, aspect));
     EXPECT_TRUE(Has(lines, "PAUSED"));
-    EXPECT_TRUE(Has(lines, "P RESUMES ESC QUITS"));
+    EXPECT_TRUE(Has(lines, "P RESUMES ESC: MENU"));
 
     for (GameState end : {Won, Lost})
     {
@@ -185,9 +252,10 @@ TEST(Hud, PauseAndEndScreensSayWhatToDo)
 
 TEST(Hud, LoadingScreenShowsTheTitleAndThePhase)
 {
-    std::vector<Sprite> sprites = LoadingSprites("Building the aggregate... (5/5)");
+    std::vector<Sprite> sprites = LoadingSprites(LoadingLine(StartupPhaseCount - 1));
     EXPECT_TRUE(Find(sprites, Title));
-    EXPECT_EQ((std::vector<std::string>{"BUILDING THE AGGREGATE... (5/5)"}), Lines(sprites));
+    EXPECT_EQ((std::vector<std::string>{"OPENING THE GATES... (5/5)"}), Lines(sprites))
+        << "the player reads the game's words, not the program's";
 }
 
 TEST(Scoreboard, FiguresAndFeedbackFromTheSteps)

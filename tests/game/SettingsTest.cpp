@@ -85,3 +85,43 @@ TEST(Settings, UsageListsEveryOption)
                                "--report-aim", "--lighting on|off", "--point-lights"})
         EXPECT_NE(std::string::npos, usage.find(option)) << option;
 }
+
+TEST(Settings, NewOptionsAcceptedAndRefused)
+{
+    Settings settings;
+    std::string error;
+    ASSERT_TRUE(Parse({"--music-volume", "60", "--effects-volume", "0", "--render-scale", "0.5", "--lighting", "off",
+                       "--difficulty", "hard"},
+                      settings, error))
+        << error;
+    EXPECT_EQ(60, settings.musicVolume);
+    EXPECT_EQ(0, settings.effectsVolume);
+    EXPECT_FLOAT_EQ(0.5f, settings.renderScale);
+    EXPECT_FALSE(settings.lighting);
+    EXPECT_EQ(Difficulty::Hard, settings.difficulty);
+    ASSERT_TRUE(Parse({"--render-scale", "auto"}, settings, error));
+    EXPECT_EQ(AutoRenderScale, settings.renderScale);
+
+    Settings defaults;
+    EXPECT_EQ(30, defaults.musicVolume);
+    EXPECT_EQ(100, defaults.effectsVolume);
+    EXPECT_FLOAT_EQ(1.0f, defaults.renderScale) << "one traced pixel per window pixel unless asked";
+    EXPECT_TRUE(defaults.lighting);
+    EXPECT_EQ(Difficulty::Normal, defaults.difficulty);
+
+    struct Case
+    {
+        std::vector<const char*> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--music-volume", "101"}, "0 to 100"}, {{"--effects-volume", "-1"}, "-1"},
+        {{"--render-scale", "0.1"}, "0.25 to 1"}, {{"--render-scale", "2"}, "auto"},
+        {{"--lighting", "yes"}, "on or off"},    {{"--difficulty", "insane"}, "easy, normal or hard"},
+    };
+    for (const Case& c : cases)
+    {
+        Settings refused;
+        EXPECT_FALSE(Parse(c.args, refused, error)) << c.args[0];
+        EXPECT_NE(std::string::npos, error.find(c.mentions)) << error;
+    }
+}

@@ -10,6 +10,7 @@ viewer=$(realpath "$1")
 build=$(realpath "$2")
 frame_check="$build/tests/game/game_frame_check"
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/config" # the player's own options stay out of the test
 trap 'kill $game 2>/dev/null; rm -rf "$work"' EXIT
 game=
 
@@ -117,6 +118,8 @@ await_aim "gun ready" "$mark"
 screenshot playing
 "$frame_check" playing "$work/playing.png" && pass "after Enter the traced level shows with the crosshair" \
   || fail "playing frame"
+# The overlay's translucent panels leave the back buffer's alpha below one; the image is opaque, as on screen.
+"$frame_check" opaque "$work/playing.png" && pass "F12 saves an opaque image" || fail "F12's image lets the background through"
 
 bar_length() { "$frame_check" health "$1" | sed -n 's/^health bar: \([0-9]*\) px$/\1/p'; }
 full_bar=$(bar_length "$work/playing.png")
@@ -189,11 +192,21 @@ else
   fail "second game: bar ${second_bar:-?} px (full $full_bar)"
 fi
 
+# Escape in play opens the menu over the paused game; its last entry quits
+# once confirmed.
+mark=$(wc -l <"$log")
 xdotool key --window "$window" Escape
+for _ in $(seq 1 300); do tail -n +"$((mark + 1))" "$log" | grep -q "^Game paused" && break; sleep 0.1; done
+kill -0 $game 2>/dev/null && tail -n +"$((mark + 1))" "$log" | grep -q "^Game paused" \
+  && pass "Escape in play pauses under the menu" || fail "Escape in play did not open the menu"
+xdotool key --window "$window" Up Return
+sleep 0.5
+kill -0 $game 2>/dev/null && pass "QUIT asks first" || fail "QUIT left without asking"
+xdotool key --window "$window" Down Return
 for _ in $(seq 1 600); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
 wait $game; status=$?
 game=
-[ $status -eq 0 ] && pass "Escape exits with status 0" || fail "exit status $status"
+[ $status -eq 0 ] && pass "quitting from the menu exits with status 0" || fail "exit status $status"
 grep -q "LoaderAssimp" "$build/Output.log" && pass "Output.log holds the loader lines" || fail "Output.log"
 grep -q "^Scene num entities 147" "$log" && pass "entity count line" || fail "entity count line"
 

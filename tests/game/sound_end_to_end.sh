@@ -10,6 +10,7 @@ source "$(dirname "$0")/viewer_session.sh"
 viewer=$(realpath "$1")
 build=$(realpath "$2")
 work=$(mktemp -d)
+export XDG_CONFIG_HOME="$work/config" # the player's own options stay out of the test
 trap 'kill $game 2>/dev/null; rm -rf "$work"' EXIT
 game=
 now() { date +%s.%N; }
@@ -18,7 +19,7 @@ holds() { awk "BEGIN { exit !($*) }"; }
 
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/out.wav" >"$work/alsoft.conf"
 log="$work/game.txt"
-( cd "$build" && ALSOFT_CONF="$work/alsoft.conf" exec "$viewer" --report-aim </dev/null ) >"$log" 2>&1 &
+( cd "$build" && ALSOFT_CONF="$work/alsoft.conf" exec "$viewer" --report-aim --difficulty easy </dev/null ) >"$log" 2>&1 &
 game=$!
 await_viewer
 grep -q "No sound device" "$log" && fail "the viewer found no sound device in the wave driver"
@@ -59,16 +60,37 @@ mark=$(lines)
 xdotool click --window "$window" 1
 hurt=$(event_time "^Shot: hit at .* [1-9] enemy hit" "$mark")
 
-# Standing still, the alerted demons throw: the first throw well clear of the hurt sound.
+# Standing still, the alerted demons throw: the first throw well clear of the
+# hurt sound by demons near enough to be heard at full volume (the console
+# names each thrower's distance).
 throw=
-for _ in 1 2 3 4; do
+for _ in 1 2 3 4 5 6; do
   mark=$(lines)
   throw=$(event_time "^Fireballs thrown" "$mark") || break
-  [ -n "$hurt" ] && holds "$throw - $hurt < 1" || break
+  farthest=$(tail -n +"$((mark + 1))" "$log" | grep -m1 "^Fireballs thrown" | grep -o '[0-9]* units away' \
+    | awk '$1 > most { most = $1 } END { print most + 0 }')
+  [ -n "$hurt" ] && holds "$throw - $hurt < 1 || $farthest > 450" || break
   throw=
 done
-sleep 0.5
-xdotool key --window "$window" Escape
+
+# A volley from one side (the console names each thrower and its bearing):
+# its sound comes from that side. On the easy rules the demons throw one by
+# one, so a volley is often one demon's.
+side_throw= side_lean=
+for _ in $(seq 1 10); do
+  mark=$(lines)
+  at=$(event_time "^Fireballs thrown" "$mark") || break
+  # Every thrower well off to the same side: the sines of the bearings all past 0.7, one sign.
+  lean=$(tail -n +"$((mark + 1))" "$log" | grep -m1 "^Fireballs thrown" | grep -o -- '-*[0-9]* degrees' \
+    | awk '{ s = sin($1 * 3.14159265 / 180); if (s > -0.7 && s < 0.7) mixed = 1; if (s > 0) right = 1; else left = 1 }
+           END { if (mixed || (left && right)) print "0"; else print (right ? "1" : "-1") }')
+  if [ -n "$lean" ] && [ "$lean" != 0 ]; then
+    side_throw=$at side_lean=$lean
+    break
+  fi
+done
+sleep 1
+xdotool key --window "$window" Escape Up Return Down Return # the menu's QUIT, confirmed
 wait $game
 end=$(now)
 game=
@@ -90,8 +112,8 @@ echo "music alone: RMS $music over the first second, $menu_music in the menu"
 holds "$music > 0.005 && $menu_music > 0.005" && pass "the music plays from the start" \
   || fail "no music (RMS $music, $menu_music)"
 
-# Each event: a 50 ms stretch, near the moment the console showed it, twice
-# as loud as the music alone. The mixer plays a little behind the game, the
+# Each event: a 50 ms stretch, near the moment the console showed it, louder
+# by a third than the music alone (the effects leave the mix headroom). The mixer plays a little behind the game, the
 # file's start is known to about a quarter second and a loaded machine adds
 # to both, so the stretch is looked for from 0.4 s before to 0.5 s after.
 loudest() { # wall-time: the highest RMS of the 50 ms stretches around it
@@ -110,7 +132,7 @@ louder() { # name wall-time
   fi
   local level
   level=$(loudest "$2")
-  if holds "$level > 2 * $menu_music"; then
+  if holds "$level > 1.3 * $menu_music"; then
     pass "the $1 adds sound at $(calc "$2 - $start") s (RMS $level against $menu_music)"
   else
     fail "the $1 at $(calc "$2 - $start") s: RMS $level against the music's $menu_music"
@@ -126,6 +148,31 @@ if [ -n "$shot" ] && [ -n "$hurt" ]; then
   holds "$hurting > 1.2 * $plain" && pass "a shot that hurts a demon is louder than one that does not ($hurting, $plain)" \
     || fail "hurting shot RMS $hurting, plain shot $plain"
 fi
+
+# Stereo: the music alone is the same in both channels; a throw from the
+# right is louder on the right, one from the left on the left.
+channel_rms() { # channel from seconds
+  sox "$work/out.wav" -n trim "$(calc "$2 < 0 ? 0 : $2")" "$3" remix "$1" stat 2>&1 | awk '/^RMS +amplitude/ { print $3 }'
+}
+menu_side=$(sox "$work/out.wav" -n trim "$(calc "$menu_end - $start - 1.5")" 1.4 remix 1,2v-1 stat 2>&1 \
+  | awk '/^RMS +amplitude/ { print $3 }')
+holds "$menu_side < 0.001" && pass "the music is heard the same in both ears (side RMS $menu_side)" \
+  || fail "the music leans to one side (side RMS $menu_side)"
+if [ -n "$side_throw" ]; then
+  from=$(calc "$side_throw - $start - 0.2")
+  left=$(channel_rms 1 "$from" 0.7)
+  right=$(channel_rms 2 "$from" 0.7)
+  # Sounds from the middle (the music, a hit from behind) add the same energy
+  # to both channels; the volley adds more to its own side.
+  if holds "$side_lean > 0"; then near=$right far=$left side=right; else near=$left far=$right side=left; fi
+  holds "$near * $near - $far * $far > 0.00005" \
+    && pass "a volley from the $side is heard from there (RMS left $left, right $right)" \
+    || fail "a volley from the $side: RMS left $left, right $right"
+else
+  fail "no volley came from one side"; grep "^Fireballs" "$log"
+fi
+peak=$(sox "$work/out.wav" -n stat 2>&1 | awk '/^Maximum amplitude/ { max = $3 } /^Minimum amplitude/ { min = -$3 } END { print (max > min ? max : min) }')
+holds "$peak < 0.999" && pass "no sample at full scale (peak $peak)" || fail "the mix clips (peak $peak)"
 
 echo "$failures failure(s)"
 [ $failures -eq 0 ]

@@ -3,7 +3,8 @@
 #   Data/Level   textures (textures.py), arena and collision arena (level.py), demon (demon.py),
 #                fireball (plasma.py), all written by Blender as binary FBX
 #   Data/Sound   five effects (sounds.sh) and the music loop (music.py, encoded to OGG by sox)
-#   Data/UI      overlay images: menu, end screens, crosshair, play view icons, glyph sheet (overlay.sh)
+#   Data/UI      overlay images: menu, end screens, crosshair, play view icons, glyph sheet, damage arc,
+#                muzzle flash and shot mark (overlay.sh); the gun, modelled and rendered by Blender (gun.py)
 # Data/Shader holds the two overlay shaders, which are written by hand and not generated.
 # Needs Debian's blender, sox (with libsox-fmt-all or -base for OGG), imagemagick, fonts-dejavu-core and
 # python3; nothing is downloaded. Usage: bash tools/assets/build-all.sh [--install]
@@ -49,4 +50,7 @@ tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 python3 "$here/music.py" "$tmp/music.wav"
 sox -R "$tmp/music.wav" -C 3 "$data/Sound/music.ogg"
 echo "== overlay";  bash "$here/overlay.sh" "$data/UI"
+echo "== gun"
+PYTHONHASHSEED=0 blender -b --factory-startup --python-exit-code 1 --python "$here/gun.py" -- "$data/UI" 2>&1 \
+  | grep -E '^gun:|Error|Traceback' || true
 echo "Data/ rebuilt."

@@ -118,4 +118,28 @@ convert -size 64x64 xc:none -fill none \
   -draw "line 11,53 23,41" -draw "line 53,53 41,41" \
   -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$out/ui_hitmark.png"
 
+# Damage arc: a glowing red crescent bowed outwards, drawn at the view's edge towards where a hit
+# came from (turned there by the game; this is the arc for a hit from straight ahead).
+convert -size 256x64 xc:none -fill none \
+  \( -size 256x64 xc:none -fill none -stroke 'rgba(255,30,0,0.9)' -strokewidth 24 \
+     -draw "arc 16,14 240,250 235,305" -blur 0x6 \) -composite \
+  -stroke 'rgba(255,90,30,1)' -strokewidth 10 -draw "arc 16,14 240,250 238,302" \
+  -stroke 'rgba(255,220,150,1)' -strokewidth 4 -draw "arc 16,14 240,250 241,299" \
+  -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$out/ui_damage.png"
+
+# Muzzle flash: a hot white core in an orange star of flame, on a transparent square.
+convert -size 128x128 xc:none \
+  \( -size 128x128 radial-gradient:'rgba(255,170,40,0.95)'-'rgba(255,60,0,0)' \) -composite \
+  -fill 'rgba(255,210,120,0.9)' -stroke none \
+  -draw "polygon 64,4 72,52 124,64 72,76 64,124 56,76 4,64 56,52" \
+  -draw "polygon 26,26 68,58 102,26 70,64 102,102 60,70 26,102 58,64" -blur 0x2 \
+  -fill 'rgba(255,255,235,1)' -draw "circle 64,64 64,48" -blur 0x1.5 \
+  -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$out/ui_flash.png"
+
+# Shot mark: a scorched ring where a shot lands, faded out by the game.
+convert -size 64x64 xc:none \
+  \( -size 64x64 radial-gradient:'rgba(20,10,5,0.95)'-'rgba(20,10,5,0)' \) -composite \
+  -fill 'rgba(255,140,40,0.9)' -stroke none -draw "circle 32,32 32,27" -blur 0x1 \
+  -define png:exclude-chunks=date,time -define png:color-type=6 "PNG32:$out/ui_shotmark.png"
+
 ls -1 "$out"/ui_*.png

@@ -9,7 +9,7 @@
 #   RUNTIME_DIR  a directory holding Data/, Lumivex/*.cl and *.conf (the build directory)
 #   OUTPUT_DIR   where the screenshots and the console log go (created)
 #   PLAY_SECONDS how long to walk and fight after the start (default 20)
-# VIEWER_OPTIONS in the environment go to the viewer as well (e.g. "--lighting off").
+# VIEWER_OPTIONS in the environment go to the viewer as well (e.g. "--lighting off", "--size 1280x720 --render-scale auto").
 set -euo pipefail
 
 runtime=$(cd "$1" && pwd)
@@ -57,6 +57,11 @@ shot() { # name: saves the game's next frame under that name
   echo "  $output/$1.png"
 }
 key() { xdotool key --window "$window" "$@"; sleep 0.5; }
+quit_game() { # Escape quits from the title and the end screens; in play it opens the menu, whose QUIT asks
+  xdotool key --window "$window" Escape; sleep 1
+  kill -0 $game 2>/dev/null && xdotool key --window "$window" Up Return Down Return
+  return 0
+}
 hold() { # key seconds
   xdotool keydown --window "$window" "$1"; sleep "$2"; xdotool keyup --window "$window" "$1"
 }
@@ -90,7 +95,7 @@ while [ $SECONDS -lt $end ] && kill -0 $game 2>/dev/null; do
 done
 shot 5-fighting
 title=$(xdotool getwindowname "$window")
-key Escape
+quit_game
 wait $game || true
 trap - EXIT
 
@@ -99,7 +104,7 @@ echo "Window title: $title"
 median() { sort -n | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2); else print "n/a"}'; }
 echo "Title medians over the fight ($(wc -l <"$titles") samples):" \
   "FPS $(sed -n 's/^FPS \([0-9.]*\),.*/\1/p' "$titles" | median)," \
-  "MRays/s $(sed -n 's/.*MRays\/s \([0-9.]*\)$/\1/p' "$titles" | median)"
+  "MRays/s $(sed -n 's/.*MRays\/s \([0-9.]*\).*/\1/p' "$titles" | median)"
 echo "Real frames per second, median of the profile periods:" \
   "$(sed -n 's/^Profile: \([0-9.]*\) frames\/s.*/\1/p' "$log" | median)"
 grep "^Profile" "$log" | tail -2

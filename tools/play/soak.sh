@@ -39,7 +39,8 @@ while [ $(( SECONDS - start )) -lt $(( minutes * 60 )) ]; do
   fi
 done
 xdotool keyup --window "$window" shift w d
-xdotool key --window "$window" Escape
+xdotool key --window "$window" Escape; sleep 1 # in play: the menu, whose QUIT asks
+kill -0 $game 2>/dev/null && xdotool key --window "$window" Up Return Down Return
 wait $game
 trap - EXIT
 echo "soak: $minutes minutes, exit status 0"

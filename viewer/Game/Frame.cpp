@@ -14,6 +14,9 @@
 #include "Game/Loop/AimReport.h"
 #include "Game/Game.h"
 #include "Game/Loop/Movement.h"
+#include "Game/Loop/BestTimes.h"
+#include "Game/Present/ShotMarks.h"
+#include "Game/Startup/SettingsFile.h"
 #include "Game/ViewSize.h"
 
 namespace Game
@@ -31,6 +34,16 @@ namespace Game
             sf::Event event;
             while (window.pollEvent(event))
                 HandleEvent(event);
+            if (focusGrace > 0)
+                --focusGrace;
+            if (controls.paused != reportedPaused)
+            {
+                // Scripts and players alike learn of the pause from the console too.
+                reportedPaused = controls.paused;
+                if (!controls.paused)
+                    world->cast.player.fireRequest = false; // nothing made while held goes off now
+                std::cout << (controls.paused ? "Game paused" : "Game resumed") << std::endl;
+            }
             if (controls.newGameDue)
                 NewGame();
             UpdatePointer();
@@ -40,8 +53,9 @@ namespace Game
 
             if (pointerCaptured)
             {
-                const int width = static_cast<int>(bridge->Width());
-                const int height = static_cast<int>(bridge->Height());
+                // Window pixels: the trace may be smaller than the window.
+                const int width = static_cast<int>(window.getSize().x);
+                const int height = static_cast<int>(window.getSize().y);
                 LookDelta delta = MouseLookDelta(controls, width, height);
                 sf::Mouse::setPosition({width >> 1, height >> 1}, window);
                 ApplyMouseLook(controls, *camera, delta, width, height,
@@ -49,6 +63,7 @@ namespace Game
             }
 
             FollowPlayer(world->cast.player, *camera);
+            PlaceListener(camera->eye, camera->direction);
         }
         if (settings.reportAim)
             ReportAim(*camera);
@@ -98,11 +113,17 @@ namespace Game
             const double framesPerSecond = 1000000.0 / static_cast<double>(static_cast<float>(renderMicroseconds));
             const uint32_t rays = bridge->Width() * bridge->Height();
             const double megaRays = static_cast<double>(rays) / static_cast<double>(renderMicroseconds);
-            std::snprintf(title, sizeof(title), "FPS %.02lf, MRays/s %.02lf", framesPerSecond, megaRays);
+            int length = std::snprintf(title, sizeof(title), "FPS %.02lf, MRays/s %.02lf", framesPerSecond, megaRays);
+            const sf::Vector2u windowSize = window.getSize();
+            if (length > 0 && (windowSize.x != bridge->Width() || windowSize.y != bridge->Height()))
+                std::snprintf(title + length, sizeof(title) - static_cast<size_t>(length), ", traced %ux%u",
+                              bridge->Width(), bridge->Height());
             window.setTitle(title);
             if (screenshotRequested)
             {
-                SaveScreenshot(NextScreenshotName());
+                // Read now, written beside the frame loop.
+                const sf::Vector2u size = window.getSize();
+                screenshots.Save(CaptureBackBuffer(size.x, size.y), NextScreenshotName());
                 screenshotRequested = false;
             }
         }
@@ -127,6 +148,9 @@ namespace Game
             PhaseTimer simulation(profile, Phase::Simulation);
             Simulate(owed);
         }
+        if (match.clock.dropped > 0.05f)
+            std::printf("Stalled frame: %.2f s of play dropped, %.2f s simulated\n", match.clock.dropped,
+                        MaxCatchUpSeconds);
 
         // The whole frame, from the end of the last one: what the steps owe.
         frameMicroseconds = frameTimer.LapMicroseconds();
@@ -139,6 +163,10 @@ namespace Game
             muzzleFlash = std::max(0.0f, muzzleFlash - static_cast<float>(frameMicroseconds / 1000000.0));
         }
 
+        if (settings.renderScale == AutoRenderScale &&
+            governor.Frame(frameMicroseconds / 1000000.0, renderMicroseconds / 1000000.0))
+            FitView();
+        profile.SetTraceSize(bridge->Width(), bridge->Height());
         const bool reportDue = profile.EndFrame();
         if (settings.profile && reportDue)
         {
@@ -167,7 +195,10 @@ namespace Game
                 PrintStepEvents(outcome);
                 const std::string endLine = TakeStepOutcome(match, outcome, controls.state);
                 if (!endLine.empty())
+                {
                     std::cout << endLine << std::endl;
+                    EndMatch();
+                }
             },
             controls.paused);
     }
@@ -175,8 +206,21 @@ namespace Game
     void Game::NewGame()
     {
         controls.newGameDue = false;
-        StartNewMatch(*world, match);
+        StartNewMatch(*world, match, settings.difficulty);
         std::cout << "Back to the menu: a new game is ready." << std::endl;
+    }
+
+    void Game::EndMatch()
+    {
+        const bool won = controls.state == Won;
+        const std::string path = BestTimesPath(settings.settingsFile);
+        BestTimes times = ReadBestTimes(path);
+        const bool newBest = won && RecordWin(times, match.difficulty, match.figures.seconds);
+        if (newBest && !path.empty() && !WriteBestTimes(path, times))
+            std::cerr << "viewer: cannot keep the best time in \"" << path << "\"" << std::endl;
+        match.endSummary =
+            SummaryLine(Score(match.figures, world->cast.player.health, won), times, match.difficulty, newBest);
+        std::cout << match.endSummary << std::endl;
     }
 
     void Game::ReportAim(const Engine::PerspectiveCamera& camera)
@@ -207,7 +251,7 @@ namespace Game
         if (capture)
         {
             // Look from the centre, not from wherever the pointer was.
-            RecentreStoredMouse(controls, static_cast<int>(bridge->Width()), static_cast<int>(bridge->Height()));
+            RecentreStoredMouse(controls, static_cast<int>(window.getSize().x), static_cast<int>(window.getSize().y));
             sf::Mouse::setPosition({controls.mouseX, controls.mouseY}, window);
         }
     }
@@ -222,7 +266,18 @@ namespace Game
             view.demonsLeft += enemy->health > 0.0f ? 1 : 0;
         view.hurt = match.feedback.HurtStrength();
         view.hit = match.feedback.HitStrength();
+        const Engine::PerspectiveCamera& camera = CameraOf(*world);
+        const Engine::Vector4& forward = camera.direction;
+        view.recoil = match.feedback.recoil / RecoilSeconds;
+        view.flash = match.feedback.flash / MuzzleFlashSeconds;
+        view.flashTurn = static_cast<float>(match.figures.shots) * 2.39996f; // the golden angle: no two alike
+        view.marks = VisibleMarks(match.feedback.marks, camera, *world->scene->Physics());
+        for (const DamageCue& cue : match.feedback.cues)
+            view.damageCues.push_back({ScreenAngle(cue.from, forward), cue.seconds / DamageCueSeconds * 2.0f});
         view.figures = match.figures;
+        if (menu.Open())
+            view.menu = ViewOf(menu, settings);
+        view.endSummary = match.endSummary;
         return view;
     }
 
@@ -231,9 +286,97 @@ namespace Game
         // A new window (SFML cannot switch a window's style): the OpenGL
         // objects live on in the shared context, the view takes the new size.
         OpenWindow(!fullscreen, windowedWidth, windowedHeight);
-        const sf::Vector2u size = window.getSize();
-        ResizeView(*presentation, *bridge, CameraOf(*world), size.x, size.y);
+        FitView();
         SettleLook(controls);
+        // The old window's focus loss arrives with the new window's events.
+        focusGrace = 30;
+        window.requestFocus();
+    }
+
+    float Game::TraceScale() const
+    {
+        return settings.renderScale == AutoRenderScale ? governor.Scale() : settings.renderScale;
+    }
+
+    void Game::FitView()
+    {
+        const sf::Vector2u size = window.getSize();
+        ResizeView(*presentation, *bridge, CameraOf(*world), size.x, size.y, TraceScale());
+    }
+
+    void Game::SetPaused(bool paused)
+    {
+        controls.paused = paused;
+        if (!paused)
+            return;
+        controls.forward = controls.backward = controls.left = controls.right = controls.run = false;
+        world->cast.player.fireRequest = false;
+    }
+
+    void Game::OpenPauseMenu()
+    {
+        OpenMenu(menu);
+        SetPaused(true);
+    }
+
+    void Game::TakeMenuAction(MenuAction action)
+    {
+        switch (action)
+        {
+        case MenuAction::Resume:
+            SetPaused(false);
+            break;
+        case MenuAction::Restart:
+            StartNewMatch(*world, match, settings.difficulty);
+            controls.state = Playing;
+            SetPaused(false);
+            std::cout << "Restarted: a new game." << std::endl;
+            break;
+        case MenuAction::BackToTitle:
+            SetPaused(false);
+            controls.state = MenuNewGame;
+            controls.newGameDue = true;
+            break;
+        case MenuAction::Quit:
+            controls.running = false;
+            break;
+        case MenuAction::SettingChanged:
+            ApplySetting(menu.changed);
+            break;
+        case MenuAction::None:
+        default:
+            break;
+        }
+    }
+
+    void Game::ApplySetting(MenuOption option)
+    {
+        switch (option)
+        {
+        case MenuOption::MusicVolume:
+            sounds.SetMusicVolume(settings.musicVolume);
+            break;
+        case MenuOption::EffectsVolume:
+            SetEffectsVolume(settings.effectsVolume);
+            break;
+        case MenuOption::Resolution:
+            if (!fullscreen) // the Resized event brings the trace and the view along
+                window.setSize({settings.windowWidth, settings.windowHeight});
+            break;
+        case MenuOption::RenderScale:
+            governor.Reset();
+            FitView();
+            break;
+        default: // read where they are used: the look every frame, difficulty at the next game
+            break;
+        }
+        std::string error;
+        if (settings.settingsFile.empty())
+            return;
+        if (WriteSettingsFile(settings.settingsFile, settings, error))
+            std::cout << "Options kept in \"" << settings.settingsFile << "\"" << std::endl;
+        else
+            std::cerr << "viewer: cannot keep the options: " << error << std::endl;
     }
 
     void Game::PrintStepEvents(const StepOutcome& outcome)
@@ -249,7 +392,18 @@ namespace Game
         for (const Enemy* killed : outcome.killed)
             std::printf("%s dies\n", killed->entity->name.c_str());
         if (outcome.projectilesThrown > 0)
-            std::printf("Fireballs thrown: %d\n", outcome.projectilesThrown);
+        {
+            // Who threw, and where they stand against the view: a script can tell the side a throw is heard from.
+            std::printf("Fireballs thrown: %d", outcome.projectilesThrown);
+            const Engine::PerspectiveCamera& camera = CameraOf(*world);
+            for (const Enemy* thrower : outcome.throwers)
+            {
+                const Engine::Vector4 towards = thrower->Character()->Position() - camera.eye;
+                std::printf(" (%s, %.0f degrees to the right, %.0f units away)", thrower->entity->name.c_str(),
+                            ScreenAngle(towards, camera.direction) * 57.29578f, Engine::Length3(towards));
+            }
+            std::printf("\n");
+        }
         if (outcome.playerHits > 0)
             std::printf("Player hit: health %.0f\n", world->cast.player.health);
         std::fflush(stdout);
@@ -263,7 +417,7 @@ namespace Game
             controls.running = false;
             break;
         case sf::Event::Resized:
-            if (ResizeView(*presentation, *bridge, CameraOf(*world), event.size.width, event.size.height))
+            if (ResizeView(*presentation, *bridge, CameraOf(*world), event.size.width, event.size.height, TraceScale()))
                 SettleLook(controls);
             if (!fullscreen)
             {
@@ -272,21 +426,38 @@ namespace Game
             }
             break;
         case sf::Event::LostFocus:
-            Pause(controls);
+            // F11 makes a new window: the old one's focus going is not the player leaving.
+            if (focusGrace == 0 && Simulating(controls))
+                SetPaused(true);
+            break;
+        case sf::Event::GainedFocus:
+            focusGrace = 0;
             break;
         case sf::Event::KeyPressed:
             if (event.key.code == sf::Keyboard::F12)
                 screenshotRequested = true;
             else if (event.key.code == sf::Keyboard::F11)
                 ToggleFullscreen();
+            else if (menu.Open())
+                TakeMenuAction(MenuKey(menu, settings, event.key.code));
+            else if (event.key.code == sf::Keyboard::Escape && controls.state == Playing)
+                OpenPauseMenu();
+            else if (controls.paused && IsMovementKey(event.key.code))
+                break; // dropped: the held game takes no input
             else
+            {
+                const bool wasPaused = controls.paused;
                 PressKey(controls, event.key.code);
+                if (controls.paused && !wasPaused)
+                    SetPaused(true);
+            }
             break;
         case sf::Event::KeyReleased:
             ReleaseKey(controls, event.key.code);
             break;
         case sf::Event::MouseButtonPressed:
-            if (event.mouseButton.button == sf::Mouse::Left)
+            // A click on the held game is dropped, not kept for the resume.
+            if (event.mouseButton.button == sf::Mouse::Left && !controls.paused)
                 world->cast.player.fireRequest = true;
             break;
         case sf::Event::MouseMoved:

@@ -9,6 +9,8 @@
 
 #include "Game/Actors/Rules.h"
 #include "Game/Startup/Device.h"
+#include "Game/Startup/SettingsFile.h"
+#include "Game/Startup/StartupPhases.h"
 #include "Game/ViewSize.h"
 
 namespace Game
@@ -74,7 +76,8 @@ namespace Game
         glClear(GL_COLOR_BUFFER_BIT);
         window.display();
 
-        sounds.Load();
+        sounds.Load(settings.musicVolume);
+        SetEffectsVolume(settings.effectsVolume);
 
         std::string error;
         if (!LoadGLBufferFunctions(gl, error))
@@ -89,12 +92,12 @@ namespace Game
         world->OpenLogFile("Output.log");
 
         // Each phase is named on the console with its duration and in the window.
-        auto phase = [this](const char* name, int number) {
-            ShowLoading(std::string(name) + "... (" + std::to_string(number) + "/5)");
-            return std::make_unique<StartupPhase>(name);
+        auto phase = [this](int index) {
+            ShowLoading(LoadingLine(index));
+            return std::make_unique<StartupPhase>(StartupPhases[index].console);
         };
         {
-            auto timing = phase("Loading models", 1);
+            auto timing = phase(0);
             std::string failedPath;
             if (!LoadModels(*world, settings.assetRoot, failedPath))
             {
@@ -105,11 +108,13 @@ namespace Game
             }
         }
         {
-            auto timing = phase("Building the world", 2);
+            auto timing = phase(1);
             PopulateWorld(*world, sounds);
+            ApplyDifficulty(world->cast, settings.difficulty);
+            match.difficulty = settings.difficulty;
         }
         {
-            auto timing = phase("Creating the device and programs", 3);
+            auto timing = phase(2);
             if (!InitializeDevice(settings.device, error))
             {
                 std::cout << std::endl;
@@ -123,11 +128,11 @@ namespace Game
         std::printf("Scene num entities %d\n", static_cast<int>(world->scene->EntityCount()));
         std::fflush(stdout);
         {
-            auto timing = phase("Creating render nodes and textures", 4);
+            auto timing = phase(3);
             bridge->CreateRenderNodes(*world->scene, world->camera, startupList, settings.lighting);
         }
         {
-            auto timing = phase("Building the aggregate", 5);
+            auto timing = phase(4);
             bridge->CreateAggregate();
         }
         world->scene->StartPhysics();
@@ -136,8 +141,7 @@ namespace Game
         presentation->CreateFrameResources(bridge->Pixels(), bridge->Width(), bridge->Height());
         // A window of another size than the render target's start size (an
         // option, or full screen) traces at its own size.
-        const sf::Vector2u size = window.getSize();
-        ResizeView(*presentation, *bridge, CameraOf(*world), size.x, size.y);
+        FitView();
         return true;
     }
 
@@ -146,6 +150,7 @@ namespace Game
         int status = 0;
         try
         {
+            std::cout << "Settings: " << SettingsLine(settings) << std::endl;
             if (Start())
             {
                 std::cout << "Ready: Enter starts, Up/Down choose, Escape quits." << std::endl;
@@ -186,6 +191,7 @@ namespace Game
 
     void Game::Shutdown()
     {
+        screenshots.Finish();
         if (physicsStarted)
         {
             world->scene->StopPhysics();

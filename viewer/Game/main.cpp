@@ -7,11 +7,18 @@
 #include "Game/Startup/Display.h"
 #endif
 #include "Game/Startup/Settings.h"
+#include "Game/Startup/SettingsFile.h"
 
 int main(int argc, char** argv)
 {
     Game::Settings settings;
     std::string error;
+    // The options menu's choices first; the command line wins over them.
+    settings.settingsFile = Game::DefaultSettingsFilePath();
+    if (!Game::ReadSettingsFile(settings.settingsFile, settings, error))
+        std::cerr << "viewer: the settings file \"" << settings.settingsFile << "\" is damaged (" << error
+                  << "); ignoring it" << std::endl;
+    error.clear();
     if (!Game::ParseSettings(argc, argv, settings, error))
     {
         std::cerr << "viewer: " << error << "\n" << "Try 'viewer --help'." << std::endl;

@@ -26,5 +26,6 @@ namespace Game
         std::vector<Projectile*> freeList;   // a stack: taken from and returned to the back
         std::vector<Projectile*> activeList; // in throwing order
         std::optional<ProbeDirections> probes; // made with the first projectile
+        float fireballSpeed = 1000.0f;         // units per second of every throw (the difficulty's)
     };
 }

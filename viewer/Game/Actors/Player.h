@@ -23,7 +23,8 @@ namespace Game
         Engine::CharacterRecord* Character() const;
     };
 
-    // health -= amount (not clamped); plays the hit sound.
+    // health -= amount (not clamped); plays the hit sound (at the ear: the
+    // arc on screen says where the hit came from).
     void DamagePlayer(Player& player, float amount);
 
     // The first-person view: the eye rides 25 units above the player's body

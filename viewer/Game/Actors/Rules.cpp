@@ -45,7 +45,7 @@ namespace Game
                     enemy->alerted = 1;
             for (Enemy* enemy : aim.inReach)
             {
-                enemy->hitSound.Replay();
+                enemy->hitSound.PlayAt(enemy->Character()->Position());
                 enemy->health -= ShotDamage;
                 ++report.enemiesHit;
             }
@@ -99,10 +99,10 @@ namespace Game
         // An eye exactly at the start has no direction: the fireball then
         // stays put until the eye's hit test takes it.
         projectile->direction = length > 0.0f ? towardsEye * (1.0f / length) : Engine::Vector4{};
-        projectile->speed = ProjectileSpeed;
+        projectile->speed = cast.fireballSpeed;
         projectile->travelled = 0.0f;
         cast.activeList.push_back(projectile);
-        enemy.fireSound.Replay();
+        enemy.fireSound.PlayAt(start);
         return true;
     }
 
@@ -130,7 +130,7 @@ namespace Game
             enemy.state = Dead;
             SwitchClip(enemy, DeadClip);
             physics.RemoveCharacter(enemy.Character());
-            enemy.dieSound.Replay();
+            enemy.dieSound.PlayAt(enemy.Character()->Position());
             return EnemyEvent::Died;
         }
 
@@ -168,8 +168,12 @@ namespace Game
             UpdateProjectile(*projectile, dt, physics, probes);
             if (HitTest(*projectile, eye))
             {
+                // Back along the fireball's flight: where it came from.
+                const Engine::Vector4 from{-projectile->direction.x, -projectile->direction.y,
+                                           -projectile->direction.z, 0.0f};
                 DamagePlayer(cast.player, ProjectileDamage);
                 ++outcome.playerHits;
+                outcome.hitsFrom.push_back(from);
             }
             if (!projectile->active)
             {
@@ -186,6 +190,11 @@ namespace Game
         outcome.shotFired = shot.fired;
         outcome.shotHit = shot.hit;
         outcome.hitDistance = shot.distance;
+        if (shot.hit)
+        {
+            outcome.hitPoint = eye + forward * shot.distance;
+            outcome.hitPoint.w = 1.0f;
+        }
         outcome.enemiesHit = shot.enemiesHit;
 
         outcome.enemiesDead = true;
@@ -195,7 +204,10 @@ namespace Game
             if (event == EnemyEvent::Died)
                 outcome.killed.push_back(enemy.get());
             else if (event == EnemyEvent::Threw)
+            {
                 ++outcome.projectilesThrown;
+                outcome.throwers.push_back(enemy.get());
+            }
             if (enemy->health > 0.0f)
                 outcome.enemiesDead = false;
         }

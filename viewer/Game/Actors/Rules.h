@@ -24,9 +24,12 @@ namespace Game
         bool shotFired = false;
         bool shotHit = false;
         float hitDistance = 0.0f;
+        Engine::Vector4 hitPoint;   // where a shot that hit something landed
         int enemiesHit = 0;
         int projectilesThrown = 0;
+        std::vector<const Enemy*> throwers;
         int playerHits = 0;
+        std::vector<Engine::Vector4> hitsFrom; // per hit on the player: the way back to its thrower (unit, w 0)
         std::vector<const Enemy*> killed;
     };
 

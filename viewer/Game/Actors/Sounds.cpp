@@ -6,6 +6,8 @@
 
 #include "Game/Startup/DataFile.h"
 
+#include <SFML/Audio/Listener.hpp>
+
 #include <AL/alc.h>
 #include <fcntl.h>
 
@@ -39,6 +41,17 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        // The effects' share of the mix: at their own volumes several
+        // overlapping ones (a throw, a hit, a death, the gun) summed past full
+        // scale and clipped, and the music sat 19 dB under them.
+        constexpr float MixHeadroom = 0.28f;
+        float effectsGain = MixHeadroom;
+    }
+
+    void SetEffectsVolume(int volume) { effectsGain = MixHeadroom * static_cast<float>(volume) / 100.0f; }
+
     bool SoundDeviceAvailable()
     {
         static const bool available = [] {
@@ -50,7 +63,13 @@ namespace Game
         return available;
     }
 
-    void SoundBank::Load()
+    void SoundBank::SetMusicVolume(int volume)
+    {
+        if (music)
+            music->setVolume(static_cast<float>(volume));
+    }
+
+    void SoundBank::Load(int musicVolume)
     {
         if (!SoundDeviceAvailable())
             return;
@@ -68,26 +87,76 @@ namespace Game
         if (UsableDataFile("Data/Sound/music.ogg", "music", "playing without it") &&
             music->openFromFile("Data/Sound/music.ogg"))
         {
-            music->setVolume(35.0f);
+            music->setVolume(static_cast<float>(musicVolume));
+            // Heard the same wherever the player stands and looks.
+            music->setRelativeToListener(true);
+            music->setPosition(0.0f, 0.0f, 0.0f);
             music->setLoop(true);
             music->stop();
             music->play();
         }
     }
 
+    void PlaceListener(const Engine::Vector4& eye, const Engine::Vector4& forward)
+    {
+        if (!SoundDeviceAvailable())
+            return;
+        sf::Listener::setPosition(eye.x, eye.y, eye.z);
+        sf::Listener::setDirection(forward.x, forward.y, forward.z);
+        sf::Listener::setUpVector(0.0f, 1.0f, 0.0f);
+    }
+
     void SoundEffect::Attach(const std::unique_ptr<sf::SoundBuffer>& buffer, float volume)
     {
         if (!buffer)
             return;
-        sound = std::make_unique<sf::Sound>(*buffer);
-        sound->setVolume(volume);
+        this->volume = volume;
+        for (auto& voice : voices)
+        {
+            voice = std::make_unique<sf::Sound>(*buffer);
+            voice->setMinDistance(FullVolumeDistance);
+            voice->setAttenuation(Rolloff);
+        }
+    }
+
+    sf::Sound* SoundEffect::TakeVoice()
+    {
+        if (!voices[0])
+            return nullptr;
+        for (int i = 0; i < Voices; ++i)
+        {
+            sf::Sound* voice = voices[(next + i) % Voices].get();
+            if (voice->getStatus() != sf::Sound::Playing)
+            {
+                next = (next + i + 1) % Voices;
+                return voice;
+            }
+        }
+        sf::Sound* oldest = voices[next].get();
+        next = (next + 1) % Voices;
+        oldest->stop();
+        return oldest;
     }
 
     void SoundEffect::Replay()
     {
-        if (!sound)
+        sf::Sound* voice = TakeVoice();
+        if (!voice)
             return;
-        sound->stop();
-        sound->play();
+        voice->setRelativeToListener(true);
+        voice->setPosition(0.0f, 0.0f, 0.0f);
+        voice->setVolume(volume * effectsGain);
+        voice->play();
+    }
+
+    void SoundEffect::PlayAt(const Engine::Vector4& position)
+    {
+        sf::Sound* voice = TakeVoice();
+        if (!voice)
+            return;
+        voice->setRelativeToListener(false);
+        voice->setPosition(position.x, position.y, position.z);
+        voice->setVolume(volume * effectsGain);
+        voice->play();
     }
 }

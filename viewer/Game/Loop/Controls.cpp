@@ -72,6 +72,12 @@ namespace Game
             controls.paused = true;
     }
 
+    bool IsMovementKey(sf::Keyboard::Key key)
+    {
+        Controls scratch;
+        return MovementFlag(scratch, key) != nullptr;
+    }
+
     bool Simulating(const Controls& controls) { return controls.state == Playing && !controls.paused; }
 
     void ReleaseKey(Controls& controls, sf::Keyboard::Key key)

@@ -46,6 +46,9 @@ namespace Game
     // and the pointer is hidden and kept inside the window.
     bool Simulating(const Controls& controls);
 
+    // W, S, A, D and Left Shift: the keys that walk.
+    bool IsMovementKey(sf::Keyboard::Key key);
+
     // W, S, A, D, Left Shift clear their flag.
     void ReleaseKey(Controls& controls, sf::Keyboard::Key key);
 }

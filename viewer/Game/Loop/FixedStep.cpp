@@ -7,6 +7,7 @@ namespace Game
     float RunSimulationSteps(GameState state, SimulationClock& clock, const std::function<void()>& step, bool paused)
     {
         float owed = clock.accumulator;
+        clock.dropped = 0.0f;
         if (paused)
             return 0.0f; // the picture holds still, overlay effects included
         if (state != Playing)
@@ -14,8 +15,19 @@ namespace Game
             clock.iTime += StepSeconds;
             return 0.0f;
         }
-        while (owed > 0.0f)
+        if (owed > MaxCatchUpSeconds)
         {
+            clock.dropped = owed - MaxCatchUpSeconds;
+            owed = MaxCatchUpSeconds;
+        }
+        for (int steps = 0; owed > 0.0f; ++steps)
+        {
+            if (steps == MaxStepsPerFrame)
+            {
+                // Rounding may leave a sliver over the bound: dropped too.
+                clock.dropped += owed;
+                return 0.0f;
+            }
             step();
             clock.iTime += StepSeconds;
             owed -= StepSeconds;

@@ -10,15 +10,23 @@
 
 namespace Game
 {
+    // The most play time one frame simulates. A frame that took longer (the
+    // process stalled, the machine was swamped) drops the rest: played out at
+    // once, seconds of fire would land between two pictures, unseen.
+    constexpr float MaxCatchUpSeconds = 0.25f;
+    constexpr int MaxStepsPerFrame = 15; // MaxCatchUpSeconds / StepSeconds
+
     struct SimulationClock
     {
         float accumulator = 0.0f; // real seconds not yet simulated; may be negative
         float iTime = 0.0f;       // seconds, fed to the overlay shader
+        float dropped = 0.0f;     // real seconds the last frame did not simulate (over the bound)
     };
 
     // Runs the frame's simulation. While playing (and not paused): `step`
     // while the owed time is positive, each step paying 1/60 s (the state is
-    // not looked at again between steps). In the menu and on the end screens
+    // not looked at again between steps), at most MaxStepsPerFrame steps: time
+    // owed beyond MaxCatchUpSeconds is dropped and kept in `clock.dropped`. In the menu and on the end screens
     // nothing is owed and iTime still advances once. Paused: nothing is owed
     // and iTime stands still, so the picture holds, and the game resumes with
     // no debt to pay back in a burst. Returns the time still owed (zero or

@@ -11,6 +11,9 @@ namespace Game
     {
         ++frames;
         ++totalFrames;
+        if (frameSteps > maxFrameSteps)
+            maxFrameSteps = frameSteps;
+        frameSteps = 0;
         return std::chrono::duration<double>(Clock::now() - periodStart).count() >= periodSeconds;
     }
 
@@ -24,10 +27,12 @@ namespace Game
         double perFrame = frames > 0 ? 1e-6 / static_cast<double>(frames) : 0.0; // ns sum -> ms per frame
         char line[512];
         int length = std::snprintf(line, sizeof(line),
-                                   "Profile: %.1f frames/s over %lld frames, %.2f simulated s per s | ms per frame:",
+                                   "Profile: %.1f frames/s over %lld frames, %.2f simulated s per s, at most %lld "
+                                   "steps a frame, trace %ux%u | ms per frame:",
                                    seconds > 0.0 ? static_cast<double>(frames) / seconds : 0.0,
                                    static_cast<long long>(frames),
-                                   seconds > 0.0 ? static_cast<double>(steps) * StepSeconds / seconds : 0.0);
+                                   seconds > 0.0 ? static_cast<double>(steps) * StepSeconds / seconds : 0.0,
+                                   static_cast<long long>(maxFrameSteps), traceWidth, traceHeight);
         std::string report(line, static_cast<size_t>(length));
         double accounted = 0.0;
         for (size_t i = 0; i < sums.size(); ++i)
@@ -53,6 +58,7 @@ namespace Game
         litTrace = unlitTrace = 0;
         frames = 0;
         steps = 0;
+        maxFrameSteps = 0;
         periodStart = Clock::now();
         return report;
     }

@@ -35,11 +35,21 @@ namespace Game
         void StartPeriod() { periodStart = Clock::now(); }
         void Add(Phase phase, int64_t nanoseconds) { sums[static_cast<int>(phase)] += nanoseconds; }
         // Counts simulation steps, so the report can say how the game's time keeps pace with real time.
-        void AddSteps(int64_t count) { steps += count; }
+        void AddSteps(int64_t count)
+        {
+            steps += count;
+            frameSteps += count;
+        }
+        // The size the frame was traced at (the window's, or less under a render scale).
+        void SetTraceSize(unsigned width, unsigned height)
+        {
+            traceWidth = width;
+            traceHeight = height;
+        }
         // Counts a frame; true when the period is over and a report is due.
         bool EndFrame(double periodSeconds = 5.0);
-        // "Profile: F frames/s over N frames, S simulated s per s | ms per frame: input a, ..."
-        // for the period, then starts a new one.
+        // "Profile: F frames/s over N frames, S simulated s per s, at most K steps a frame,
+        // trace WxH | ms per frame: input a, ..." for the period, then starts a new one.
         std::string Report();
         int64_t TotalFrames() const { return totalFrames; }
         // Frames counted since the last report.
@@ -56,6 +66,10 @@ namespace Game
         int64_t totalFrames = 0;
         int64_t steps = 0;
         int64_t litTrace = 0, unlitTrace = 0; // 0: not measured this period
+        int64_t frameSteps = 0;    // steps of the frame under way
+        int64_t maxFrameSteps = 0; // the most steps one frame of the period took
+        unsigned traceWidth = 0;
+        unsigned traceHeight = 0;
     };
 
     // Measures the time until the end of scope into a profile phase.

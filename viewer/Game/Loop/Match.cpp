@@ -14,9 +14,11 @@ namespace Game
                FiguresLine(match.figures) + ". Enter: menu, Escape: quit.";
     }
 
-    void StartNewMatch(World& world, Match& match)
+    void StartNewMatch(World& world, Match& match, Difficulty difficulty)
     {
         StartNewGame(world);
+        ApplyDifficulty(world.cast, difficulty);
         match = {};
+        match.difficulty = difficulty;
     }
 }

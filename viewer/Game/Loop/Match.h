@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Game/Actors/Difficulty.h"
 #include "Game/Actors/Rules.h"
 #include "Game/Loop/FixedStep.h"
 #include "Game/Loop/Scoreboard.h"
@@ -18,6 +19,8 @@ namespace Game
         MatchFigures figures;
         HitFeedback feedback;
         SimulationClock clock;
+        Difficulty difficulty = Difficulty::Normal;
+        std::string endSummary; // the end screen's score and best-time line, once the game ended
     };
 
     // Takes what one simulation step did: tallied, its feedback recorded, and
@@ -27,6 +30,7 @@ namespace Game
     std::string TakeStepOutcome(Match& match, const StepOutcome& outcome, GameState& state);
 
     // A new game in the built world: the actors and the camera as at the
-    // start (StartNewGame), and the match from zero.
-    void StartNewMatch(World& world, Match& match);
+    // start (StartNewGame) under the rules of `difficulty`, and the match
+    // from zero.
+    void StartNewMatch(World& world, Match& match, Difficulty difficulty = Difficulty::Normal);
 }

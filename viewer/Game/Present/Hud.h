@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Game/GameState.h"
+#include "Game/Loop/PauseMenu.h"
 #include "Game/Loop/Scoreboard.h"
 #include "Game/Present/Sprites.h"
 
@@ -23,7 +24,23 @@ namespace Game
         int demonsLeft = 0;
         float hurt = 0.0f; // 0..1, the red flash
         float hit = 0.0f;  // 0..1, the hit marker
+        struct Cue
+        {
+            float angle;    // where the hit came from, on screen (ScreenAngle)
+            float strength; // 0..1
+        };
+        std::vector<Cue> damageCues;
+        float recoil = 0.0f; // 0..1, the gun's kick (1 just after a shot)
+        float flash = 0.0f;  // 0..1, the muzzle flash
+        float flashTurn = 0.0f; // radians: each flash turned its own way
+        struct Mark
+        {
+            float cx, cy, size, alpha; // on screen: centre, width (device units), fade
+        };
+        std::vector<Mark> marks;
         MatchFigures figures;
+        MenuView menu; // the menu over the paused game; no entries when it is closed
+        std::string endSummary; // the end screens' score and best time
     };
 
     // The glyph sheet's characters, 16 cells a row, in cell order.
@@ -42,6 +59,11 @@ namespace Game
     // The state's images (SpritesFor) with the play view's or end screen's
     // additions, in drawing order; `aspect` is the view's width / height.
     std::vector<Sprite> OverlaySprites(const HudView& view, float aspect);
+
+    // Where the muzzle of the gun image is, of the image from its lower left
+    // (tools/assets/gun.py prints it).
+    constexpr float MuzzleInImageX = 0.514f;
+    constexpr float MuzzleInImageY = 0.580f;
 
     // The title and the start-up phase under way.
     std::vector<Sprite> LoadingSprites(const std::string& phase);

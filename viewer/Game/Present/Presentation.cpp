@@ -55,16 +55,26 @@ namespace Game
         CreateUnpackBuffer(width, height);
     }
 
-    void Presentation::CreateFrameTexture(const float* pixels, unsigned width, unsigned height)
+    void Presentation::CreateFrameTexture(const float* pixels, unsigned width, unsigned height, bool scaledUp)
     {
         frameWidth = width;
         frameHeight = height;
+        if (viewportWidth == 0)
+        {
+            viewportWidth = width;
+            viewportHeight = height;
+        }
         glGenTextures(1, &frameTexture);
         glBindTexture(GL_TEXTURE_2D, frameTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(frameWidth), static_cast<GLsizei>(frameHeight), 0,
                      GL_RGBA, GL_FLOAT, pixels);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // One texel per window pixel needs no filter; a scaled-up trace is
+        // smoothed rather than shown in blocks.
+        const GLint filter = scaledUp ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 
     void Presentation::CreateUnpackBuffer(unsigned width, unsigned height)
@@ -76,11 +86,19 @@ namespace Game
         gl.bindBuffer(PixelUnpackBuffer, 0);
     }
 
-    void Presentation::Resize(const float* pixels, unsigned width, unsigned height)
+    void Presentation::Resize(const float* pixels, unsigned width, unsigned height, unsigned windowWidth,
+                              unsigned windowHeight)
     {
-        glViewport(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height));
+        if (windowWidth == 0 || windowHeight == 0)
+        {
+            windowWidth = width;
+            windowHeight = height;
+        }
+        glViewport(0, 0, static_cast<GLsizei>(windowWidth), static_cast<GLsizei>(windowHeight));
+        viewportWidth = windowWidth;
+        viewportHeight = windowHeight;
         glDeleteTextures(1, &frameTexture);
-        CreateFrameTexture(pixels, width, height);
+        CreateFrameTexture(pixels, width, height, width != windowWidth || height != windowHeight);
         gl.deleteBuffers(1, &unpackBuffer);
         CreateUnpackBuffer(width, height);
     }
@@ -150,13 +168,26 @@ namespace Game
             sf::Shader::bind(&shader);
             shader.setUniform("texture", 0);
             shader.setUniform("iTime", iTime);
-            shader.setUniform("iResolution", sf::Glsl::Vec2(static_cast<float>(frameWidth), static_cast<float>(frameHeight)));
+            // The shader's effects run across the window's pixels (gl_FragCoord),
+            // which a scaled trace does not fill one for one.
+            shader.setUniform("iResolution", sf::Glsl::Vec2(static_cast<float>(viewportWidth),
+                                                            static_cast<float>(viewportHeight)));
         }
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        bool shaded = shaderLoaded;
         for (const Sprite& sprite : sprites)
+        {
+            // Things of the world (the gun, its flash, the marks) take none of
+            // the overlay's ember pulse and heat shimmer.
+            if (shaderLoaded && sprite.shaded != shaded)
+            {
+                shaded = sprite.shaded;
+                sf::Shader::bind(shaded ? &shader : nullptr);
+            }
             DrawSprite(sprite, aspect);
+        }
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glDisable(GL_BLEND);
         sf::Shader::bind(nullptr);
@@ -164,19 +195,19 @@ namespace Game
 
     void Presentation::DrawSprite(const Sprite& sprite, float aspect)
     {
-        SpriteQuad quad = PlaceSprite(sprite, aspect);
+        const SpriteCorners at = PlaceCorners(sprite, aspect);
         glBindTexture(GL_TEXTURE_2D, overlayTextures[sprite.image]);
         // The fade rides on the vertex colour, which the shader and the
         // fixed-function path (modulate) both multiply in.
         glColor4f(1.0f, 1.0f, 1.0f, sprite.alpha);
         // The image's first row (t = 0) is the top of the sprite.
         glBegin(GL_TRIANGLES);
-        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(quad.left, quad.bottom);
-        glTexCoord2f(sprite.u1, sprite.v1); glVertex2f(quad.right, quad.bottom);
-        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(quad.right, quad.top);
-        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(quad.left, quad.bottom);
-        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(quad.right, quad.top);
-        glTexCoord2f(sprite.u0, sprite.v0); glVertex2f(quad.left, quad.top);
+        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(at.x[0], at.y[0]);
+        glTexCoord2f(sprite.u1, sprite.v1); glVertex2f(at.x[1], at.y[1]);
+        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(at.x[2], at.y[2]);
+        glTexCoord2f(sprite.u0, sprite.v1); glVertex2f(at.x[0], at.y[0]);
+        glTexCoord2f(sprite.u1, sprite.v0); glVertex2f(at.x[2], at.y[2]);
+        glTexCoord2f(sprite.u0, sprite.v0); glVertex2f(at.x[3], at.y[3]);
         glEnd();
     }
 
@@ -187,6 +218,11 @@ namespace Game
         glReadBuffer(GL_BACK);
         glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.data());
+        // Blending leaves the back buffer's alpha below one wherever the
+        // overlay is translucent; the picture on screen is opaque, and so is
+        // its image.
+        for (size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
         sf::Image image;
         image.create(width, height, pixels.data());
         image.flipVertically(); // OpenGL rows go upward

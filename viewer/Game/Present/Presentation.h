@@ -35,9 +35,12 @@ namespace Game
         // ...and the frame texture and unpack buffer, the traced image's size.
         void CreateFrameResources(const float* pixels, unsigned width, unsigned height);
 
-        // A new window size: viewport, frame texture (holding `pixels`, the
-        // traced image of that size) and buffer.
-        void Resize(const float* pixels, unsigned width, unsigned height);
+        // A new window or trace size: the viewport the window's (by default
+        // the trace's), the frame texture (holding `pixels`, the traced image
+        // of width x height) and buffer the trace's. A trace smaller than the
+        // window is shown scaled up, filtered.
+        void Resize(const float* pixels, unsigned width, unsigned height, unsigned windowWidth = 0,
+                    unsigned windowHeight = 0);
 
         // Copies the traced image in, clears, shows it (not in the menu, whose
         // background stays black) and draws the state's sprites.
@@ -61,7 +64,7 @@ namespace Game
         bool ShaderLoaded() const { return shaderLoaded; }
 
     private:
-        void CreateFrameTexture(const float* pixels, unsigned width, unsigned height);
+        void CreateFrameTexture(const float* pixels, unsigned width, unsigned height, bool scaledUp = false);
         void CreateUnpackBuffer(unsigned width, unsigned height);
         void DrawSprites(const std::vector<Sprite>& sprites, float aspect, float iTime);
         void DrawSprite(const Sprite& sprite, float aspect);
@@ -75,8 +78,10 @@ namespace Game
         size_t unpackBytes = 0;
         unsigned frameWidth = 0;
         unsigned frameHeight = 0;
+        unsigned viewportWidth = 0; // the window's size
+        unsigned viewportHeight = 0;
     };
 
-    // The window's back buffer as an image, top row first.
+    // The window's back buffer as an opaque image, top row first.
     sf::Image CaptureBackBuffer(unsigned width, unsigned height);
 }

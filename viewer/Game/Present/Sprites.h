@@ -27,6 +27,10 @@ namespace Game
         Panel,      // translucent dark backing
         HurtFlash,  // red edges over the whole view
         HitMarker,  // around the crosshair when a shot hurts a demon
+        DamageArc,  // at the view's edge, towards where a fireball that hit came from
+        Gun,        // the player's gun, the view's lower right quarter
+        MuzzleFlash,
+        ShotMark,   // where a shot landed, fading
         OverlayImageCount
     };
     extern const char* const OverlayImageFiles[OverlayImageCount];
@@ -41,6 +45,8 @@ namespace Game
         float cx, cy, w, h;
         float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
         float alpha = 1.0f;
+        float angle = 0.0f; // radians, clockwise on screen, about the centre
+        bool shaded = true; // drawn with the overlay shader's effects
     };
 
     // The sprites of `state` in drawing order; a value outside the known
@@ -55,4 +61,13 @@ namespace Game
     // Half width w / 2, half height h / 2 x aspect (width / height of the
     // view), so a sprite with w = h is square on screen.
     SpriteQuad PlaceSprite(const Sprite& sprite, float aspect);
+
+    // The corners of a sprite turned by its angle (kept square on screen):
+    // bottom left, bottom right, top right, top left, as (x, y) pairs in
+    // normalised device coordinates.
+    struct SpriteCorners
+    {
+        float x[4], y[4];
+    };
+    SpriteCorners PlaceCorners(const Sprite& sprite, float aspect);
 }
