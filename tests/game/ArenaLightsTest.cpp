@@ -68,7 +68,7 @@ TEST(ArenaLights, AFireballInFlightTakesABrazierPlaceAndTheFlashLastsItsTime)
     EXPECT_FLOAT_EQ(250.0f, lights[1].position.z) << "the fireball, although a brazier is nearer";
     EXPECT_TRUE(lights[1].shadows);
 
-    moment.muzzleFlash = MuzzleFlashSeconds;
+    moment.muzzleFlash = MuzzleLightSeconds;
     lights = ChooseLights(cast, moment);
     ASSERT_EQ(3u + UnshadowedPointLights, lights.size()) << "the flash comes on top of the budget";
     const SceneLight& flash = lights[1];

@@ -68,7 +68,9 @@ fi
 # --- Enter, a traced frame, a shot, with sound into a file -------------------------
 printf '[general]\ndrivers = wave\n[wave]\nfile = %s\n' "$work/out.wav" >"$work/alsoft.conf"
 log="$work/game.txt"
-( cd "$player" && ALSOFT_CONF="$work/alsoft.conf" exec "$wine" viewer.exe --report-aim </dev/null ) >"$log" 2>&1 &
+# The music a third of its default, so that one shot stands out of it plainly
+# (the mix keeps the effects only about 9 dB over the music).
+( cd "$player" && ALSOFT_CONF="$work/alsoft.conf" exec "$wine" viewer.exe --report-aim --music-volume 10 </dev/null ) >"$log" 2>&1 &
 game=$!
 for _ in $(seq 1 1800); do
   grep -q "^Ready" "$log" && break
@@ -107,13 +109,23 @@ else
   fail "Enter did not start the game"
 fi
 sleep 1
+# Escape in play opens the game's menu; its last entry quits once confirmed.
+mark=$(wc -l <"$log")
 xdotool key Escape
+for _ in $(seq 1 300); do tail -n +"$((mark + 1))" "$log" | grep -q "^Game paused" && break; sleep 0.1; done
+xdotool key Up Return
+sleep 0.5
+xdotool key Down Return
 for _ in $(seq 1 300); do kill -0 $game 2>/dev/null || break; sleep 0.1; done
+if kill -0 $game 2>/dev/null; then
+  fail "viewer.exe still runs 30 s after QUIT was confirmed"
+  kill $game 2>/dev/null || true
+fi
 wait $game
 status=$?
 end_time=$(date +%s.%N)
 game=
-[ $status -eq 0 ] && pass "Escape quits (exit 0)" || { fail "viewer.exe exit $status"; tail -20 "$log"; }
+[ $status -eq 0 ] && pass "QUIT in the game's menu exits (exit 0)" || { fail "viewer.exe exit $status"; tail -20 "$log"; }
 
 # --- the sound ---------------------------------------------------------------------
 [ -n "${SOUND_KEEP:-}" ] && cp "$work/out.wav" "$log" "$SOUND_KEEP"/ && echo "$shot_time $end_time" >"$SOUND_KEEP/times"

@@ -93,6 +93,12 @@ namespace Game
             }
             bridge->SetLights(frameLights);
         }
+        else if (!frameLights.empty())
+        {
+            // Lighting turned off in the menu: the plain shading from this frame on.
+            frameLights.clear();
+            bridge->SetLights(frameLights);
+        }
         const int64_t t0 = Nanoseconds();
         bridge->Trace(*camera);
         const int64_t t1 = Nanoseconds();
@@ -191,7 +197,7 @@ namespace Game
                 profile.AddSteps(1);
                 StepOutcome outcome = SimulationStep(*world->scene, world->cast, eye, forward);
                 if (outcome.shotFired)
-                    muzzleFlash = MuzzleFlashSeconds;
+                    muzzleFlash = MuzzleLightSeconds;
                 PrintStepEvents(outcome);
                 const std::string endLine = TakeStepOutcome(match, outcome, controls.state);
                 if (!endLine.empty())

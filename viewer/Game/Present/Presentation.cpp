@@ -13,6 +13,7 @@ namespace Game
         constexpr GLenum PixelUnpackBuffer = 0x88EC; // GL_PIXEL_UNPACK_BUFFER
         constexpr GLenum DynamicDraw = 0x88E8;       // GL_DYNAMIC_DRAW
         constexpr GLenum WriteOnly = 0x88B9;         // GL_WRITE_ONLY
+        constexpr GLint ClampToEdge = 0x812F;        // GL_CLAMP_TO_EDGE (past Windows' OpenGL 1.1 header)
         constexpr size_t BytesPerPixel = 16;         // four 32-bit floats
 
         GLuint LoadOverlayTexture(const char* path)
@@ -73,8 +74,8 @@ namespace Game
         const GLint filter = scaledUp ? GL_LINEAR : GL_NEAREST;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ClampToEdge);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, ClampToEdge);
     }
 
     void Presentation::CreateUnpackBuffer(unsigned width, unsigned height)
