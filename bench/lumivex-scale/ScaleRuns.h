@@ -33,6 +33,9 @@ namespace LumivexScale
     };
 
     // kind: "bvh" (Bounding, Bounding.conf), "kd" (Spatial, Spatial.conf),
-    // "embree-medium" or "embree-high". Throws std::invalid_argument for another.
+    // "multilevel-node" (MultiLevel, MultiBVH.conf, one node of every
+    // triangle), "multilevel-tiles" (MultiLevel over tiles of about 100
+    // triangles, a node and an instance each; ScaleScenes.h), "embree-medium"
+    // or "embree-high". Throws std::invalid_argument for another.
     RunFigures RunSide(const std::string& kind, const RunSettings& settings);
 }

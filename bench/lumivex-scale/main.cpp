@@ -88,7 +88,8 @@ namespace
                 options.settings.threads = std::max(1, std::atoi(value().c_str()));
             else if (arg == "--help")
             {
-                std::printf("lumivex-scale [--triangles 1M,10M] [--sides bvh,kd,embree-medium,embree-high]\n"
+                std::printf("lumivex-scale [--triangles 1M,10M] [--sides bvh,kd,multilevel-node,multilevel-tiles,\n"
+                            "              embree-medium,embree-high]\n"
                             "              [--frames N] [--embree-threads N]\n"
                             "Run from a run-time directory (build/). Each side runs in a process of its own.\n");
                 std::exit(0);
@@ -143,8 +144,9 @@ int main(int argc, char** argv)
         const Options options = ParseOptions(argc, argv);
         std::printf("Generated height fields, camera %d x %d; Embree on %d threads; medians of %d passes.\n"
                     "bytes/tri: (peak resident - resident before the mesh) / triangles; ours includes the\n"
-                    "scene's records (240 bytes per triangle) and, while it fills the scene, one node of\n"
-                    "250,000 triangles' records in the caller's hands; Embree's includes the shared mesh.\n"
+                    "scene's records (240 bytes per triangle) and, while it fills the scene, one node's\n"
+                    "records in the caller's hands (250,000 triangles; multilevel-node: all of them, its one\n"
+                    "node); Embree's includes the shared mesh.\n"
                     "scene MB: ours, peak resident once the scene is filled, before the aggregate.\n\n",
                     options.settings.width, options.settings.height, options.settings.threads,
                     options.settings.frames);
