@@ -65,6 +65,21 @@ namespace LumivexCore
                                  count * sizeof(TriangleCorners), records.corners.data());
     }
 
+    cl::Buffer& Aggregate::GetNaiveTriangleTestBuffer(cl::CommandQueue& queue)
+    {
+        if (mCornersLeftOut)
+        {
+            const size_t count = size_t(mTriangleCount);
+            BufferMapping mapped(queue, *mTriangleTransforms, CL_MAP_WRITE_INVALIDATE_REGION,
+                                 count * sizeof(TriangleTransform), count * sizeof(TriangleCorners));
+            ComputeTriangleCorners(mScene->GetNodeTriangles(-1), count, static_cast<TriangleCorners*>(mapped.Get()));
+            mapped.Unmap();
+            queue.finish();
+            mCornersLeftOut = false;
+        }
+        return *mTriangleTransforms;
+    }
+
     Aggregate::~Aggregate() = default;
 
     void Aggregate::Refresh() {}

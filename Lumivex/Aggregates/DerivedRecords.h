@@ -20,6 +20,7 @@
 
 #include "Lumivex/Aggregates/TriangleEntryTests.h"
 #include "Lumivex/Aggregates/TriangleTestRecords.h"
+#include "Lumivex/Context/BufferMapping.h"
 #include "Lumivex/Graph/Trees/WideBVH.h"
 
 #include <CL/opencl.hpp>
@@ -85,7 +86,9 @@ namespace LumivexCore
         // own entries from 0): creates the triangle buffer at its final size
         // and computes the triangles' records, the tree's entry tests and its
         // wide nodes straight into it, mapped, so no host copy of them is
-        // made or kept. Blocking.
+        // made or kept. The per-triangle corners are not written: the tree's
+        // walk reads the entry tests' copies (computed from triangles), and a
+        // processor device never backs pages that are never written. Blocking.
         void CreateForTree(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer,
                            const TriangleRecord* triangles, int64_t triangleCount, const BVH& tree);
 
@@ -94,6 +97,24 @@ namespace LumivexCore
         // unchanged until the queue is drained.
         void Write(cl::CommandQueue& queue, cl::Buffer& triangleBuffer, size_t firstIndex, size_t rootSlot,
                    const TreeRecords& records, bool blocking) const;
+
+        // Many trees' records at once: the region after the header (entry
+        // tests and wide nodes) of the buffer Reserve grew is mapped for
+        // writing without its old contents, so each tree is a copy instead
+        // of two commands to the device. What no tree covers is undefined
+        // afterwards; trees written later go through Write. Blocking.
+        class MappedRegion
+        {
+        public:
+            MappedRegion(const DerivedRecords& records, cl::CommandQueue& queue, cl::Buffer& triangleBuffer);
+            void Copy(size_t firstIndex, size_t rootSlot, const TreeRecords& records);
+            void Finish(); // unmaps and waits
+
+        private:
+            const DerivedRecordsLayout& mLayout;
+            cl::CommandQueue& mQueue;
+            BufferMapping mMapping;
+        };
 
     private:
         // The buffer of that layout for triangleCount triangles, checked
