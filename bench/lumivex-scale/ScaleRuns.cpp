@@ -95,6 +95,7 @@ namespace LumivexScale
                 LumivexBench::Stopwatch buildWatch;
                 Lumivex::Aggregate aggregate(type, scene.get(), config);
                 figures.buildMilliseconds = buildWatch.Milliseconds();
+                figures.heldBytes = ResidentBytes();
 
                 const std::vector<LumivexTools::HostRay> camera =
                     LumivexTools::PrimaryRays(FieldCamera(settings.width, settings.height));
@@ -133,6 +134,7 @@ namespace LumivexScale
             figures.triangles = mesh.TriangleCount();
             const LumivexBench::EmbreeTracer tracer(mesh, quality, settings.threads);
             figures.buildMilliseconds = tracer.BuildMilliseconds();
+            figures.heldBytes = ResidentBytes();
 
             const std::vector<LumivexTools::HostRay> camera =
                 LumivexTools::PrimaryRays(FieldCamera(settings.width, settings.height));

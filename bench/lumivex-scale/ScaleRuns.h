@@ -26,6 +26,7 @@ namespace LumivexScale
         double baselineBytes = 0;      // resident before the mesh: programs, libraries, threads
         double scenePeakBytes = 0;     // ours: peak resident once the scene is filled, before the aggregate
         double peakBytes = 0;          // peak resident of the process (getrusage)
+        double heldBytes = 0;          // resident once the structure is built, before any ray
         double primaryMillionRaysPerSecond = 0;
         double occlusionMillionRaysPerSecond = 0;
         double primaryHitShare = 0;
