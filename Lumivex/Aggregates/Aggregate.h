@@ -54,8 +54,11 @@ namespace LumivexCore
 
     protected:
         // For the kinds that derive records of their own from the triangles':
-        // the uploaded records stay until TakeTriangleTestRecords hands them
-        // over, so that they are not computed twice.
+        // the records are computed on the host and stay until
+        // TakeTriangleTestRecords hands them over, so that they are not
+        // computed twice; no buffer is created, the kind creates it at its
+        // final size with them (DerivedRecords::Reserve), so the triangles'
+        // records are never on the device twice.
         struct KeepTriangleTestRecords
         {
         };

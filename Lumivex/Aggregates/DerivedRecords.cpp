@@ -69,15 +69,18 @@ namespace LumivexCore
     }
 
     void DerivedRecords::Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
-                                 size_t entryTests, size_t wideNodes)
+                                 const TriangleTestRecords& records, size_t entryTests, size_t wideNodes)
     {
         const DerivedRecordsLayout layout = LayOutDerivedRecords(triangleCount, entryTests, wideNodes);
         const DerivedRecordsHeader header = HeaderOf(layout);
-        auto grown = std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entryTests, wideNodes));
+        auto buffer = std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entryTests, wideNodes));
         cl::CommandQueue& queue = context.GetQueue();
-        queue.enqueueCopyBuffer(*triangleBuffer, *grown, 0, 0, TriangleTestBytes(triangleCount));
-        queue.enqueueWriteBuffer(*grown, CL_TRUE, layout.header, sizeof(header), &header);
-        triangleBuffer = std::move(grown);
+        const size_t count = size_t(triangleCount);
+        queue.enqueueWriteBuffer(*buffer, CL_FALSE, 0, count * sizeof(TriangleTransform), records.transforms.data());
+        queue.enqueueWriteBuffer(*buffer, CL_FALSE, count * sizeof(TriangleTransform),
+                                 count * sizeof(TriangleCorners), records.corners.data());
+        queue.enqueueWriteBuffer(*buffer, CL_TRUE, layout.header, sizeof(header), &header);
+        triangleBuffer = std::move(buffer);
         mLayout = layout;
     }
 

@@ -75,12 +75,11 @@ namespace LumivexCore
         // its entries name no triangles, so they have no tests.
         static TreeRecords OfInstanceTree(const BVH& tree);
 
-        // Grows the triangle buffer, which holds the transforms and corners of
-        // triangleCount triangles, by room for entryTests entry tests and
-        // wideNodes wide nodes, keeping what it holds, and writes the header.
-        // Blocking.
+        // Creates the triangle buffer with the transforms and corners of the
+        // triangleCount triangles of records and room for entryTests entry
+        // tests and wideNodes wide nodes, and writes the header. Blocking.
         void Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
-                     size_t entryTests, size_t wideNodes);
+                     const TriangleTestRecords& records, size_t entryTests, size_t wideNodes);
 
         // For one tree over all triangleCount triangles (root at slot 0, its
         // own entries from 0): creates the triangle buffer at its final size

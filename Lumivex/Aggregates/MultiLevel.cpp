@@ -134,7 +134,7 @@ namespace LumivexCore
         // One mapping for all of them: a scene of many small nodes would
         // otherwise wait on the device twice per node.
         const TriangleTestRecords records = TakeTriangleTestRecords();
-        mDerivedRecords.Reserve(*mContext, mTriangleTransforms, mTriangleCount, mLayout.GetIndexCount(),
+        mDerivedRecords.Reserve(*mContext, mTriangleTransforms, mTriangleCount, records, mLayout.GetIndexCount(),
                                 mLayout.GetNodeCount());
         DerivedRecords::MappedRegion mapped(mDerivedRecords, mContext->GetQueue(), *mTriangleTransforms);
         for (uint32_t i = 0; i < mBottomLevels.size(); ++i)
