@@ -36,12 +36,11 @@ namespace LumivexCore
     Aggregate::Aggregate(Context* context, Scene* scene, KeepTriangleTestRecords)
         : Aggregate(context, scene, DeferTriangleTestBuffer{})
     {
-        const int triangleCount = int(mTriangleCount);
-        const size_t bytes = size_t(triangleCount) * (sizeof(TriangleTransform) + sizeof(TriangleCorners));
-        mTriangleTransforms = std::make_unique<cl::Buffer>(CreateReadOnlyBuffer(
-            *context, bytes, "The triangle records of " + std::to_string(triangleCount) + " triangles"));
-        mKeptRecords = ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), static_cast<size_t>(triangleCount));
-        WriteTriangleTestRecords(context->GetQueue(), 0, mKeptRecords, true);
+        // A scene without triangles is refused as by the other kinds: a
+        // buffer of no bytes cannot be created.
+        if (mTriangleCount == 0)
+            CreateReadOnlyBuffer(*context, 0, "The triangle records of 0 triangles");
+        mKeptRecords = ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), static_cast<size_t>(mTriangleCount));
     }
 
     TriangleTestRecords Aggregate::TakeTriangleTestRecords()
@@ -63,6 +62,21 @@ namespace LumivexCore
                                  count * sizeof(TriangleTransform), records.transforms.data());
         queue.enqueueWriteBuffer(*mTriangleTransforms, blocking ? CL_TRUE : CL_FALSE, cornersStart + first * sizeof(TriangleCorners),
                                  count * sizeof(TriangleCorners), records.corners.data());
+    }
+
+    cl::Buffer& Aggregate::GetNaiveTriangleTestBuffer(cl::CommandQueue& queue)
+    {
+        if (mCornersLeftOut)
+        {
+            const size_t count = size_t(mTriangleCount);
+            BufferMapping mapped(queue, *mTriangleTransforms, CL_MAP_WRITE_INVALIDATE_REGION,
+                                 count * sizeof(TriangleTransform), count * sizeof(TriangleCorners));
+            ComputeTriangleCorners(mScene->GetNodeTriangles(-1), count, static_cast<TriangleCorners*>(mapped.Get()));
+            mapped.Unmap();
+            queue.finish();
+            mCornersLeftOut = false;
+        }
+        return *mTriangleTransforms;
     }
 
     Aggregate::~Aggregate() = default;

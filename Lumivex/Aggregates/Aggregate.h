@@ -2,7 +2,9 @@
 
 // Base of every acceleration structure: the TriangleTransform of each triangle
 // of the scene, in the scene's triangle order, followed in the same buffer by
-// each triangle's TriangleCorners, uploaded once at construction.
+// room for each triangle's TriangleCorners, uploaded once at construction
+// (Bounding, whose walk reads its own copies, fills that room only when it is
+// traced as Naive).
 // The Naive kind is this class itself (every ray against every triangle); the
 // hierarchy kinds derive from it and add their node and index buffers.
 // An aggregate owns neither the scene nor the context.
@@ -34,6 +36,11 @@ namespace LumivexCore
         // their corners, then for the BVH kinds their derived records
         // (DerivedRecords.h).
         cl::Buffer& GetTriangleTestBuffer() { return *mTriangleTransforms; }
+        // The same for the Naive kernels, which read every triangle's corners:
+        // a kind that left them out (its own walk reads copies of its own)
+        // writes them first, once, from the scene's triangles as they are now.
+        // Blocking.
+        cl::Buffer& GetNaiveTriangleTestBuffer(cl::CommandQueue& queue);
         int64_t GetTriangleCount() const { return mTriangleCount; }
         // The scene it was built over.
         Scene* GetScene() const { return mScene; }
@@ -47,8 +54,11 @@ namespace LumivexCore
 
     protected:
         // For the kinds that derive records of their own from the triangles':
-        // the uploaded records stay until TakeTriangleTestRecords hands them
-        // over, so that they are not computed twice.
+        // the records are computed on the host and stay until
+        // TakeTriangleTestRecords hands them over, so that they are not
+        // computed twice; no buffer is created, the kind creates it at its
+        // final size with them (DerivedRecords::Reserve), so the triangles'
+        // records are never on the device twice.
         struct KeepTriangleTestRecords
         {
         };
@@ -70,6 +80,7 @@ namespace LumivexCore
 
         std::unique_ptr<cl::Buffer> mTriangleTransforms; // the triangle test buffer
         TriangleTestRecords mKeptRecords; // until taken; empty for the kinds that keep none
+        bool mCornersLeftOut = false;     // the per-triangle corners' room holds nothing yet
         int64_t mTriangleCount = 0;
         Scene* mScene = nullptr; // not owned
     };

@@ -69,15 +69,18 @@ namespace LumivexCore
     }
 
     void DerivedRecords::Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
-                                 size_t entryTests, size_t wideNodes)
+                                 const TriangleTestRecords& records, size_t entryTests, size_t wideNodes)
     {
         const DerivedRecordsLayout layout = LayOutDerivedRecords(triangleCount, entryTests, wideNodes);
         const DerivedRecordsHeader header = HeaderOf(layout);
-        auto grown = std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entryTests, wideNodes));
+        auto buffer = std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entryTests, wideNodes));
         cl::CommandQueue& queue = context.GetQueue();
-        queue.enqueueCopyBuffer(*triangleBuffer, *grown, 0, 0, TriangleTestBytes(triangleCount));
-        queue.enqueueWriteBuffer(*grown, CL_TRUE, layout.header, sizeof(header), &header);
-        triangleBuffer = std::move(grown);
+        const size_t count = size_t(triangleCount);
+        queue.enqueueWriteBuffer(*buffer, CL_FALSE, 0, count * sizeof(TriangleTransform), records.transforms.data());
+        queue.enqueueWriteBuffer(*buffer, CL_FALSE, count * sizeof(TriangleTransform),
+                                 count * sizeof(TriangleCorners), records.corners.data());
+        queue.enqueueWriteBuffer(*buffer, CL_TRUE, layout.header, sizeof(header), &header);
+        triangleBuffer = std::move(buffer);
         mLayout = layout;
     }
 
@@ -94,9 +97,13 @@ namespace LumivexCore
         BufferMapping mapped(context.GetQueue(), *buffer, CL_MAP_WRITE_INVALIDATE_REGION, layout.end);
         char* bytes = static_cast<char*>(mapped.Get());
         const size_t count = size_t(triangleCount);
+        // The transforms only: the walk of a single tree reads the corners
+        // from the entry tests alone, so the per-triangle corners are left
+        // unwritten, and on a processor device their pages are never backed.
         auto* transforms = reinterpret_cast<TriangleTransform*>(bytes);
-        auto* corners = reinterpret_cast<TriangleCorners*>(bytes + count * sizeof(TriangleTransform));
-        ComputeTriangleTestRecords(triangles, count, transforms, corners);
+        ShareOut(count, kItemsPerShare, [&](size_t first, size_t last) {
+            ComputeTriangleTransforms(triangles + first, last - first, transforms + first);
+        });
         const size_t recordsEnd = TriangleTestBytes(triangleCount);
         std::memset(bytes + recordsEnd, 0, layout.header - recordsEnd);
         const DerivedRecordsHeader header = HeaderOf(layout);
@@ -104,7 +111,7 @@ namespace LumivexCore
         auto* tests = reinterpret_cast<TriangleEntryTest*>(bytes + layout.entryTests);
         const int32_t* indices = tree.GetIndices();
         ShareOut(entries, kItemsPerShare, [&](size_t first, size_t last) {
-            GatherTriangleEntryTests(transforms, corners, 0, indices + first, last - first, tests + first);
+            GatherTriangleEntryTests(transforms, triangles, 0, indices + first, last - first, tests + first);
         });
         if (!wideNodes.empty())
             std::memcpy(bytes + layout.wideNodes, wideNodes.data(), wideNodes.size() * sizeof(WideBVHNode));
@@ -126,5 +133,30 @@ namespace LumivexCore
             queue.enqueueWriteBuffer(triangleBuffer, blocking ? CL_TRUE : CL_FALSE,
                                      mLayout.wideNodes + rootSlot * sizeof(WideBVHNode),
                                      records.wideNodes.size() * sizeof(WideBVHNode), records.wideNodes.data());
+    }
+
+    DerivedRecords::MappedRegion::MappedRegion(const DerivedRecords& records, cl::CommandQueue& queue,
+                                               cl::Buffer& triangleBuffer)
+        : mLayout(records.mLayout), mQueue(queue),
+          mMapping(queue, triangleBuffer, CL_MAP_WRITE_INVALIDATE_REGION, records.mLayout.entryTests,
+                   records.mLayout.end - records.mLayout.entryTests)
+    {
+    }
+
+    void DerivedRecords::MappedRegion::Copy(size_t firstIndex, size_t rootSlot, const TreeRecords& records)
+    {
+        char* region = static_cast<char*>(mMapping.Get());
+        if (!records.entryTests.empty())
+            std::memcpy(region + firstIndex * sizeof(TriangleEntryTest), records.entryTests.data(),
+                        records.entryTests.size() * sizeof(TriangleEntryTest));
+        if (!records.wideNodes.empty())
+            std::memcpy(region + (mLayout.wideNodes - mLayout.entryTests) + rootSlot * sizeof(WideBVHNode),
+                        records.wideNodes.data(), records.wideNodes.size() * sizeof(WideBVHNode));
+    }
+
+    void DerivedRecords::MappedRegion::Finish()
+    {
+        mMapping.Unmap();
+        mQueue.finish();
     }
 }

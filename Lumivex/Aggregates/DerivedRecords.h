@@ -20,6 +20,7 @@
 
 #include "Lumivex/Aggregates/TriangleEntryTests.h"
 #include "Lumivex/Aggregates/TriangleTestRecords.h"
+#include "Lumivex/Context/BufferMapping.h"
 #include "Lumivex/Graph/Trees/WideBVH.h"
 
 #include <CL/opencl.hpp>
@@ -74,18 +75,19 @@ namespace LumivexCore
         // its entries name no triangles, so they have no tests.
         static TreeRecords OfInstanceTree(const BVH& tree);
 
-        // Grows the triangle buffer, which holds the transforms and corners of
-        // triangleCount triangles, by room for entryTests entry tests and
-        // wideNodes wide nodes, keeping what it holds, and writes the header.
-        // Blocking.
+        // Creates the triangle buffer with the transforms and corners of the
+        // triangleCount triangles of records and room for entryTests entry
+        // tests and wideNodes wide nodes, and writes the header. Blocking.
         void Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
-                     size_t entryTests, size_t wideNodes);
+                     const TriangleTestRecords& records, size_t entryTests, size_t wideNodes);
 
         // For one tree over all triangleCount triangles (root at slot 0, its
         // own entries from 0): creates the triangle buffer at its final size
         // and computes the triangles' records, the tree's entry tests and its
         // wide nodes straight into it, mapped, so no host copy of them is
-        // made or kept. Blocking.
+        // made or kept. The per-triangle corners are not written: the tree's
+        // walk reads the entry tests' copies (computed from triangles), and a
+        // processor device never backs pages that are never written. Blocking.
         void CreateForTree(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer,
                            const TriangleRecord* triangles, int64_t triangleCount, const BVH& tree);
 
@@ -94,6 +96,24 @@ namespace LumivexCore
         // unchanged until the queue is drained.
         void Write(cl::CommandQueue& queue, cl::Buffer& triangleBuffer, size_t firstIndex, size_t rootSlot,
                    const TreeRecords& records, bool blocking) const;
+
+        // Many trees' records at once: the region after the header (entry
+        // tests and wide nodes) of the buffer Reserve grew is mapped for
+        // writing without its old contents, so each tree is a copy instead
+        // of two commands to the device. What no tree covers is undefined
+        // afterwards; trees written later go through Write. Blocking.
+        class MappedRegion
+        {
+        public:
+            MappedRegion(const DerivedRecords& records, cl::CommandQueue& queue, cl::Buffer& triangleBuffer);
+            void Copy(size_t firstIndex, size_t rootSlot, const TreeRecords& records);
+            void Finish(); // unmaps and waits
+
+        private:
+            const DerivedRecordsLayout& mLayout;
+            cl::CommandQueue& mQueue;
+            BufferMapping mMapping;
+        };
 
     private:
         // The buffer of that layout for triangleCount triangles, checked

@@ -3,6 +3,7 @@
 #include "Lumivex/Aggregates/RebuildPlan.h"
 #include "Lumivex/Aggregates/TriangleBoxes.h"
 #include "Lumivex/Config/Config.h"
+#include "Lumivex/Context/BufferMapping.h"
 #include "Lumivex/Context/Context.h"
 #include "Lumivex/Context/ProcessorThreads.h"
 #include "Lumivex/Context/QueueDrain.h"
@@ -13,6 +14,7 @@
 #include "Lumivex/Scene/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -72,9 +74,7 @@ namespace LumivexCore
         mNodeBuffer =
             cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(mLayout.GetNodeSlotCapacity()) * sizeof(FlatBVHNode));
         mIndexBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(mIndexCapacity) * sizeof(int32_t));
-        for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
-            if (mBottomLevels[i])
-                WriteNodes(*mBottomLevels[i], uint32_t(mLayout.GetRegion(i).rootSlot));
+        UploadNodeTrees();
         UploadDerivedRecords();
 
         std::vector<const BVH*> nodeTrees;
@@ -131,23 +131,41 @@ namespace LumivexCore
         // kernel then finds a tree's records at its own entries and slots.
         // Only the node trees' own are written here; the top-level tree's
         // wide nodes go with the tree, built after this.
+        // One mapping for all of them: a scene of many small nodes would
+        // otherwise wait on the device twice per node.
         const TriangleTestRecords records = TakeTriangleTestRecords();
-        mDerivedRecords.Reserve(*mContext, mTriangleTransforms, mTriangleCount, mLayout.GetIndexCount(),
+        mDerivedRecords.Reserve(*mContext, mTriangleTransforms, mTriangleCount, records, mLayout.GetIndexCount(),
                                 mLayout.GetNodeCount());
-        cl::CommandQueue& queue = mContext->GetQueue();
-        std::vector<DerivedRecords::TreeRecords> derived; // sources of queued writes
-        derived.reserve(mBottomLevels.size());
-        QueueDrain uploaded(queue);
+        DerivedRecords::MappedRegion mapped(mDerivedRecords, mContext->GetQueue(), *mTriangleTransforms);
         for (uint32_t i = 0; i < mBottomLevels.size(); ++i)
         {
             if (!mBottomLevels[i])
                 continue;
             const NodeRegion& region = mLayout.GetRegion(i);
-            derived.push_back(
-                DerivedRecords::OfTriangleTree(*mBottomLevels[i], region.rootSlot, region.firstIndex, records, 0));
-            WriteTreeRecords(queue, i, derived.back());
+            mapped.Copy(region.firstIndex, std::size_t(region.rootSlot),
+                        DerivedRecords::OfTriangleTree(*mBottomLevels[i], region.rootSlot, region.firstIndex, records,
+                                                       0));
         }
-        uploaded.Finish();
+        mapped.Finish();
+    }
+
+    void MultiLevel::UploadNodeTrees()
+    {
+        // Every node tree in one mapping of the slots after the top-level
+        // region (written with its tree), one copy per tree instead of one
+        // wait on the device per tree.
+        const std::size_t first = std::size_t(mLayout.GetTopLevelSlots()) * sizeof(FlatBVHNode);
+        const std::size_t end = std::size_t(mLayout.GetNodeCount()) * sizeof(FlatBVHNode);
+        if (end == first)
+            return;
+        BufferMapping mapped(mContext->GetQueue(), mNodeBuffer, CL_MAP_WRITE_INVALIDATE_REGION, first, end - first);
+        char* slots = static_cast<char*>(mapped.Get()) - first;
+        for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
+            if (const BVH* tree = mBottomLevels[i].get())
+                std::memcpy(slots + std::size_t(mLayout.GetRegion(i).rootSlot) * sizeof(FlatBVHNode), tree->GetNodes(),
+                            std::size_t(tree->GetNodeCount()) * sizeof(FlatBVHNode));
+        mapped.Unmap();
+        mContext->GetQueue().finish();
     }
 
     std::unique_ptr<BVH> MultiLevel::BuildTopLevel(const std::vector<const BVH*>& nodeTrees, bool verbose)

@@ -91,6 +91,8 @@ namespace LumivexCore
         void BuildNodeTrees(const Config& config, const std::string& configPath);
         std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
                                            uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const;
+        // The nodes of every node tree at their slots.
+        void UploadNodeTrees();
         // The entry tests and wide nodes of every node tree, at their entries and slots.
         void UploadDerivedRecords();
 

@@ -5,7 +5,13 @@
 namespace LumivexCore
 {
     BufferMapping::BufferMapping(cl::CommandQueue& queue, const cl::Buffer& buffer, cl_map_flags flags, size_t size)
-        : mQueue(queue), mBuffer(buffer), mPointer(queue.enqueueMapBuffer(buffer, CL_TRUE, flags, 0, size))
+        : BufferMapping(queue, buffer, flags, 0, size)
+    {
+    }
+
+    BufferMapping::BufferMapping(cl::CommandQueue& queue, const cl::Buffer& buffer, cl_map_flags flags,
+                                 size_t offset, size_t size)
+        : mQueue(queue), mBuffer(buffer), mPointer(queue.enqueueMapBuffer(buffer, CL_TRUE, flags, offset, size))
     {
     }
 

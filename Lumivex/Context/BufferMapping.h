@@ -19,6 +19,9 @@ namespace LumivexCore
         // Maps bytes [0, size) of buffer (flags are CL_MAP_*) and waits for
         // the map; throws cl::Error when it fails.
         BufferMapping(cl::CommandQueue& queue, const cl::Buffer& buffer, cl_map_flags flags, size_t size);
+        // Maps bytes [offset, offset + size) likewise; Get() is byte offset's address.
+        BufferMapping(cl::CommandQueue& queue, const cl::Buffer& buffer, cl_map_flags flags, size_t offset,
+                      size_t size);
         ~BufferMapping();
         BufferMapping(const BufferMapping&) = delete;
         BufferMapping& operator=(const BufferMapping&) = delete;

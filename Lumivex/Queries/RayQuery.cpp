@@ -90,7 +90,8 @@ namespace LumivexCore
         Reserve(perChunk);
 
         cl::Kernel& kernel = Renderer::QueryKernel(kind);
-        kernel.setArg(0, aggregate->GetTriangleTestBuffer());
+        kernel.setArg(0, type == Lumivex::Aggregate::Naive ? aggregate->GetNaiveTriangleTestBuffer(mContext->GetQueue())
+                                                           : aggregate->GetTriangleTestBuffer());
         kernel.setArg(1, mRays);
         kernel.setArg(2, mHits);
         const cl_uint counts = kind.setStructureArguments(*aggregate, kernel, 3);

@@ -14,7 +14,7 @@ namespace LumivexCore
         const cl_int trisCount = cl_int(aggregate->GetTriangleCount());
 
         cl::Kernel& kernel = TraceKernel(Lumivex::Aggregate::Naive);
-        kernel.setArg(0, aggregate->GetTriangleTestBuffer());
+        kernel.setArg(0, aggregate->GetNaiveTriangleTestBuffer(mContext->GetQueue()));
         kernel.setArg(1, rays->GetRayBuffer());
         kernel.setArg(2, target->GetPixelBuffer());
         kernel.setArg(3, trisCount);

@@ -4,6 +4,7 @@
 #include "bench/lumivex-bench/QueryRays.h"
 #include "bench/lumivex-bench/Timing.h"
 #include "bench/lumivex-scale/ScaleMesh.h"
+#include "bench/lumivex-scale/ScaleScenes.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -74,34 +75,8 @@ namespace LumivexScale
             return double(rays) / (LumivexBench::Median(times) * 1000.0);
         }
 
-        constexpr std::size_t kNodeTriangles = 250000;
-
-        // The mesh as scene records, one node per quarter of a million
-        // triangles, so the caller never holds more than one node's records
-        // besides the scene.
-        void FillScene(Lumivex::Scene& scene, const LumivexBench::IndexedMesh& mesh)
-        {
-            
-            const std::size_t count = mesh.TriangleCount();
-            std::vector<float> records;
-            for (std::size_t first = 0; first < count; first += kNodeTriangles)
-            {
-                const std::size_t n = std::min(kNodeTriangles, count - first);
-                records.assign(60 * n, 0.0f);
-                for (std::size_t t = 0; t < n; ++t)
-                    for (int c = 0; c < 3; ++c)
-                    {
-                        const Vec3 p = Corner(mesh, first + t, c);
-                        float* position = &records[60 * t + 4 * std::size_t(c)];
-                        position[0] = p.x, position[1] = p.y, position[2] = p.z, position[3] = 1.0f;
-                    }
-                Lumivex::Node* node = scene.CreateNode(int(3 * n), Lumivex::Node::Static);
-                node->SetData(records.data(), int(3 * n));
-            }
-            std::vector<float>().swap(records);
-        }
-
-        RunFigures RunOurs(Lumivex::Aggregate::Type type, const char* config, const RunSettings& settings)
+        RunFigures RunOurs(Lumivex::Aggregate::Type type, const char* config, SceneShape shape,
+                           const RunSettings& settings)
         {
             Lumivex::Context::Initialize(Lumivex::Context::CPU);
             RunFigures figures;
@@ -113,13 +88,14 @@ namespace LumivexScale
 
                 LumivexBench::Stopwatch sceneWatch;
                 auto scene = std::make_unique<Lumivex::Scene>(int(3 * figures.triangles));
-                FillScene(*scene, mesh);
+                const ScenePlacement placement(shape, mesh, *scene);
                 figures.sceneMilliseconds = sceneWatch.Milliseconds();
                 figures.scenePeakBytes = PeakResidentBytes();
 
                 LumivexBench::Stopwatch buildWatch;
                 Lumivex::Aggregate aggregate(type, scene.get(), config);
                 figures.buildMilliseconds = buildWatch.Milliseconds();
+                figures.heldBytes = ResidentBytes();
 
                 const std::vector<LumivexTools::HostRay> camera =
                     LumivexTools::PrimaryRays(FieldCamera(settings.width, settings.height));
@@ -132,9 +108,7 @@ namespace LumivexScale
                 std::vector<LumivexBench::SurfacePoint> points;
                 for (std::size_t i = 0; i < hits.size(); ++i)
                     if (hits[i].triangle >= 0)
-                        points.push_back(PointOf(mesh, camera[i],
-                                                 std::size_t(hits[i].node) * kNodeTriangles +
-                                                     std::size_t(hits[i].triangle),
+                        points.push_back(PointOf(mesh, camera[i], placement.MeshTriangle(hits[i].node, hits[i].triangle),
                                                  hits[i].distance));
                 figures.primaryHitShare = double(points.size()) / double(hits.size());
                 const std::vector<Lumivex::Ray> occlusion =
@@ -160,6 +134,7 @@ namespace LumivexScale
             figures.triangles = mesh.TriangleCount();
             const LumivexBench::EmbreeTracer tracer(mesh, quality, settings.threads);
             figures.buildMilliseconds = tracer.BuildMilliseconds();
+            figures.heldBytes = ResidentBytes();
 
             const std::vector<LumivexTools::HostRay> camera =
                 LumivexTools::PrimaryRays(FieldCamera(settings.width, settings.height));
@@ -192,13 +167,18 @@ namespace LumivexScale
     RunFigures RunSide(const std::string& kind, const RunSettings& settings)
     {
         if (kind == "bvh")
-            return RunOurs(Lumivex::Aggregate::Bounding, "Bounding.conf", settings);
+            return RunOurs(Lumivex::Aggregate::Bounding, "Bounding.conf", SceneShape::Pieces, settings);
         if (kind == "kd")
-            return RunOurs(Lumivex::Aggregate::Spatial, "Spatial.conf", settings);
+            return RunOurs(Lumivex::Aggregate::Spatial, "Spatial.conf", SceneShape::Pieces, settings);
+        if (kind == "multilevel-node")
+            return RunOurs(Lumivex::Aggregate::MultiLevel, "MultiBVH.conf", SceneShape::OneNode, settings);
+        if (kind == "multilevel-tiles")
+            return RunOurs(Lumivex::Aggregate::MultiLevel, "MultiBVH.conf", SceneShape::Tiles, settings);
         if (kind == "embree-medium")
             return RunEmbreeSide(LumivexBench::EmbreeQuality::Medium, settings);
         if (kind == "embree-high")
             return RunEmbreeSide(LumivexBench::EmbreeQuality::High, settings);
-        throw std::invalid_argument("unknown side \"" + kind + "\" (bvh, kd, embree-medium, embree-high)");
+        throw std::invalid_argument("unknown side \"" + kind +
+                                    "\" (bvh, kd, multilevel-node, multilevel-tiles, embree-medium, embree-high)");
     }
 }

@@ -26,6 +26,7 @@ namespace LumivexScale
         double baselineBytes = 0;      // resident before the mesh: programs, libraries, threads
         double scenePeakBytes = 0;     // ours: peak resident once the scene is filled, before the aggregate
         double peakBytes = 0;          // peak resident of the process (getrusage)
+        double heldBytes = 0;          // resident once the structure is built, before any ray
         double primaryMillionRaysPerSecond = 0;
         double occlusionMillionRaysPerSecond = 0;
         double primaryHitShare = 0;
@@ -33,6 +34,9 @@ namespace LumivexScale
     };
 
     // kind: "bvh" (Bounding, Bounding.conf), "kd" (Spatial, Spatial.conf),
-    // "embree-medium" or "embree-high". Throws std::invalid_argument for another.
+    // "multilevel-node" (MultiLevel, MultiBVH.conf, one node of every
+    // triangle), "multilevel-tiles" (MultiLevel over tiles of about 100
+    // triangles, a node and an instance each; ScaleScenes.h), "embree-medium"
+    // or "embree-high". Throws std::invalid_argument for another.
     RunFigures RunSide(const std::string& kind, const RunSettings& settings);
 }

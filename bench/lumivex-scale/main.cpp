@@ -88,7 +88,8 @@ namespace
                 options.settings.threads = std::max(1, std::atoi(value().c_str()));
             else if (arg == "--help")
             {
-                std::printf("lumivex-scale [--triangles 1M,10M] [--sides bvh,kd,embree-medium,embree-high]\n"
+                std::printf("lumivex-scale [--triangles 1M,10M] [--sides bvh,kd,multilevel-node,multilevel-tiles,\n"
+                            "              embree-medium,embree-high]\n"
                             "              [--frames N] [--embree-threads N]\n"
                             "Run from a run-time directory (build/). Each side runs in a process of its own.\n");
                 std::exit(0);
@@ -143,14 +144,17 @@ int main(int argc, char** argv)
         const Options options = ParseOptions(argc, argv);
         std::printf("Generated height fields, camera %d x %d; Embree on %d threads; medians of %d passes.\n"
                     "bytes/tri: (peak resident - resident before the mesh) / triangles; ours includes the\n"
-                    "scene's records (240 bytes per triangle) and, while it fills the scene, one node of\n"
-                    "250,000 triangles' records in the caller's hands; Embree's includes the shared mesh.\n"
-                    "scene MB: ours, peak resident once the scene is filled, before the aggregate.\n\n",
+                    "scene's records (240 bytes per triangle) and, while it fills the scene, one node's\n"
+                    "records in the caller's hands (250,000 triangles; multilevel-node: all of them, its one\n"
+                    "node); Embree's includes the shared mesh.\n"
+                    "scene MB: ours, peak resident once the scene is filled, before the aggregate.\n"
+                    "held bytes/tri: (resident once the structure is built - resident before the mesh) /\n"
+                    "triangles: what stays after the build's temporaries are gone.\n\n",
                     options.settings.width, options.settings.height, options.settings.threads,
                     options.settings.frames);
-        std::printf("| triangles | side | build ms | scene ms | scene MB | peak MB | base MB | bytes/tri | "
+        std::printf("| triangles | side | build ms | scene ms | scene MB | peak MB | base MB | bytes/tri | held bytes/tri | "
                     "primary MRays/s | AO MRays/s | hits | occluded |\n"
-                    "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+                    "|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
         bool allRan = true;
         for (std::size_t size : options.sizes)
             for (const std::string& side : options.sides)
@@ -160,14 +164,15 @@ int main(int argc, char** argv)
                 RunFigures f;
                 if (!RunInChild(side, settings, f))
                 {
-                    std::printf("| %zu | %s | failed | | | | | | | | | |\n", size, side.c_str());
+                    std::printf("| %zu | %s | failed | | | | | | | | | | |\n", size, side.c_str());
                     allRan = false;
                     continue;
                 }
-                std::printf("| %zu | %s | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.1f | %.1f | %.3f | %.3f |\n",
+                std::printf("| %zu | %s | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.1f | %.1f | %.3f | %.3f |\n",
                             f.triangles, side.c_str(), f.buildMilliseconds, f.sceneMilliseconds,
                             f.scenePeakBytes / 1e6, f.peakBytes / 1e6,
                             f.baselineBytes / 1e6, (f.peakBytes - f.baselineBytes) / double(f.triangles),
+                            (f.heldBytes - f.baselineBytes) / double(f.triangles),
                             f.primaryMillionRaysPerSecond, f.occlusionMillionRaysPerSecond, f.primaryHitShare,
                             f.occludedShare);
                 std::fflush(stdout);

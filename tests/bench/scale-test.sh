@@ -4,11 +4,11 @@
 # (both trace the same rays over the same triangles).
 set -euo pipefail
 program="$1"
-output=$("$program" --triangles 20K --sides bvh,kd,embree-medium,embree-high --frames 1)
+output=$("$program" --triangles 20K --sides bvh,kd,multilevel-node,multilevel-tiles,embree-medium,embree-high --frames 1)
 echo "$output"
-rows=$(grep -cE '^\| [0-9]+ \| (bvh|kd|embree-medium|embree-high) \| [0-9]' <<<"$output" || true)
-if [ "$rows" -ne 4 ]; then
-    echo "expected a row of figures for each of the four sides, found $rows" >&2
+rows=$(grep -cE '^\| [0-9]+ \| (bvh|kd|multilevel-node|multilevel-tiles|embree-medium|embree-high) \| [0-9]' <<<"$output" || true)
+if [ "$rows" -ne 6 ]; then
+    echo "expected a row of figures for each of the six sides, found $rows" >&2
     exit 1
 fi
 # Columns: | triangles | side | ... | hits | occluded |
