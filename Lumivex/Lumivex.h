@@ -420,7 +420,9 @@ namespace Lumivex
     // a surface's full albedo under light falling straight on it).
     struct Light
     {
-        enum Kind
+        // Of a fixed width, so that a record arriving with another value
+        // (a file, a foreign caller) holds it and SetLights can refuse it.
+        enum Kind : int
         {
             Directional = 0, // from infinitely far along direction, everywhere alike
             Point = 1        // from position, fading out at radius

@@ -475,10 +475,11 @@ TEST(CrossKindTrace, BothKernelShapesTraceTheSameImages)
     const View views[] = {{"whole view", Size{157, 109}, nullptr},
                           {"scattered rays", Size{61, 47}, ScatterLeftHalf},
                           {"mixed far distances", Size{61, 47}, VaryFarDistances}};
+    const TraceScene scene = AccelTest::GeneratedScene(); // the pipeline keeps a reference
     for (const View& view : views)
     {
         SCOPED_TRACE(view.name);
-        TraceScenePipeline pipeline(AccelTest::GeneratedScene(), view.size, view.edit);
+        TraceScenePipeline pipeline(scene, view.size, view.edit);
         std::vector<KindCase> kinds = Kinds();
         kinds.insert(kinds.begin(), KindCase{"Naive", Lumivex::Aggregate::Naive, nullptr, ""});
         for (const KindCase& kind : kinds)
