@@ -41,4 +41,33 @@ namespace LumivexCore
             if (failure)
                 std::rethrow_exception(failure);
     }
+
+    void RunBeside(const std::function<void()>& apart, const std::function<void()>& here,
+                   std::atomic<int>& spareThreads)
+    {
+        std::exception_ptr failure;
+        std::thread worker([&] {
+            try
+            {
+                apart();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+            }
+            spareThreads.fetch_add(1); // free for other subtrees while the rest finishes
+        });
+        try
+        {
+            here();
+        }
+        catch (...)
+        {
+            worker.join();
+            throw;
+        }
+        worker.join();
+        if (failure)
+            std::rethrow_exception(failure);
+    }
 }

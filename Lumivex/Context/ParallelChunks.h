@@ -5,6 +5,7 @@
 // the same code whichever thread runs it, and a caller that combines the
 // ranges' results in range order gets the one-thread result.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -19,4 +20,11 @@ namespace LumivexCore
     // its own; returns when all have ended and rethrows the first failure in
     // chunk order.
     void RunChunks(size_t count, size_t chunks, const std::function<void(size_t chunk, size_t first, size_t last)>& body);
+
+    // Runs apart() on a thread of its own while here() runs on the caller's,
+    // then adds 1 to spareThreads (the thread the caller took from it, free
+    // again once apart() ends: the builders' subtrees); returns when both have
+    // ended and rethrows here()'s failure, else apart()'s.
+    void RunBeside(const std::function<void()>& apart, const std::function<void()>& here,
+                   std::atomic<int>& spareThreads);
 }

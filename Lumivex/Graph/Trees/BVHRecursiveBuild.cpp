@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 #include <utility>
 
 namespace LumivexCore
@@ -264,31 +263,12 @@ namespace LumivexCore
         uint64_t secondTotal = 0;
         if (ShouldSpawn(std::min(mid - start, end - mid)))
         {
-            std::exception_ptr failure;
-            std::thread worker([&] {
-                try
-                {
+            RunBeside(
+                [&] {
                     Binner own(std::max(mBucketsCount, 2u), mid - start);
                     firstTotal = Recurse(start, mid, firstSlot, own);
-                }
-                catch (...)
-                {
-                    failure = std::current_exception();
-                }
-                mSpareThreads.fetch_add(1); // free for other large subtrees while we finish ours
-            });
-            try
-            {
-                secondTotal = Recurse(mid, end, secondSlot, binner);
-            }
-            catch (...)
-            {
-                worker.join();
-                throw;
-            }
-            worker.join();
-            if (failure)
-                std::rethrow_exception(failure);
+                },
+                [&] { secondTotal = Recurse(mid, end, secondSlot, binner); }, mSpareThreads);
         }
         else
         {

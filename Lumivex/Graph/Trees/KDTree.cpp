@@ -6,6 +6,7 @@
 
 #include "Lumivex/Config/Config.h"
 
+#include "Lumivex/Context/ParallelChunks.h"
 #include "Lumivex/Context/ProcessorThreads.h"
 
 #include <algorithm>
@@ -14,10 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <exception>
 #include <memory>
 #include <stdexcept>
-#include <thread>
 
 namespace LumivexCore
 {
@@ -165,31 +164,12 @@ namespace LumivexCore
                                     uint32_t depth, uint32_t badRefines, int axis, float position) const
     {
         Output aboveOut;
-        std::exception_ptr failure;
-        std::thread worker([&] {
-            try
-            {
+        RunBeside(
+            [&] {
                 Build own(build.boxes, above.size(), build.spareThreads);
                 BuildNode(own, aboveOut, 0, above, aboveBox, depth + 1, badRefines);
-            }
-            catch (...)
-            {
-                failure = std::current_exception();
-            }
-            build.spareThreads->fetch_add(1); // free for other subtrees while the rest finishes
-        });
-        try
-        {
-            BuildNode(build, out, slot + 1, below, belowBox, depth + 1, badRefines);
-        }
-        catch (...)
-        {
-            worker.join();
-            throw;
-        }
-        worker.join();
-        if (failure)
-            std::rethrow_exception(failure);
+            },
+            [&] { BuildNode(build, out, slot + 1, below, belowBox, depth + 1, badRefines); }, *build.spareThreads);
 
         // The above child's slot and entries follow the below child's, as
         // when one thread builds both in turn.

@@ -124,6 +124,28 @@ namespace Game
                                                            : nullptr;
     }
 
+    namespace
+    {
+        // Builds the entity's triangles as the frame has them (flames moved
+        // when flicker is given) and sends them to its node; the times go to
+        // the animated meshes' share of the frame.
+        void SendMesh(Engine::Entity& entity, Lumivex::Instance& instance, std::vector<float>& stream,
+                      BridgeTimes* times, const float* flicker)
+        {
+            auto start = std::chrono::steady_clock::now();
+            BuildTriangleStream(*entity.GetComponents().GetComponent<Engine::MeshComponent>()->GetMesh(),
+                                TextureIdOf(entity), stream);
+            if (flicker)
+                FlickerFlames(stream, *flicker);
+            if (times)
+                times->skinningStreamNanoseconds += Since(start);
+            start = std::chrono::steady_clock::now();
+            instance.GetNode()->SetData(stream.data(), static_cast<int>(stream.size() / FloatsPerSlot));
+            if (times)
+                times->setDataNanoseconds += Since(start);
+        }
+    }
+
     void UpdateRenderNodes(const RenderList& list, BridgeTimes* times, const float* glowSeconds)
     {
         static std::vector<float> stream; // reused: an animated mesh is sent every frame
@@ -141,34 +163,12 @@ namespace Game
                     trail->Follow(item.world);
                 if (IsLevelFire(*item.entity))
                 {
-                    // Counted with the animated meshes: built, then sent
-                    auto start = std::chrono::steady_clock::now();
-                    BuildTriangleStream(*item.entity->GetComponents().GetComponent<Engine::MeshComponent>()->GetMesh(),
-                                        TextureIdOf(*item.entity), stream);
-                    FlickerFlames(stream, *glowSeconds);
-                    if (times)
-                        times->skinningStreamNanoseconds += Since(start);
-                    start = std::chrono::steady_clock::now();
-                    instance->GetNode()->SetData(stream.data(), static_cast<int>(stream.size() / FloatsPerSlot));
-                    if (times)
-                        times->setDataNanoseconds += Since(start);
+                    SendMesh(*item.entity, *instance, stream, times, glowSeconds);
                     continue;
                 }
             }
-
-            Engine::ComponentMap& components = item.entity->GetComponents();
-            if (!IsAnimated(components))
-                continue;
-            auto start = std::chrono::steady_clock::now();
-            instance->SetTransformation(matrix);
-            BuildTriangleStream(*components.GetComponent<Engine::MeshComponent>()->GetMesh(),
-                                TextureIdOf(*item.entity), stream);
-            if (times)
-                times->skinningStreamNanoseconds += Since(start);
-            start = std::chrono::steady_clock::now();
-            instance->GetNode()->SetData(stream.data(), static_cast<int>(stream.size() / FloatsPerSlot));
-            if (times)
-                times->setDataNanoseconds += Since(start);
+            if (IsAnimated(item.entity->GetComponents()))
+                SendMesh(*item.entity, *instance, stream, times, nullptr);
         }
     }
 
