@@ -1,5 +1,9 @@
 // The overlay's layout, the OpenGL capability check, and the presentation's
-// resize in a real window.
+// resize and picture in a real window.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -149,4 +153,59 @@ TEST(Presentation, ResizeRemakesTextureBufferAndAspect)
         EXPECT_NEAR(191, corner.b, 1);
     }
     Lumivex::Context::Release();
+}
+
+// The gun's image is opaque along its bottom and right edges and clear along
+// its top and left; a 1280-wide window magnifies it, so the filter reaches
+// half a texel past the image at the sprite's edges. There the window shows
+// the trace under the gun (uniform, at half the window's side), not a faint
+// line of the image's far side.
+TEST(Presentation, OverlayImagesDoNotBleedAcrossTheirEdges)
+{
+    constexpr unsigned WindowWidth = 1280;
+    constexpr unsigned WindowHeight = 720;
+    sf::Window window(sf::VideoMode(WindowWidth, WindowHeight, 32), "Presentation test", sf::Style::Default,
+                      sf::ContextSettings());
+    GLBufferFunctions gl;
+    std::string error;
+    ASSERT_TRUE(LoadGLBufferFunctions(gl, error)) << error;
+    const TraceSize trace = ScaledTraceSize(WindowWidth, WindowHeight, 0.5f);
+    std::vector<float> pixels;
+    for (unsigned pixel = 0; pixel < trace.width * trace.height; ++pixel)
+        pixels.insert(pixels.end(), {0.1f, 0.1f, 0.1f, 1.0f});
+    Presentation presentation(gl);
+    presentation.Create(pixels.data(), trace.width, trace.height);
+    presentation.Resize(pixels.data(), trace.width, trace.height, WindowWidth, WindowHeight);
+    presentation.UploadFrame(pixels.data(), trace.width, trace.height);
+    HudView view;
+    view.state = Playing;
+    const float aspect = static_cast<float>(WindowWidth) / WindowHeight;
+    presentation.DrawFrame(view, aspect, 0.0f);
+    const sf::Image frame = CaptureBackBuffer(WindowWidth, WindowHeight);
+
+    // The gun's quad, in window pixels from the top left.
+    const std::vector<Sprite> sprites = OverlaySprites(view, aspect);
+    ASSERT_EQ(Gun, sprites[0].image);
+    const SpriteQuad gun = PlaceSprite(sprites[0], aspect);
+    const unsigned left = static_cast<unsigned>(std::lround((gun.left + 1.0f) * 0.5f * WindowWidth));
+    const unsigned top = static_cast<unsigned>(std::lround((1.0f - gun.top) * 0.5f * WindowHeight));
+    const sf::Color traced = frame.getPixel(10, 10);
+    struct Edge
+    {
+        const char* name;
+        unsigned x0, y0, dx, dy, count; // a run of pixels inside the sprite's edge, clear in the image
+    } edges[] = {{"top", WindowWidth * 4 / 5, top, 1, 0, WindowWidth / 5},
+                 {"left", left, WindowHeight - 60, 0, 1, 60}};
+    for (const Edge& edge : edges)
+    {
+        unsigned worst = 0;
+        for (unsigned i = 0; i < edge.count; ++i)
+        {
+            const sf::Color c = frame.getPixel(edge.x0 + i * edge.dx, edge.y0 + i * edge.dy);
+            worst = std::max({worst, static_cast<unsigned>(std::abs(c.r - traced.r)),
+                              static_cast<unsigned>(std::abs(c.g - traced.g)),
+                              static_cast<unsigned>(std::abs(c.b - traced.b))});
+        }
+        EXPECT_LE(worst, 1u) << "the gun's " << edge.name << " edge differs from the trace under it";
+    }
 }
