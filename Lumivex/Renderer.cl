@@ -28,6 +28,7 @@
 //
 //   Kernels/GpuNodes.cl       the walk without a stack, in place of WideNodes.cl
 //                             (its body: Kernels/GpuWalk.cl, for both levels)
+//   Kernels/GpuKDTree.cl      the KD-tree walk without a stack, in place of KDTree.cl
 //   Kernels/GpuLaunches.cl    one pixel or one ray per work-item
 //
 // Pixels are float4 RGBA at y * width + x.
@@ -43,7 +44,11 @@
 #else
 #include "Kernels/WideNodes.cl"
 #endif
+#ifdef LUMIVEX_GPU_SHAPE
+#include "Kernels/GpuKDTree.cl"
+#else
 #include "Kernels/KDTree.cl"
+#endif
 #include "Kernels/TwoLevel.cl"
 #include "Kernels/Shading.cl"
 #include "Kernels/Lighting.cl"

@@ -22,5 +22,11 @@ __attribute__((always_inline)) void TraceRay(int kind, const SearchRecords* reco
     const int ray = (int)get_global_id(0);
     if (ray >= raysCount)
         return;
-    TracePacket(kind, records, 0, rays, ray, ray, anyHit, pixels, hits);
+    // Two calls, each with one output a constant: a query kernel's hits are
+    // an argument, and the one call would keep the shading (with its shadow
+    // rays' walk) beside the query's search, in registers a query never uses.
+    if (hits)
+        TracePacket(kind, records, 0, rays, ray, ray, anyHit, 0, hits);
+    else if (pixels)
+        TracePacket(kind, records, 0, rays, ray, ray, anyHit, pixels, 0);
 }

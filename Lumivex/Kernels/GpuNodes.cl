@@ -107,3 +107,10 @@ int FollowTrail(__global const WideBVHNode* nodes, int root, uint4 trail, int le
 #define WIDE_LEAF IntersectLeafEntries
 #define WIDE_PARENTS_KEPT 1
 #include "GpuWalk.cl"
+
+// The walk through an instance's node tree (TwoLevel.cl): the parents found
+// again from the trail, the registers kept for the top level's walk around it.
+#define WIDE_WALK TraverseInstanceNodes
+#define WIDE_LEAF IntersectLeafEntries
+#define WIDE_PARENTS_KEPT 0
+#include "GpuWalk.cl"

@@ -27,6 +27,14 @@ void IntoInstance(__global const InstanceRecord* instance, const Packet* world, 
     PrepareDirections(carried);
 }
 
+// The walk through an instance's node tree: the GPU shape's keeps no
+// parents in registers (GpuNodes.cl).
+#ifdef LUMIVEX_GPU_SHAPE
+#define INSTANCE_WALK TraverseInstanceNodes
+#else
+#define INSTANCE_WALK TraverseWideBVH
+#endif
+
 // Closest hits among the instances of a top-level leaf, for the lanes of mask:
 // each instance's node tree is traversed with the packet carried into node
 // space. Records in *hitInstance the instance of every lane's closer hit. Its
@@ -47,7 +55,7 @@ void TraceLeafInstances(const SearchRecords* records, int first, int count, cons
         Packet carried;
         IntoInstance(record, world, &carried);
         const LaneFloat before = hit->t;
-        TraverseWideBVH(records, root, &carried, hit, hitInstance, mask, anyHit);
+        INSTANCE_WALK(records, root, &carried, hit, hitInstance, mask, anyHit);
         *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
     }
 }
