@@ -23,6 +23,6 @@ namespace LumivexCore
         mScene->BeginHostWrite();
         if (count > 0) // no slots: data may be null, which memcpy must not see
             std::memcpy(mScene->GetNodeTriangles(mIndex), data, size_t(count) * kVertexSlotBytes);
-        mScene->UploadNode(mIndex);
+        mScene->CommitNode(mIndex);
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // A node: a consecutive range of vertex slots in a scene, reserved at
-// construction. SetData fills it and uploads the whole range.
+// construction. SetData fills it and commits the whole range to the device
+// copy (Scene::CommitNode: at once, or before the device next reads it).
 
 namespace LumivexCore
 {
@@ -13,8 +14,8 @@ namespace LumivexCore
         // Reserves vertexCount slots (vertexCount × 80 bytes) of the scene.
         Node(Scene* scene, int vertexCount, int type);
 
-        // Copies count × 80 bytes into the node's range, then uploads the whole
-        // range. Throws std::out_of_range when count exceeds the node's size.
+        // Copies count × 80 bytes into the node's range, then commits the whole
+        // range: the next trace, build or device read sees it. Throws std::out_of_range when count exceeds the node's size.
         void SetData(const float* data, int count);
 
         int GetIndex() const { return mIndex; }

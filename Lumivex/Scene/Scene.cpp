@@ -3,6 +3,7 @@
 #include "Lumivex/Console/Console.h"
 #include "Lumivex/Context/DeviceAllocation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -78,29 +79,79 @@ namespace LumivexCore
         const size_t size = size_t(mNodes.GetSize(node));
         if (size == 0)
             return; // OpenCL refuses empty writes; there is nothing to copy
-        const char* source = reinterpret_cast<const char*>(mTriangles) + offset;
-        cl::CommandQueue& queue = mContext->GetQueue();
         if (!mBufferUsesStore)
         {
-            queue.enqueueWriteBuffer(mTriangleBuffer, CL_TRUE, offset, size, source);
+            const char* source = reinterpret_cast<const char*>(mTriangles) + offset;
+            mContext->GetQueue().enqueueWriteBuffer(mTriangleBuffer, CL_TRUE, offset, size, source);
             return;
         }
+        CommitNode(node);
+        HandCommittedRangeToDevice();
+        mContext->GetQueue().finish(); // blocking, as the write it stands for
+    }
+
+    void Scene::CommitNode(int node)
+    {
+        CheckNode(node, "Scene::CommitNode");
+        if (!mBufferUsesStore)
+        {
+            UploadNode(node);
+            return;
+        }
+        const int64_t begin = mNodes.GetOffset(node);
+        const int64_t end = begin + mNodes.GetSize(node);
+        if (begin == end)
+            return;
+        if (mCommittedBegin == mCommittedEnd)
+        {
+            mCommittedBegin = begin;
+            mCommittedEnd = end;
+            return;
+        }
+        // One range over all of them: the host copy is the authority on this
+        // path, so handing over bytes between the nodes changes nothing.
+        mCommittedBegin = std::min(mCommittedBegin, begin);
+        mCommittedEnd = std::max(mCommittedEnd, end);
+    }
+
+    void Scene::HandCommittedRangeToDevice()
+    {
+        if (mCommittedBegin == mCommittedEnd)
+            return;
+        const size_t offset = size_t(mCommittedBegin);
+        const size_t size = size_t(mCommittedEnd - mCommittedBegin);
+        const char* source = reinterpret_cast<const char*>(mTriangles) + offset;
+        cl::CommandQueue& queue = mContext->GetQueue();
         // The buffer uses the host copy: mapping the range for writing (its
         // old contents not wanted) and unmapping it hands the device the bytes
-        // just written. OpenCL maps such a buffer at the host copy itself, so
-        // there is nothing to move; were it elsewhere, the bytes go there.
+        // written. OpenCL maps such a buffer at the host copy itself, so there
+        // is nothing to move; were it elsewhere, the bytes go there. The queue
+        // is in order: kernels queued after the unmap see them.
         void* mapped = queue.enqueueMapBuffer(mTriangleBuffer, CL_TRUE, CL_MAP_WRITE_INVALIDATE_REGION, offset, size);
         if (mapped != source)
             std::memcpy(mapped, source, size);
         queue.enqueueUnmapMemObject(mTriangleBuffer, mapped);
-        queue.finish(); // blocking, as the write it stands for
+        mCommittedBegin = mCommittedEnd = 0;
+    }
+
+    cl::Buffer& Scene::GetTriangleBuffer()
+    {
+        if (mBufferUsesStore)
+        {
+            HandCommittedRangeToDevice();
+            mDeviceMayRead = true;
+        }
+        return mTriangleBuffer;
     }
 
     void Scene::BeginHostWrite()
     {
         // Kernels queued earlier may still read the records in place.
-        if (mBufferUsesStore)
+        if (mBufferUsesStore && mDeviceMayRead)
+        {
             mContext->GetQueue().finish();
+            mDeviceMayRead = false;
+        }
     }
 
     int Scene::GetNodeType(int node) const

@@ -43,8 +43,15 @@ namespace LumivexCore
         // Blocking write of node i's whole range to the device copy.
         void UploadNode(int node);
         // Call before writing into GetNodeTriangles' records: where the device
-        // reads them in place, it waits for the kernels queued before.
+        // reads them in place and may have been given them since the last
+        // write, it waits for the kernels queued before.
         void BeginHostWrite();
+        // Call after writing node i's records on the host. A device copy of its
+        // own gets the range at once (UploadNode); where the device reads the
+        // records in place, the range is only noted and handed over by the
+        // next GetTriangleBuffer, so filling many nodes costs one round trip
+        // to the device, not one per node.
+        void CommitNode(int node);
         void SetTextureManager(TexturePacker* packer) { mTextureManager = packer; }
 
         int GetNodeCount() const { return mNodes.GetCount(); }
@@ -61,7 +68,10 @@ namespace LumivexCore
         Matrix4 GetInstanceTransform(int instance) const;
         float GetInstanceEmission(int instance) const;
 
-        cl::Buffer& GetTriangleBuffer() { return mTriangleBuffer; }
+        // The device copy, current: host writes committed since the last call
+        // are handed to the device first (a failure raises cl::Error here).
+        // Every kernel and transfer that reads the store takes it from here.
+        cl::Buffer& GetTriangleBuffer();
         TexturePacker* GetTextureManager() const { return mTextureManager; }
         Context* GetContext() const { return mContext; }
 
@@ -73,12 +83,19 @@ namespace LumivexCore
     private:
         void CheckNode(int node, const char* operation) const;
         void CheckInstance(int instance, const char* operation) const;
+        void HandCommittedRangeToDevice();
 
         Context* mContext;
         // The host copy; on a processor device the triangle buffer uses it in place.
         ZeroedHostBlock mStore;
         TriangleRecord* mTriangles = nullptr;
         bool mBufferUsesStore = false;
+        // In-place store only: bytes [begin, end) were written on the host and
+        // not yet handed to the device; whether the device may have been
+        // given the store since the last host write.
+        int64_t mCommittedBegin = 0;
+        int64_t mCommittedEnd = 0;
+        bool mDeviceMayRead = false;
         TexturePacker* mTextureManager = nullptr;
         cl::Buffer mTriangleBuffer;
         int mTriangleCapacity;

@@ -61,6 +61,13 @@ namespace
         return std::make_unique<BVH>(config.Path(), boxes, static_cast<uint32_t>(boxes.size()), parameters);
     }
 
+    BVH::Parameters OnThreads(unsigned threads)
+    {
+        BVH::Parameters parameters;
+        parameters.threads = threads;
+        return parameters;
+    }
+
     // Primitives under a node, in leaf order.
     std::vector<int32_t> PrimitivesUnder(const BVH& tree, int64_t slot, int32_t nodeOffset = 0)
     {
@@ -124,6 +131,23 @@ namespace
         std::unique_ptr<BVH> serial = Build(GetParam(), 4, boxes, one);
         std::unique_ptr<BVH> parallel = Build(GetParam(), 4, boxes, eight);
         ASSERT_EQ(serial->GetNodeCount(), parallel->GetNodeCount());
+        EXPECT_EQ(std::memcmp(serial->GetNodes(), parallel->GetNodes(), serial->GetNodeCount() * sizeof(FlatBVHNode)),
+                  0);
+        EXPECT_TRUE(std::equal(serial->GetIndices(), serial->GetIndices() + boxes.size(), parallel->GetIndices()));
+    }
+
+    TEST_P(BVHEveryMode, EightThreadsBuildTheOneThreadTreeOfSingleLeaves)
+    {
+        // Distinct centroids and leaves of one: the tree has the most nodes
+        // it can (2 n - 1), and the threads' blocks fill the build's room for
+        // nodes to its end.
+        std::vector<AABB> boxes;
+        for (int i = 0; i < 120000; ++i)
+            boxes.push_back(PointBox(float(i % 400), float(i / 400)));
+        std::unique_ptr<BVH> serial = Build(GetParam(), 1, boxes, OnThreads(1));
+        std::unique_ptr<BVH> parallel = Build(GetParam(), 1, boxes, OnThreads(8));
+        AccelTest::ExpectValidBVH(*parallel, boxes, {});
+        ASSERT_EQ(parallel->GetNodeCount(), 2 * boxes.size() - 1);
         EXPECT_EQ(std::memcmp(serial->GetNodes(), parallel->GetNodes(), serial->GetNodeCount() * sizeof(FlatBVHNode)),
                   0);
         EXPECT_TRUE(std::equal(serial->GetIndices(), serial->GetIndices() + boxes.size(), parallel->GetIndices()));

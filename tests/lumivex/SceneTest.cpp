@@ -102,6 +102,41 @@ TEST(Scene, SetDataUploadsTheNodesWholeRange)
     EXPECT_EQ(std::memcmp(device.data(), scene->GetNodeTriangles(1), 3 * 240), 0);
 }
 
+// The device copy follows every SetData, also when many nodes are written
+// before the device next reads the store (the writes may be handed over
+// together) and when a node is rewritten after the device has read it.
+TEST(Scene, TheDeviceSeesEverySetDataBeforeItsNextRead)
+{
+    auto scene = QuietScene(15);
+    TestSupport::CapturedStdout quiet;
+    std::vector<std::unique_ptr<Node>> nodes;
+    for (int i = 0; i < 5; ++i)
+        nodes.push_back(std::make_unique<Node>(scene.get(), 3, 0));
+    quiet.End();
+    auto deviceLabels = [&scene]() {
+        std::vector<TriangleRecord> device(5);
+        LumivexTest::TheContext().GetQueue().enqueueReadBuffer(scene->GetTriangleBuffer(), CL_TRUE, 0, 5 * 240,
+                                                               device.data());
+        std::vector<float> labels;
+        for (const TriangleRecord& record : device)
+            labels.push_back(record.texcoords[0].x);
+        return labels;
+    };
+    auto write = [&nodes](int node, float label) {
+        const std::vector<TriangleRecord> one = NumberedTriangles(1, label);
+        nodes[node]->SetData(LumivexTest::Floats(one), 3);
+    };
+
+    write(3, 13);
+    write(1, 11); // below the first: the range handed over grows down too
+    EXPECT_EQ(deviceLabels(), (std::vector<float>{0, 11, 0, 13, 0}));
+    write(1, 21);
+    EXPECT_EQ(deviceLabels(), (std::vector<float>{0, 21, 0, 13, 0})) << "a rewrite after a device read is lost";
+    write(4, 14);
+    write(0, 10);
+    EXPECT_EQ(deviceLabels(), (std::vector<float>{10, 21, 0, 13, 14}));
+}
+
 // A node whose vertex count is not a multiple of 3 ends inside a record; the
 // next node still starts on a record boundary, so its triangles are whole
 // records on host and device and nothing of the first node is overwritten.

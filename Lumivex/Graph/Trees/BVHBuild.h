@@ -4,13 +4,17 @@
 // turns a list of PrimitiveInfo records into a tree of BVHBuildNodes. The
 // BVH class reads the configuration before and flattens the tree after.
 //
-// Build nodes live in one arena. The subtree over records [start, end) takes
-// at most 2 (end - start) - 1 nodes, so every subtree is given a fixed arena
-// region (its root at `slot`, the first child at slot + 1, the second child at
-// slot + 2 (mid - start)) and a leaf's entries go to the index array at its
-// first record's position. Subtrees can therefore be built on different
-// threads and the result is the same tree, node for node.
+// A leaf's entries go to the index array at its first record's position, and
+// nodes refer to their children by address, so subtrees can be built on
+// different threads and the result is the same tree, node for node, wherever
+// each node is stored. The recursive build reserves room for the most nodes a
+// tree can have (2 n - 1, and the blocks its threads leave unfilled) as
+// address space whose pages come as they are touched (ZeroedHostBlock), and
+// hands it out in blocks, in order, as threads fill them (each thread a block
+// of its own): only the pages of the nodes made are taken, about a quarter of
+// the room with leaves of four. The linear build keeps one arena.
 
+#include "Lumivex/Context/ZeroedHostBlock.h"
 #include "Lumivex/Graph/Trees/BVH.h"
 #include "Lumivex/Graph/Trees/SAHBinning.h"
 
@@ -71,6 +75,13 @@ namespace LumivexCore
             }
         };
 
+        // The free end of the block of build nodes that one thread fills.
+        struct NodeCursor
+        {
+            BVHBuildNode* next = nullptr;
+            BVHBuildNode* end = nullptr;
+        };
+
         // indices points at the entry that record 0's leaf position maps to;
         // firstIndexSlot is that entry's number in the caller's array.
         // threads: as many as the build may run on, 0 for every CPU the process may use.
@@ -82,7 +93,10 @@ namespace LumivexCore
         const BVHBuildNode* BuildLinear(uint64_t& total);
 
     private:
-        uint64_t Recurse(uint32_t start, uint32_t end, size_t slot, Binner& binner);
+        uint64_t Recurse(uint32_t start, uint32_t end, BVHBuildNode*& made, Binner& binner, NodeCursor& cursor);
+        // A node for a subtree of count records: from the cursor's block, or
+        // from a new one no larger than such a subtree can use (2 count - 1).
+        BVHBuildNode* NewNode(NodeCursor& cursor, uint32_t count);
         void MakeLeaf(BVHBuildNode& node, const AABB& box, uint32_t start, uint32_t end);
         uint32_t SplitEqualCounts(uint32_t start, uint32_t end, int axis);
         uint32_t SplitMiddle(uint32_t start, uint32_t end, int axis, const AABB& centroidBox);
@@ -118,7 +132,11 @@ namespace LumivexCore
         std::vector<PrimitiveInfo>& mRecords;
         int32_t* mIndices;
         int32_t mFirstIndexSlot;
-        std::unique_ptr<BVHBuildNode[]> mArena; // every node is written when made, so it starts uninitialised
+        std::unique_ptr<BVHBuildNode[]> mArena; // linear build; every node is written when made
+        // Recursive build: the room for its nodes and the first of them not yet handed out.
+        ZeroedHostBlock mNodeRoom;
+        size_t mNodeRoomSize = 0;
+        std::atomic<size_t> mNodeRoomNext{0};
         const MortonPrimitive* mMortonBase = nullptr; // sorted list of the linear build
         std::atomic<int> mSpareThreads;
     };

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace LumivexCore
@@ -17,6 +20,10 @@ namespace LumivexCore
         constexpr uint32_t kParallelThreshold = 16384;
         // A node shares its own work out in chunks of at least this many records.
         constexpr uint32_t kRecordsPerChunk = 65536;
+        // Build nodes a thread takes at a time: large enough that threads
+        // rarely meet on the counter, small enough that what a thread leaves
+        // unfilled is little beside the nodes it made.
+        constexpr size_t kNodesPerBlock = 1024;
     }
 
     BVH::Builder::Builder(SplitMode mode, int32_t maxPrimsInNode, uint32_t bucketsCount, bool isTopLevel,
@@ -31,10 +38,34 @@ namespace LumivexCore
     const BVH::BVHBuildNode* BVH::Builder::BuildRecursive(uint64_t& total)
     {
         const uint32_t count = static_cast<uint32_t>(mRecords.size());
-        mArena.reset(new BVHBuildNode[2 * size_t(count) - 1]);
+        // Beside the most nodes a tree can have, every thread's unfilled
+        // block: a subtree gets a thread of its own only where both sides hold
+        // kParallelThreshold records, which happens fewer than
+        // count / kParallelThreshold times. One thread alone never needs
+        // more than 2 count - 1: a block is no larger than its subtree's bound.
+        const size_t threadBlocks = count >= 2 * kParallelThreshold ? count / kParallelThreshold + 1 : 0;
+        mNodeRoomSize = 2 * size_t(count) - 1 + threadBlocks * kNodesPerBlock;
+        mNodeRoom = ZeroedHostBlock(mNodeRoomSize * sizeof(BVHBuildNode));
         Binner binner(std::max(mBucketsCount, 2u), count);
-        total = Recurse(0, count, 0, binner);
-        return &mArena[0];
+        NodeCursor cursor;
+        BVHBuildNode* root = nullptr;
+        total = Recurse(0, count, root, binner, cursor);
+        return root;
+    }
+
+    BVH::BVHBuildNode* BVH::Builder::NewNode(NodeCursor& cursor, uint32_t count)
+    {
+        if (cursor.next == cursor.end)
+        {
+            const size_t size = std::min(kNodesPerBlock, 2 * size_t(count) - 1);
+            const size_t first = mNodeRoomNext.fetch_add(size);
+            if (first + size > mNodeRoomSize)
+                throw std::logic_error("BVH: the build's nodes overran the " + std::to_string(mNodeRoomSize) +
+                                       " reserved for them");
+            cursor.next = static_cast<BVHBuildNode*>(mNodeRoom.Get()) + first;
+            cursor.end = cursor.next + size;
+        }
+        return new (cursor.next++) BVHBuildNode; // default-initialised: Recurse writes every member
     }
 
     bool BVH::Builder::ShouldSpawn(uint32_t count)
@@ -193,10 +224,12 @@ namespace LumivexCore
         node.subtreeNodes = 1;
     }
 
-    uint64_t BVH::Builder::Recurse(uint32_t start, uint32_t end, size_t slot, Binner& binner)
+    uint64_t BVH::Builder::Recurse(uint32_t start, uint32_t end, BVHBuildNode*& made, Binner& binner,
+                                   NodeCursor& cursor)
     {
-        BVHBuildNode& node = mArena[slot];
         const uint32_t count = end - start;
+        made = NewNode(cursor, count);
+        BVHBuildNode& node = *made;
 
         // Threads still free share a large node's own work; they are given
         // back before its children are built, which may take them again.
@@ -257,8 +290,8 @@ namespace LumivexCore
         ReturnHelpers(std::exchange(helpers.count, 0));
 
         // Build both children, the larger jobs on a second thread
-        const size_t firstSlot = slot + 1;
-        const size_t secondSlot = slot + 2 * size_t(mid - start);
+        BVHBuildNode* first = nullptr;
+        BVHBuildNode* second = nullptr;
         uint64_t firstTotal = 0;
         uint64_t secondTotal = 0;
         if (ShouldSpawn(std::min(mid - start, end - mid)))
@@ -266,19 +299,20 @@ namespace LumivexCore
             RunBeside(
                 [&] {
                     Binner own(std::max(mBucketsCount, 2u), mid - start);
-                    firstTotal = Recurse(start, mid, firstSlot, own);
+                    NodeCursor ownNodes;
+                    firstTotal = Recurse(start, mid, first, own, ownNodes);
                 },
-                [&] { secondTotal = Recurse(mid, end, secondSlot, binner); }, mSpareThreads);
+                [&] { secondTotal = Recurse(mid, end, second, binner, cursor); }, mSpareThreads);
         }
         else
         {
-            firstTotal = Recurse(start, mid, firstSlot, binner);
-            secondTotal = Recurse(mid, end, secondSlot, binner);
+            firstTotal = Recurse(start, mid, first, binner, cursor);
+            secondTotal = Recurse(mid, end, second, binner, cursor);
         }
 
         node.box = box;
-        node.children[0] = &mArena[firstSlot];
-        node.children[1] = &mArena[secondSlot];
+        node.children[0] = first;
+        node.children[1] = second;
         node.axis = axis;
         node.firstIndex = 0;
         node.count = 0;
