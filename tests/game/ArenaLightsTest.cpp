@@ -12,6 +12,7 @@
 #include "Game/Bridge/Glow.h"
 #include "Game/Lighting/ArenaLights.h"
 #include "Game/Lighting/LightBudget.h"
+#include "Game/Loop/Scoreboard.h"
 #include "Engine/Meshes/TriangleRecord.h"
 
 using namespace Game;
@@ -68,7 +69,7 @@ TEST(ArenaLights, AFireballInFlightTakesABrazierPlaceAndTheFlashLastsItsTime)
     EXPECT_FLOAT_EQ(250.0f, lights[1].position.z) << "the fireball, although a brazier is nearer";
     EXPECT_TRUE(lights[1].shadows);
 
-    moment.muzzleFlash = MuzzleLightSeconds;
+    moment.muzzleFlash = MuzzleFlashSeconds;
     lights = ChooseLights(cast, moment);
     ASSERT_EQ(3u + UnshadowedPointLights, lights.size()) << "the flash comes on top of the budget";
     const SceneLight& flash = lights[1];

@@ -1,7 +1,6 @@
 // One frame of the game: input, camera, trace, presentation, the render
 // bridge's hand-over for the next frame, and the fixed simulation steps.
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -79,7 +78,7 @@ namespace Game
             moment.eye = camera->eye;
             moment.forward = camera->direction;
             moment.seconds = match.clock.iTime;
-            moment.muzzleFlash = muzzleFlash;
+            moment.muzzleFlash = match.feedback.flash; // the light lasts as long as the flash drawn at the gun
             moment.pointLightBudget = lightBudget.PointLights();
             moment.moonShadows = lightBudget.MoonShadows();
             frameLights = ChooseLights(world->cast, moment);
@@ -164,10 +163,7 @@ namespace Game
             lightBudget.Observe(frameMicroseconds);
         CarryFrameTime(match.clock, owed, frameMicroseconds);
         if (!controls.paused) // a paused picture holds still
-        {
             Fade(match.feedback, static_cast<float>(frameMicroseconds / 1000000.0));
-            muzzleFlash = std::max(0.0f, muzzleFlash - static_cast<float>(frameMicroseconds / 1000000.0));
-        }
 
         if (settings.renderScale == AutoRenderScale &&
             governor.Frame(frameMicroseconds / 1000000.0, renderMicroseconds / 1000000.0))
@@ -196,8 +192,6 @@ namespace Game
             [&] {
                 profile.AddSteps(1);
                 StepOutcome outcome = SimulationStep(*world->scene, world->cast, eye, forward);
-                if (outcome.shotFired)
-                    muzzleFlash = MuzzleLightSeconds;
                 PrintStepEvents(outcome);
                 const std::string endLine = TakeStepOutcome(match, outcome, controls.state);
                 if (!endLine.empty())

@@ -98,7 +98,6 @@ namespace Game
         FrameProfile profile;
         BridgeTimes bridgeTimes;
         std::vector<SceneLight> frameLights; // this frame's, reused
-        float muzzleFlash = 0.0f;            // seconds of the muzzle flash left
         LightBudget lightBudget{-1};         // from the settings at start-up
         std::string lastAimLine; // --report-aim: the last line printed, empty out of play
         bool screenshotRequested = false;

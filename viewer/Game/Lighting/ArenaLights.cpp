@@ -1,5 +1,7 @@
 #include "Game/Lighting/ArenaLights.h"
 
+#include "Game/Loop/Scoreboard.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,7 +59,7 @@ namespace Game
         lights[0].shadows = moment.moonShadows;
         if (moment.muzzleFlash > 0.0f)
         {
-            const float strength = std::min(1.0f, moment.muzzleFlash / MuzzleLightSeconds);
+            const float strength = std::min(1.0f, moment.muzzleFlash / MuzzleFlashSeconds);
             const Engine::Vector4 gun = moment.eye + moment.forward * 14.0f + Engine::Vector4{0.0f, -5.0f, 0.0f, 0.0f};
             lights.push_back(PointLight(gun, 2.6f * strength, 2.1f * strength, 1.4f * strength, MuzzleFlashRadius,
                                         false));

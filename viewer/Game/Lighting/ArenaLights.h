@@ -35,7 +35,6 @@ namespace Game
     constexpr float BrazierRadius = 320.0f;
     constexpr float FireballRadius = 260.0f;
     constexpr float MuzzleFlashRadius = 240.0f;
-    constexpr float MuzzleLightSeconds = 0.08f; // the flash's light, a little shorter than its sprite
     constexpr size_t UnshadowedPointLights = 4;
 
     // A brazier's brightness at a time, between 0.7 and 1.15: a few unrelated
