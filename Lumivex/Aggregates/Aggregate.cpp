@@ -33,23 +33,6 @@ namespace LumivexCore
         mTriangleCount = triangleCount;
     }
 
-    Aggregate::Aggregate(Context* context, Scene* scene, KeepTriangleTestRecords)
-        : Aggregate(context, scene, DeferTriangleTestBuffer{})
-    {
-        // A scene without triangles is refused as by the other kinds: a
-        // buffer of no bytes cannot be created.
-        if (mTriangleCount == 0)
-            CreateReadOnlyBuffer(*context, 0, "The triangle records of 0 triangles");
-        mKeptRecords = ComputeTriangleTestRecords(scene->GetNodeTriangles(-1), static_cast<size_t>(mTriangleCount));
-    }
-
-    TriangleTestRecords Aggregate::TakeTriangleTestRecords()
-    {
-        TriangleTestRecords taken = std::move(mKeptRecords);
-        mKeptRecords = {};
-        return taken;
-    }
-
     void Aggregate::WriteTriangleTestRecords(cl::CommandQueue& queue, int64_t firstTriangle,
                                              const TriangleTestRecords& records, bool blocking)
     {
@@ -66,15 +49,17 @@ namespace LumivexCore
 
     cl::Buffer& Aggregate::GetNaiveTriangleTestBuffer(cl::CommandQueue& queue)
     {
-        if (mCornersLeftOut)
+        if (mTriangleRecordsLeftOut)
         {
             const size_t count = size_t(mTriangleCount);
             BufferMapping mapped(queue, *mTriangleTransforms, CL_MAP_WRITE_INVALIDATE_REGION,
-                                 count * sizeof(TriangleTransform), count * sizeof(TriangleCorners));
-            ComputeTriangleCorners(mScene->GetNodeTriangles(-1), count, static_cast<TriangleCorners*>(mapped.Get()));
+                                 count * (sizeof(TriangleTransform) + sizeof(TriangleCorners)));
+            auto* transforms = static_cast<TriangleTransform*>(mapped.Get());
+            ComputeTriangleTestRecords(mScene->GetNodeTriangles(-1), count, transforms,
+                                       reinterpret_cast<TriangleCorners*>(transforms + count));
             mapped.Unmap();
             queue.finish();
-            mCornersLeftOut = false;
+            mTriangleRecordsLeftOut = false;
         }
         return *mTriangleTransforms;
     }

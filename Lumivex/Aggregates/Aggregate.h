@@ -2,9 +2,9 @@
 
 // Base of every acceleration structure: the TriangleTransform of each triangle
 // of the scene, in the scene's triangle order, followed in the same buffer by
-// room for each triangle's TriangleCorners, uploaded once at construction
-// (Bounding, whose walk reads its own copies, fills that room only when it is
-// traced as Naive).
+// each triangle's TriangleCorners, uploaded once at construction (Bounding,
+// whose walk reads copies of its own, fills that room only when it is traced
+// as Naive).
 // The Naive kind is this class itself (every ray against every triangle); the
 // hierarchy kinds derive from it and add their node and index buffers.
 // An aggregate owns neither the scene nor the context.
@@ -36,9 +36,10 @@ namespace LumivexCore
         // their corners, then for the BVH kinds their derived records
         // (DerivedRecords.h).
         cl::Buffer& GetTriangleTestBuffer() { return *mTriangleTransforms; }
-        // The same for the Naive kernels, which read every triangle's corners:
-        // a kind that left them out (its own walk reads copies of its own)
-        // writes them first, once, from the scene's triangles as they are now.
+        // The same for the Naive kernels, which read every triangle's
+        // transform and corners: a kind that left them out (its own walk
+        // reads copies of its own) writes them first, once, from the scene's
+        // triangles as they are now.
         // Blocking.
         cl::Buffer& GetNaiveTriangleTestBuffer(cl::CommandQueue& queue);
         int64_t GetTriangleCount() const { return mTriangleCount; }
@@ -53,19 +54,8 @@ namespace LumivexCore
         cl_uint SetStructureArguments(cl::Kernel& kernel, cl_uint first) const;
 
     protected:
-        // For the kinds that derive records of their own from the triangles':
-        // the records are computed on the host and stay until
-        // TakeTriangleTestRecords hands them over, so that they are not
-        // computed twice; no buffer is created, the kind creates it at its
-        // final size with them (DerivedRecords::Reserve), so the triangles'
-        // records are never on the device twice.
-        struct KeepTriangleTestRecords
-        {
-        };
-        Aggregate(Context* context, Scene* scene, KeepTriangleTestRecords);
-        TriangleTestRecords TakeTriangleTestRecords();
         // For a kind that creates the triangle buffer itself once its sizes
-        // are known (DerivedRecords::CreateForTree): prints the counts line,
+        // are known (DerivedRecords): prints the counts line,
         // sets the triangle count, creates no buffer.
         struct DeferTriangleTestBuffer
         {
@@ -79,8 +69,7 @@ namespace LumivexCore
                                       const TriangleTestRecords& records, bool blocking);
 
         std::unique_ptr<cl::Buffer> mTriangleTransforms; // the triangle test buffer
-        TriangleTestRecords mKeptRecords; // until taken; empty for the kinds that keep none
-        bool mCornersLeftOut = false;     // the per-triangle corners' room holds nothing yet
+        bool mTriangleRecordsLeftOut = false; // the per-triangle transforms' and corners' room holds nothing yet
         int64_t mTriangleCount = 0;
         Scene* mScene = nullptr; // not owned
     };

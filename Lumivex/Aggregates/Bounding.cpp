@@ -26,7 +26,7 @@ namespace LumivexCore
                                 BVHDepthAdvice(*mTree));
 
         mDerivedRecords.CreateForTree(*context, mTriangleTransforms, triangles, mTriangleCount, *mTree);
-        mCornersLeftOut = true;
+        mTriangleRecordsLeftOut = true;
 
         // The tree keeps its nodes and entries; a processor device reads them in place.
         mNodeBuffer = std::make_unique<cl::Buffer>(

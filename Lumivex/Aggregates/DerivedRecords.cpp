@@ -68,18 +68,25 @@ namespace LumivexCore
         return CreateReadOnlyBuffer(context, layout.end, what);
     }
 
-    void DerivedRecords::Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
-                                 const TriangleTestRecords& records, size_t entryTests, size_t wideNodes)
+    void DerivedRecords::Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer,
+                                 const TriangleRecord* triangles, int64_t triangleCount, size_t entryTests,
+                                 size_t wideNodes)
     {
         const DerivedRecordsLayout layout = LayOutDerivedRecords(triangleCount, entryTests, wideNodes);
-        const DerivedRecordsHeader header = HeaderOf(layout);
         auto buffer = std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entryTests, wideNodes));
-        cl::CommandQueue& queue = context.GetQueue();
+        // Only up to the derived records: theirs are written by the trees.
+        BufferMapping mapped(context.GetQueue(), *buffer, CL_MAP_WRITE_INVALIDATE_REGION,
+                             layout.header + sizeof(DerivedRecordsHeader));
+        char* bytes = static_cast<char*>(mapped.Get());
         const size_t count = size_t(triangleCount);
-        queue.enqueueWriteBuffer(*buffer, CL_FALSE, 0, count * sizeof(TriangleTransform), records.transforms.data());
-        queue.enqueueWriteBuffer(*buffer, CL_FALSE, count * sizeof(TriangleTransform),
-                                 count * sizeof(TriangleCorners), records.corners.data());
-        queue.enqueueWriteBuffer(*buffer, CL_TRUE, layout.header, sizeof(header), &header);
+        auto* transforms = reinterpret_cast<TriangleTransform*>(bytes);
+        ComputeTriangleTestRecords(triangles, count, transforms, reinterpret_cast<TriangleCorners*>(transforms + count));
+        const size_t recordsEnd = TriangleTestBytes(triangleCount);
+        std::memset(bytes + recordsEnd, 0, layout.header - recordsEnd);
+        const DerivedRecordsHeader header = HeaderOf(layout);
+        std::memcpy(bytes + layout.header, &header, sizeof(header));
+        mapped.Unmap();
+        context.GetQueue().finish();
         triangleBuffer = std::move(buffer);
         mLayout = layout;
     }
@@ -94,24 +101,18 @@ namespace LumivexCore
         auto buffer =
             std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entries, wideNodes.size()));
 
-        BufferMapping mapped(context.GetQueue(), *buffer, CL_MAP_WRITE_INVALIDATE_REGION, layout.end);
-        char* bytes = static_cast<char*>(mapped.Get());
-        const size_t count = size_t(triangleCount);
-        // The transforms only: the walk of a single tree reads the corners
-        // from the entry tests alone, so the per-triangle corners are left
-        // unwritten, and on a processor device their pages are never backed.
-        auto* transforms = reinterpret_cast<TriangleTransform*>(bytes);
-        ShareOut(count, kItemsPerShare, [&](size_t first, size_t last) {
-            ComputeTriangleTransforms(triangles + first, last - first, transforms + first);
-        });
-        const size_t recordsEnd = TriangleTestBytes(triangleCount);
-        std::memset(bytes + recordsEnd, 0, layout.header - recordsEnd);
+        // From the header on: the per-triangle records' room stays untouched
+        // (the walk of a single tree reads the entry tests alone), and on a
+        // processor device its pages are never backed.
+        BufferMapping mapped(context.GetQueue(), *buffer, CL_MAP_WRITE_INVALIDATE_REGION, layout.header,
+                             layout.end - layout.header);
+        char* bytes = static_cast<char*>(mapped.Get()) - layout.header;
         const DerivedRecordsHeader header = HeaderOf(layout);
         std::memcpy(bytes + layout.header, &header, sizeof(header));
         auto* tests = reinterpret_cast<TriangleEntryTest*>(bytes + layout.entryTests);
         const int32_t* indices = tree.GetIndices();
         ShareOut(entries, kItemsPerShare, [&](size_t first, size_t last) {
-            GatherTriangleEntryTests(transforms, triangles, 0, indices + first, last - first, tests + first);
+            GatherTriangleEntryTests(triangles, 0, indices + first, last - first, tests + first);
         });
         if (!wideNodes.empty())
             std::memcpy(bytes + layout.wideNodes, wideNodes.data(), wideNodes.size() * sizeof(WideBVHNode));
@@ -152,6 +153,21 @@ namespace LumivexCore
         if (!records.wideNodes.empty())
             std::memcpy(region + (mLayout.wideNodes - mLayout.entryTests) + rootSlot * sizeof(WideBVHNode),
                         records.wideNodes.data(), records.wideNodes.size() * sizeof(WideBVHNode));
+    }
+
+    void DerivedRecords::MappedRegion::WriteTree(const BVH& tree, int32_t rootSlot, uint32_t firstIndex,
+                                                 const TriangleRecord* triangles, int64_t firstTriangle)
+    {
+        char* region = static_cast<char*>(mMapping.Get());
+        auto* tests = reinterpret_cast<TriangleEntryTest*>(region) + firstIndex;
+        const int32_t* indices = tree.GetIndices() + firstIndex;
+        ShareOut(tree.GetIndexCount() - firstIndex, kItemsPerShare, [&](size_t first, size_t last) {
+            GatherTriangleEntryTests(triangles, firstTriangle, indices + first, last - first, tests + first);
+        });
+        const std::vector<WideBVHNode> wideNodes = BuildWideBVH(tree.GetNodes(), rootSlot, tree.GetBounds());
+        if (!wideNodes.empty())
+            std::memcpy(region + (mLayout.wideNodes - mLayout.entryTests) + size_t(rootSlot) * sizeof(WideBVHNode),
+                        wideNodes.data(), wideNodes.size() * sizeof(WideBVHNode));
     }
 
     void DerivedRecords::MappedRegion::Finish()

@@ -76,18 +76,19 @@ namespace LumivexCore
         static TreeRecords OfInstanceTree(const BVH& tree);
 
         // Creates the triangle buffer with the transforms and corners of the
-        // triangleCount triangles of records and room for entryTests entry
-        // tests and wideNodes wide nodes, and writes the header. Blocking.
-        void Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, int64_t triangleCount,
-                     const TriangleTestRecords& records, size_t entryTests, size_t wideNodes);
+        // triangleCount triangles, computed from triangles straight into it
+        // (mapped: no host copy), and room for entryTests entry tests and
+        // wideNodes wide nodes, and writes the header. Blocking.
+        void Reserve(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer, const TriangleRecord* triangles,
+                     int64_t triangleCount, size_t entryTests, size_t wideNodes);
 
         // For one tree over all triangleCount triangles (root at slot 0, its
         // own entries from 0): creates the triangle buffer at its final size
-        // and computes the triangles' records, the tree's entry tests and its
-        // wide nodes straight into it, mapped, so no host copy of them is
-        // made or kept. The per-triangle corners are not written: the tree's
-        // walk reads the entry tests' copies (computed from triangles), and a
-        // processor device never backs pages that are never written. Blocking.
+        // and computes the tree's entry tests (from triangles) and its wide
+        // nodes straight into it, mapped, so no host copy of them is made or
+        // kept. The per-triangle transforms and corners are not written: the
+        // tree's walk reads the entry tests alone, and a processor device
+        // never backs pages that are never written. Blocking.
         void CreateForTree(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer,
                            const TriangleRecord* triangles, int64_t triangleCount, const BVH& tree);
 
@@ -107,6 +108,12 @@ namespace LumivexCore
         public:
             MappedRegion(const DerivedRecords& records, cl::CommandQueue& queue, cl::Buffer& triangleBuffer);
             void Copy(size_t firstIndex, size_t rootSlot, const TreeRecords& records);
+            // A tree's records computed in place: its entry tests from the
+            // positions of the triangles its entries name (triangle t at
+            // triangles[t - firstTriangle]), on the processor's threads, and
+            // its wide nodes; no host copy of the tests.
+            void WriteTree(const BVH& tree, int32_t rootSlot, uint32_t firstIndex, const TriangleRecord* triangles,
+                           int64_t firstTriangle);
             void Finish(); // unmaps and waits
 
         private:

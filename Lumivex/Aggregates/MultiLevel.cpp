@@ -5,6 +5,7 @@
 #include "Lumivex/Config/Config.h"
 #include "Lumivex/Context/BufferMapping.h"
 #include "Lumivex/Context/Context.h"
+#include "Lumivex/Context/DeviceAllocation.h"
 #include "Lumivex/Context/ProcessorThreads.h"
 #include "Lumivex/Context/QueueDrain.h"
 #include "Lumivex/Graph/Trees/BVH.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace LumivexCore
 {
@@ -42,16 +44,20 @@ namespace LumivexCore
     namespace
     {
         // Records for every instance, and never fewer than the least capacity;
-        // refused before anything is allocated.
-        uint32_t InstanceCapacity(const Scene& scene)
+        // refused before anything is allocated, as is a scene without
+        // triangles, like the other kinds: a buffer of no bytes cannot be
+        // created.
+        uint32_t InstanceCapacity(Context& context, const Scene& scene)
         {
+            if (scene.GetNodeTriangleCount(-1) == 0)
+                CreateReadOnlyBuffer(context, 0, "The triangle records of 0 triangles");
             MultiLevelLayout::RequireInstancesFit(uint64_t(scene.GetInstanceCount()));
             return std::max(MultiLevelLayout::kInstanceCapacity, uint32_t(scene.GetInstanceCount()));
         }
     }
 
     MultiLevel::MultiLevel(Context* context, Scene* scene, const std::string& configPath)
-        : Aggregate(context, scene, KeepTriangleTestRecords{}), mInstances(InstanceCapacity(*scene)),
+        : Aggregate(context, scene, DeferTriangleTestBuffer{}), mInstances(InstanceCapacity(*context, *scene)),
           mContext(context)
     {
         mBuiltNodeCount = mScene->GetNodeCount();
@@ -112,8 +118,8 @@ namespace LumivexCore
     std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
                                                    uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const
     {
-        const std::vector<AABB> boxes =
-            TriangleBoxes(mScene->GetNodeTriangles(int(node)), size_t(mScene->GetNodeTriangleCount(int(node))));
+        const size_t count = size_t(mScene->GetNodeTriangleCount(int(node)));
+        std::vector<AABB> boxes = TriangleBoxes(mScene->GetNodeTriangles(int(node)), count);
         BVH::Parameters parameters;
         parameters.primitiveBase = int32_t(mScene->GetNodeFirstTriangle(node));
         parameters.externalIndices = mIndices.get();
@@ -122,7 +128,8 @@ namespace LumivexCore
         parameters.nodeSlotOffset = int32_t(nodeSlotOffset);
         parameters.verbose = verbose;
         parameters.config = &config;
-        return std::make_unique<BVH>(configPath, boxes, uint32_t(boxes.size()), parameters);
+        // The boxes go once the build has its records.
+        return std::make_unique<BVH>(configPath, std::move(boxes), uint32_t(count), parameters);
     }
 
     void MultiLevel::UploadDerivedRecords()
@@ -133,19 +140,16 @@ namespace LumivexCore
         // wide nodes go with the tree, built after this.
         // One mapping for all of them: a scene of many small nodes would
         // otherwise wait on the device twice per node.
-        const TriangleTestRecords records = TakeTriangleTestRecords();
-        mDerivedRecords.Reserve(*mContext, mTriangleTransforms, mTriangleCount, records, mLayout.GetIndexCount(),
+        const TriangleRecord* triangles = mScene->GetNodeTriangles(-1);
+        mDerivedRecords.Reserve(*mContext, mTriangleTransforms, triangles, mTriangleCount, mLayout.GetIndexCount(),
                                 mLayout.GetNodeCount());
         DerivedRecords::MappedRegion mapped(mDerivedRecords, mContext->GetQueue(), *mTriangleTransforms);
         for (uint32_t i = 0; i < mBottomLevels.size(); ++i)
-        {
-            if (!mBottomLevels[i])
-                continue;
-            const NodeRegion& region = mLayout.GetRegion(i);
-            mapped.Copy(region.firstIndex, std::size_t(region.rootSlot),
-                        DerivedRecords::OfTriangleTree(*mBottomLevels[i], region.rootSlot, region.firstIndex, records,
-                                                       0));
-        }
+            if (mBottomLevels[i])
+            {
+                const NodeRegion& region = mLayout.GetRegion(i);
+                mapped.WriteTree(*mBottomLevels[i], region.rootSlot, region.firstIndex, triangles, 0);
+            }
         mapped.Finish();
     }
 

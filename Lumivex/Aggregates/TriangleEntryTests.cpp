@@ -1,5 +1,7 @@
 #include "Lumivex/Aggregates/TriangleEntryTests.h"
 
+#include <algorithm>
+
 namespace LumivexCore
 {
     std::vector<TriangleEntryTest> GatherTriangleEntryTests(const TriangleTransform* transforms,
@@ -23,17 +25,27 @@ namespace LumivexCore
         }
     }
 
-    void GatherTriangleEntryTests(const TriangleTransform* transforms, const TriangleRecord* triangles,
-                                  int64_t firstTriangle, const int32_t* indices, size_t count, TriangleEntryTest* out)
+    void GatherTriangleEntryTests(const TriangleRecord* triangles, int64_t firstTriangle, const int32_t* indices,
+                                  size_t count, TriangleEntryTest* out)
     {
-        for (size_t entry = 0; entry < count; ++entry)
+        // A few entries' transforms at a time, four lanes wide, kept only
+        // for their plane rows.
+        constexpr size_t kBatch = 64;
+        TriangleTransform transforms[kBatch];
+        for (size_t start = 0; start < count; start += kBatch)
         {
-            const size_t t = size_t(int64_t(indices[entry]) - firstTriangle);
-            const float4* p = triangles[t].positions;
-            const TriangleCorners corners = ComputeTriangleCorners(p[0], p[1], p[2]);
-            out[entry].plane = transforms[t].row2;
-            for (int k = 0; k < 3; ++k)
-                out[entry].corners[k] = corners.corners[k];
+            const size_t batch = std::min(kBatch, count - start);
+            ComputeTriangleTransforms(triangles, indices + start, firstTriangle, batch, transforms);
+            for (size_t k = 0; k < batch; ++k)
+            {
+                const size_t t = size_t(int64_t(indices[start + k]) - firstTriangle);
+                const float4* p = triangles[t].positions;
+                const TriangleCorners corners = ComputeTriangleCorners(p[0], p[1], p[2]);
+                TriangleEntryTest& test = out[start + k];
+                test.plane = transforms[k].row2;
+                for (int c = 0; c < 3; ++c)
+                    test.corners[c] = corners.corners[c];
+            }
         }
     }
 }

@@ -35,9 +35,9 @@ namespace LumivexCore
     // The same into out[0 .. count).
     void GatherTriangleEntryTests(const TriangleTransform* transforms, const TriangleCorners* corners,
                                   int64_t firstTriangle, const int32_t* indices, size_t count, TriangleEntryTest* out);
-    // The same into out[0 .. count), the corners computed from the triangles'
-    // own positions (triangles[t - firstTriangle]): for a tree that keeps no
-    // per-triangle corners.
-    void GatherTriangleEntryTests(const TriangleTransform* transforms, const TriangleRecord* triangles,
-                                  int64_t firstTriangle, const int32_t* indices, size_t count, TriangleEntryTest* out);
+    // The same into out[0 .. count), computed from the triangles' own
+    // positions (triangles[t - firstTriangle]), the same bits as the
+    // per-triangle records: for a tree that keeps none of those.
+    void GatherTriangleEntryTests(const TriangleRecord* triangles, int64_t firstTriangle, const int32_t* indices,
+                                  size_t count, TriangleEntryTest* out);
 }

@@ -48,16 +48,16 @@ namespace LumivexCore
         inline Lanes operator/(Lanes a, Lanes b) { return Lanes(_mm_div_ps(a.v, b.v)); }
         inline Lanes operator-(Lanes a) { return Lanes(_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))); }
 
-        // Transforms of triangles t .. t + 3.
-        void ComputeFour(const TriangleRecord* triangles, TriangleTransform* out)
+        // Transforms of four triangles, wherever each lies.
+        void ComputeFour(const TriangleRecord* const triangles[4], TriangleTransform* out)
         {
             Lanes p[3][3]; // corner, axis
             for (int corner = 0; corner < 3; ++corner)
             {
-                __m128 r0 = _mm_load_ps(&triangles[0].positions[corner].x);
-                __m128 r1 = _mm_load_ps(&triangles[1].positions[corner].x);
-                __m128 r2 = _mm_load_ps(&triangles[2].positions[corner].x);
-                __m128 r3 = _mm_load_ps(&triangles[3].positions[corner].x);
+                __m128 r0 = _mm_load_ps(&triangles[0]->positions[corner].x);
+                __m128 r1 = _mm_load_ps(&triangles[1]->positions[corner].x);
+                __m128 r2 = _mm_load_ps(&triangles[2]->positions[corner].x);
+                __m128 r3 = _mm_load_ps(&triangles[3]->positions[corner].x);
                 _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
                 p[corner][0] = Lanes(r0);
                 p[corner][1] = Lanes(r1);
@@ -103,12 +103,35 @@ namespace LumivexCore
 #if defined(__SSE__)
         // Four triangles at a time, one per lane: the same bits as one at a time.
         for (; t + 4 <= count; t += 4)
-            ComputeFour(triangles + t, out + t);
+        {
+            const TriangleRecord* const four[4] = {triangles + t, triangles + t + 1, triangles + t + 2,
+                                                   triangles + t + 3};
+            ComputeFour(four, out + t);
+        }
 #endif
         for (; t < count; ++t)
         {
             const float4* p = triangles[t].positions;
             out[t] = ComputeTriangleTransform(p[0], p[1], p[2]);
+        }
+    }
+
+    void ComputeTriangleTransforms(const TriangleRecord* triangles, const int32_t* numbers, int64_t firstTriangle,
+                                   size_t count, TriangleTransform* out)
+    {
+        auto of = [&](size_t i) { return triangles + (int64_t(numbers[i]) - firstTriangle); };
+        size_t i = 0;
+#if defined(__SSE__)
+        for (; i + 4 <= count; i += 4)
+        {
+            const TriangleRecord* const four[4] = {of(i), of(i + 1), of(i + 2), of(i + 3)};
+            ComputeFour(four, out + i);
+        }
+#endif
+        for (; i < count; ++i)
+        {
+            const float4* p = of(i)->positions;
+            out[i] = ComputeTriangleTransform(p[0], p[1], p[2]);
         }
     }
 }

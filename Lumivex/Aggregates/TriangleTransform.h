@@ -11,6 +11,7 @@
 #include "Lumivex/Scene/TriangleRecord.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace LumivexCore
 {
@@ -30,4 +31,8 @@ namespace LumivexCore
 
     // One record per triangle, in order.
     void ComputeTriangleTransforms(const TriangleRecord* triangles, size_t count, TriangleTransform* out);
+    // The records of the triangles numbered numbers[0 .. count), triangle t
+    // at triangles[t - firstTriangle], into out[0 .. count): the same bits.
+    void ComputeTriangleTransforms(const TriangleRecord* triangles, const int32_t* numbers, int64_t firstTriangle,
+                                   size_t count, TriangleTransform* out);
 }
