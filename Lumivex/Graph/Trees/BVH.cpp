@@ -80,9 +80,7 @@ namespace LumivexCore
             AABB bounds = AABB::Empty();
             for (size_t i = first; i < last; ++i)
             {
-                records[i].box = boxes[i];
-                records[i].centroid = boxes[i].Centroid();
-                records[i].primitiveNumber = parameters.primitiveBase + static_cast<int32_t>(i);
+                records[i].Set(boxes[i], parameters.primitiveBase + static_cast<int32_t>(i));
                 bounds.Unite(boxes[i]);
             }
             chunkBounds[chunk] = bounds;

@@ -22,20 +22,46 @@
 #include <atomic>
 #include <memory>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace LumivexCore
 {
+    // One primitive as the build sorts it: its box, and in the w lane of
+    // the box's minimum (which no builder reads as a coordinate) its number.
+    // Half the bytes of a record with its centroid and number beside the
+    // box: the build moves and reads these records over and over, and the
+    // centroid costs two products and a sum to compute again.
     struct alignas(16) BVH::PrimitiveInfo
     {
         // Left unset: a build writes every record, on all its threads, and
         // zeroing them first would touch every page on one.
         PrimitiveInfo() {}
 
-        float4 centroid;         // 0.5 * box.mMin + 0.5 * box.mMax
         AABB box;
-        int32_t primitiveNumber; // what the index array receives
+
+        void Set(const AABB& primitiveBox, int32_t number)
+        {
+            box = primitiveBox;
+            // Marked so that the lane is no subnormal float (slow in every
+            // lane-wise operation on the box) for numbers below 2^30.
+            const uint32_t bits = uint32_t(number) ^ kNumberMark;
+            std::memcpy(&box.mMin.w, &bits, sizeof(bits));
+        }
+        // What the index array receives.
+        int32_t Number() const
+        {
+            uint32_t bits;
+            std::memcpy(&bits, &box.mMin.w, sizeof(bits));
+            return int32_t(bits ^ kNumberMark);
+        }
+        // x, y and z are the box's centroid's, bit for bit.
+        float4 Centroid() const { return box.Centroid(); }
+
+    private:
+        static constexpr uint32_t kNumberMark = 0x40000000u;
     };
+    static_assert(sizeof(BVH::PrimitiveInfo) == 32, "a build record is its box alone");
 
     struct alignas(16) BVH::BVHBuildNode
     {
@@ -67,10 +93,13 @@ namespace LumivexCore
         struct Binner
         {
             SAHBins bins;                              // three axes
-            std::unique_ptr<uint32_t[]> recordBuckets; // four lanes per record of the node: its bucket on each axis
+            // Four bytes per record of the node: its bucket on each axis (at
+            // most kMostBuckets of them, so each fits a byte), and one unused.
+            std::unique_ptr<uint8_t[]> recordBuckets;
+            static_assert(BVH::kMostBuckets <= 256, "a record's bucket is kept in one byte");
 
             Binner(uint32_t bucketsCount, uint32_t recordCount)
-                : bins(bucketsCount, 3), recordBuckets(new uint32_t[4 * size_t(recordCount)])
+                : bins(bucketsCount, 3), recordBuckets(new uint8_t[4 * size_t(recordCount)])
             {
             }
         };
@@ -121,8 +150,10 @@ namespace LumivexCore
         // [start, end), chunk 0 on the caller's thread; rethrows a failure.
         template <class Body> void ForChunks(uint32_t start, uint32_t end, int helpers, Body body);
         void NodeBounds(uint32_t start, uint32_t end, int helpers, AABB& box, AABB& centroidBox);
+        // A record into the bins of all three axes, its buckets into kept[0 .. 3).
+        static void BinRecord(const BucketMapper& mapper, const PrimitiveInfo& record, SAHBins& bins, uint8_t* kept);
         void BinShared(uint32_t start, uint32_t end, const BucketMapper& mapper, Binner& binner, int helpers);
-        uint32_t PartitionShared(uint32_t start, uint32_t end, const uint32_t* recordBuckets, int axis,
+        uint32_t PartitionShared(uint32_t start, uint32_t end, const uint8_t* recordBuckets, int axis,
                                  uint32_t boundary, int helpers);
 
         SplitMode mMode;

@@ -151,10 +151,10 @@ namespace LumivexCore
     {
         AABB centroidBox = AABB::Empty();
         for (const PrimitiveInfo& record : mRecords)
-            centroidBox.Unite(record.centroid);
+            centroidBox.Unite(record.Centroid());
         for (size_t i = 0; i < mRecords.size(); ++i)
         {
-            const float4 offset = centroidBox.Offset(mRecords[i].centroid);
+            const float4 offset = centroidBox.Offset(mRecords[i].Centroid());
             morton[i].primitiveIndex = static_cast<int32_t>(i);
             morton[i].mMortonCode = (SpreadBits3(Quantise(offset.z)) << 2) | (SpreadBits3(Quantise(offset.y)) << 1) |
                                     SpreadBits3(Quantise(offset.x));
@@ -192,7 +192,7 @@ namespace LumivexCore
             {
                 const PrimitiveInfo& record = mRecords[run[i].primitiveIndex];
                 box.Unite(record.box);
-                mIndices[position + i] = record.primitiveNumber;
+                mIndices[position + i] = record.Number();
             }
             const int32_t entries = static_cast<int32_t>(count);
             node->box = box;

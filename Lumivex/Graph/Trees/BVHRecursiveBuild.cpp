@@ -26,6 +26,16 @@ namespace LumivexCore
         constexpr size_t kNodesPerBlock = 1024;
     }
 
+    void BVH::Builder::BinRecord(const BucketMapper& mapper, const PrimitiveInfo& record, SAHBins& bins,
+                                 uint8_t* kept)
+    {
+        uint32_t bucket[4];
+        mapper.Map(record.Centroid(), bucket);
+        bins.AddToAllAxes(bucket, record.box);
+        for (int axis = 0; axis < 3; ++axis)
+            kept[axis] = uint8_t(bucket[axis]);
+    }
+
     BVH::Builder::Builder(SplitMode mode, int32_t maxPrimsInNode, uint32_t bucketsCount, bool isTopLevel,
                           std::vector<PrimitiveInfo>& records, int32_t* indices, int32_t firstIndexSlot,
                           unsigned threads)
@@ -110,7 +120,7 @@ namespace LumivexCore
             for (uint32_t i = first; i < last; ++i)
             {
                 b.Unite(mRecords[i].box);
-                c.Unite(mRecords[i].centroid);
+                c.Unite(mRecords[i].Centroid());
             }
             boxes[chunk] = b;
             centroids[chunk] = c;
@@ -132,21 +142,17 @@ namespace LumivexCore
         std::vector<std::unique_ptr<SAHBins>> own(size_t(helpers) + 1);
         for (size_t c = 1; c < own.size(); ++c)
             own[c] = std::make_unique<SAHBins>(std::max(mBucketsCount, 2u), 3);
-        uint32_t* recordBuckets = binner.recordBuckets.get();
+        uint8_t* recordBuckets = binner.recordBuckets.get();
         ForChunks(start, end, helpers, [&](uint32_t chunk, uint32_t first, uint32_t last) {
             SAHBins& bins = chunk == 0 ? binner.bins : *own[chunk];
             for (uint32_t i = first; i < last; ++i)
-            {
-                uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
-                mapper.Map(mRecords[i].centroid, bucket);
-                bins.AddToAllAxes(bucket, mRecords[i].box);
-            }
+                BinRecord(mapper, mRecords[i], bins, recordBuckets + 4 * size_t(i - start));
         });
         for (size_t c = 1; c < own.size(); ++c)
             binner.bins.Merge(*own[c]);
     }
 
-    uint32_t BVH::Builder::PartitionShared(uint32_t start, uint32_t end, const uint32_t* recordBuckets, int axis,
+    uint32_t BVH::Builder::PartitionShared(uint32_t start, uint32_t end, const uint8_t* recordBuckets, int axis,
                                            uint32_t boundary, int helpers)
     {
         // The one-thread scan swaps the k-th record from the left that belongs
@@ -214,7 +220,7 @@ namespace LumivexCore
         // Leaves are made left to right over consecutive records, so a leaf's
         // first entry is its first record's position.
         for (uint32_t i = start; i < end; ++i)
-            mIndices[i] = mRecords[i].primitiveNumber;
+            mIndices[i] = mRecords[i].Number();
         const int32_t count = static_cast<int32_t>(end - start);
         node.box = box;
         node.children[0] = node.children[1] = nullptr;
@@ -249,7 +255,7 @@ namespace LumivexCore
             for (uint32_t i = start; i < end; ++i)
             {
                 box.Unite(mRecords[i].box);
-                centroidBox.Unite(mRecords[i].centroid);
+                centroidBox.Unite(mRecords[i].Centroid());
             }
 
         // Small enough, or nothing to tell the centroids apart: a leaf
@@ -325,7 +331,7 @@ namespace LumivexCore
         const uint32_t mid = (start + end) / 2;
         std::nth_element(mRecords.begin() + start, mRecords.begin() + mid, mRecords.begin() + end,
                          [axis](const PrimitiveInfo& a, const PrimitiveInfo& b) {
-                             return a.centroid[axis] < b.centroid[axis];
+                             return a.Centroid()[axis] < b.Centroid()[axis];
                          });
         return mid;
     }
@@ -334,7 +340,7 @@ namespace LumivexCore
     {
         const float middle = (centroidBox.mMin[axis] + centroidBox.mMax[axis]) / 2;
         auto second = std::partition(mRecords.begin() + start, mRecords.begin() + end,
-                                     [axis, middle](const PrimitiveInfo& r) { return r.centroid[axis] < middle; });
+                                     [axis, middle](const PrimitiveInfo& r) { return r.Centroid()[axis] < middle; });
         const uint32_t mid = static_cast<uint32_t>(second - mRecords.begin());
         if (mid == start || mid == end)
             return SplitEqualCounts(start, end, axis);
@@ -346,7 +352,7 @@ namespace LumivexCore
     {
         const BucketMapper mapper(centroidBox, mBucketsCount);
         SAHBins& bins = binner.bins;
-        uint32_t* recordBuckets = binner.recordBuckets.get();
+        uint8_t* recordBuckets = binner.recordBuckets.get();
 
         // Fill the buckets of all three axes in one pass over the records,
         // keeping each record's buckets for the partition
@@ -354,12 +360,7 @@ namespace LumivexCore
             BinShared(start, end, mapper, binner, helpers);
         else
             for (uint32_t i = start; i < end; ++i)
-            {
-                const PrimitiveInfo& record = mRecords[i];
-                uint32_t* bucket = recordBuckets + 4 * size_t(i - start);
-                mapper.Map(record.centroid, bucket);
-                bins.AddToAllAxes(bucket, record.box);
-            }
+                BinRecord(mapper, mRecords[i], bins, recordBuckets + 4 * size_t(i - start));
 
         // The cheapest boundary over all three axes
         const float nodeArea = box.SurfaceArea();
