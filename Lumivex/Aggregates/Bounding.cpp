@@ -11,15 +11,15 @@ namespace LumivexCore
     Bounding::Bounding(Context* context, Scene* scene, const std::string& configPath)
         : Aggregate(context, scene, DeferTriangleTestBuffer{})
     {
-        // The boxes go once the build has its records; the triangles' test
-        // records are made after the tree, straight into the device buffer,
-        // so no two of these large arrays are held at once.
+        // The build makes its records from the triangles' boxes without a
+        // list of them; the entry tests are made after the tree, straight
+        // into the device buffer, so no two of these large arrays are held
+        // at once.
         const int triangleCount = scene->GetNodeTriangleCount(-1);
         const TriangleRecord* triangles = scene->GetNodeTriangles(-1);
         BVH::Parameters parameters; // the tree owns its index array
         parameters.verbose = true;
-        mTree = std::make_unique<BVH>(configPath, TriangleBoxes(triangles, size_t(triangleCount)),
-                                      uint32_t(triangleCount), parameters);
+        mTree = std::make_unique<BVH>(configPath, TriangleBoxSource(triangles), uint32_t(triangleCount), parameters);
 
         RequireTraversableDepth(mTree->GetDepth(),
                                 "Bounding: the BVH built with \"" + configPath + "\"",

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace LumivexCore
 {
@@ -118,8 +117,7 @@ namespace LumivexCore
     std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
                                                    uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const
     {
-        const size_t count = size_t(mScene->GetNodeTriangleCount(int(node)));
-        std::vector<AABB> boxes = TriangleBoxes(mScene->GetNodeTriangles(int(node)), count);
+        const uint32_t count = uint32_t(mScene->GetNodeTriangleCount(int(node)));
         BVH::Parameters parameters;
         parameters.primitiveBase = int32_t(mScene->GetNodeFirstTriangle(node));
         parameters.externalIndices = mIndices.get();
@@ -128,8 +126,9 @@ namespace LumivexCore
         parameters.nodeSlotOffset = int32_t(nodeSlotOffset);
         parameters.verbose = verbose;
         parameters.config = &config;
-        // The boxes go once the build has its records.
-        return std::make_unique<BVH>(configPath, std::move(boxes), uint32_t(count), parameters);
+        // The build makes its records from the triangles' boxes without a list of them.
+        return std::make_unique<BVH>(configPath, TriangleBoxSource(mScene->GetNodeTriangles(int(node))), count,
+                                     parameters);
     }
 
     void MultiLevel::UploadDerivedRecords()

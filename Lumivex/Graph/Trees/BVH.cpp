@@ -27,6 +27,16 @@ namespace LumivexCore
         constexpr size_t kRecordsPerChunk = 65536;
         constexpr size_t kFlattenedPerChunk = 65536;
 
+        // Boxes asked of a source at a time: few calls, and a batch that stays in the cache.
+        constexpr size_t kBoxesPerBatch = 256;
+
+        BVH::BoxSource ListedBoxes(const std::vector<AABB>& boxes)
+        {
+            return [&boxes](size_t first, size_t last, AABB* out) {
+                std::copy(boxes.begin() + std::ptrdiff_t(first), boxes.begin() + std::ptrdiff_t(last), out);
+            };
+        }
+
         // Child box in the node layout: (min.x, max.x, min.y, max.y).
         float4 BoxXY(const AABB& box) { return {box.mMin.x, box.mMax.x, box.mMin.y, box.mMax.y}; }
     }
@@ -41,25 +51,30 @@ namespace LumivexCore
 
     BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
              const Parameters& parameters)
-        : BVH(configPath, boxes, count, parameters, nullptr)
+        : BVH(configPath, ListedBoxes(boxes), count, boxes.size(), parameters, nullptr)
     {
     }
 
     BVH::BVH(const std::string& configPath, std::vector<AABB>&& boxes, uint32_t count, const Parameters& parameters)
-        : BVH(configPath, boxes, count, parameters, &boxes)
+        : BVH(configPath, ListedBoxes(boxes), count, boxes.size(), parameters, &boxes)
     {
     }
 
-    BVH::BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
+    BVH::BVH(const std::string& configPath, const BoxSource& boxes, uint32_t count, const Parameters& parameters)
+        : BVH(configPath, boxes, count, count, parameters, nullptr)
+    {
+    }
+
+    BVH::BVH(const std::string& configPath, const BoxSource& boxes, uint32_t count, size_t available,
              const Parameters& parameters, std::vector<AABB>* releasedBoxes)
         : mBounds(AABB::Empty()), mIsTopLevel(parameters.isTopLevel), mVerbose(parameters.verbose)
     {
         // Refuse what cannot be built before anything is written
         if (count == 0)
             throw std::invalid_argument("BVH: cannot build over zero boxes (" + configPath + ")");
-        if (count > boxes.size())
+        if (count > available)
             throw std::invalid_argument("BVH: " + std::to_string(count) + " primitives requested but only " +
-                                        std::to_string(boxes.size()) + " boxes given");
+                                        std::to_string(available) + " boxes given");
         if (parameters.externalIndices != nullptr &&
             (parameters.firstIndexSlot < 0 ||
              int64_t(parameters.firstIndexSlot) + count > int64_t(parameters.indexCapacity)))
@@ -78,10 +93,17 @@ namespace LumivexCore
         std::vector<AABB> chunkBounds(chunks, AABB::Empty());
         RunChunks(count, chunks, [&](size_t chunk, size_t first, size_t last) {
             AABB bounds = AABB::Empty();
-            for (size_t i = first; i < last; ++i)
+            AABB batch[kBoxesPerBatch];
+            for (size_t start = first; start < last; start += kBoxesPerBatch)
             {
-                records[i].Set(boxes[i], parameters.primitiveBase + static_cast<int32_t>(i));
-                bounds.Unite(boxes[i]);
+                const size_t end = std::min(last, start + kBoxesPerBatch);
+                boxes(start, end, batch);
+                for (size_t i = start; i < end; ++i)
+                {
+                    const AABB& box = batch[i - start];
+                    records[i].Set(box, parameters.primitiveBase + static_cast<int32_t>(i));
+                    bounds.Unite(box);
+                }
             }
             chunkBounds[chunk] = bounds;
         });

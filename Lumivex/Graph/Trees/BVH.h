@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,12 @@ namespace LumivexCore
         // (before the tree is built), so that they and the build's own
         // records are not held at once.
         BVH(const std::string& configPath, std::vector<AABB>&& boxes, uint32_t count, const Parameters& parameters);
+        // Writes the boxes of primitives [first, last) to out[0 .. last - first);
+        // called on the build's threads, for ranges that do not overlap.
+        using BoxSource = std::function<void(size_t first, size_t last, AABB* out)>;
+        // The same over the count boxes the source gives, without a list of
+        // them: the build's records are made from them directly.
+        BVH(const std::string& configPath, const BoxSource& boxes, uint32_t count, const Parameters& parameters);
         // The same with the parameters in their order above.
         BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count, int32_t primitiveBase,
             int32_t* externalIndices, int32_t indexCapacity, int32_t firstIndexSlot, int32_t nodeSlotOffset,
@@ -135,7 +142,9 @@ namespace LumivexCore
         struct LBVHTreelet;
 
     private:
-        BVH(const std::string& configPath, const std::vector<AABB>& boxes, uint32_t count,
+        // available: how many boxes the source has; releasedBoxes: a list to
+        // free once the records hold its boxes.
+        BVH(const std::string& configPath, const BoxSource& boxes, uint32_t count, size_t available,
             const Parameters& parameters, std::vector<AABB>* releasedBoxes);
         class Builder;
         void ReadConfig(const std::string& configPath, const Config* given);
