@@ -7,6 +7,7 @@
 #include "Lumivex/Graph/Trees/BVH.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace LumivexCore
@@ -94,19 +95,24 @@ namespace LumivexCore
     void DerivedRecords::CreateForTree(Context& context, std::unique_ptr<cl::Buffer>& triangleBuffer,
                                        const TriangleRecord* triangles, int64_t triangleCount, const BVH& tree)
     {
-        const std::vector<WideBVHNode> wideNodes =
-            BuildWideBVH(tree.GetNodes(), tree.GetNodeCount(), 0, tree.GetBounds());
+        // The buffer is created once the wide nodes are counted, and they
+        // are written straight into it. It is mapped from the header on: the
+        // per-triangle records' room stays untouched (the walk of a single
+        // tree reads the entry tests alone), and on a processor device its
+        // pages are never backed.
         const size_t entries = tree.GetIndexCount();
-        const DerivedRecordsLayout layout = LayOutDerivedRecords(triangleCount, entries, wideNodes.size());
-        auto buffer =
-            std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entries, wideNodes.size()));
-
-        // From the header on: the per-triangle records' room stays untouched
-        // (the walk of a single tree reads the entry tests alone), and on a
-        // processor device its pages are never backed.
-        BufferMapping mapped(context.GetQueue(), *buffer, CL_MAP_WRITE_INVALIDATE_REGION, layout.header,
-                             layout.end - layout.header);
-        char* bytes = static_cast<char*>(mapped.Get()) - layout.header;
+        DerivedRecordsLayout layout = {};
+        std::unique_ptr<cl::Buffer> buffer;
+        std::optional<BufferMapping> mapped;
+        char* bytes = nullptr;
+        BuildWideBVH(tree.GetNodes(), tree.GetNodeCount(), 0, tree.GetBounds(), [&](size_t wideNodes) {
+            layout = LayOutDerivedRecords(triangleCount, entries, wideNodes);
+            buffer = std::make_unique<cl::Buffer>(CreateBuffer(context, layout, triangleCount, entries, wideNodes));
+            mapped.emplace(context.GetQueue(), *buffer, CL_MAP_WRITE_INVALIDATE_REGION, layout.header,
+                           layout.end - layout.header);
+            bytes = static_cast<char*>(mapped->Get()) - layout.header;
+            return reinterpret_cast<WideBVHNode*>(bytes + layout.wideNodes);
+        });
         const DerivedRecordsHeader header = HeaderOf(layout);
         std::memcpy(bytes + layout.header, &header, sizeof(header));
         auto* tests = reinterpret_cast<TriangleEntryTest*>(bytes + layout.entryTests);
@@ -114,9 +120,7 @@ namespace LumivexCore
         ShareOut(entries, kItemsPerShare, [&](size_t first, size_t last) {
             GatherTriangleEntryTests(triangles, 0, indices + first, last - first, tests + first);
         });
-        if (!wideNodes.empty())
-            std::memcpy(bytes + layout.wideNodes, wideNodes.data(), wideNodes.size() * sizeof(WideBVHNode));
-        mapped.Unmap();
+        mapped->Unmap();
         context.GetQueue().finish();
         triangleBuffer = std::move(buffer);
         mLayout = layout;
@@ -164,10 +168,11 @@ namespace LumivexCore
         ShareOut(tree.GetIndexCount() - firstIndex, kItemsPerShare, [&](size_t first, size_t last) {
             GatherTriangleEntryTests(triangles, firstTriangle, indices + first, last - first, tests + first);
         });
-        const std::vector<WideBVHNode> wideNodes = BuildWideBVH(tree.GetNodes(), rootSlot, tree.GetBounds());
-        if (!wideNodes.empty())
-            std::memcpy(region + (mLayout.wideNodes - mLayout.entryTests) + size_t(rootSlot) * sizeof(WideBVHNode),
-                        wideNodes.data(), wideNodes.size() * sizeof(WideBVHNode));
+        // Straight into the tree's slots, which the layout reserved (the
+        // wide tree has fewer nodes than the binary one).
+        auto* wideNodes = reinterpret_cast<WideBVHNode*>(region + (mLayout.wideNodes - mLayout.entryTests)) + rootSlot;
+        BuildWideBVH(tree.GetNodes(), tree.GetNodeCount(), rootSlot, tree.GetBounds(),
+                     [wideNodes](size_t) { return wideNodes; });
     }
 
     void DerivedRecords::MappedRegion::Finish()

@@ -111,7 +111,7 @@ namespace LumivexCore
             // A tree's records computed in place: its entry tests from the
             // positions of the triangles its entries name (triangle t at
             // triangles[t - firstTriangle]), on the processor's threads, and
-            // its wide nodes; no host copy of the tests.
+            // its wide nodes; no host copy of either.
             void WriteTree(const BVH& tree, int32_t rootSlot, uint32_t firstIndex, const TriangleRecord* triangles,
                            int64_t firstTriangle);
             void Finish(); // unmaps and waits

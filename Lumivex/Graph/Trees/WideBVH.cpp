@@ -178,23 +178,48 @@ namespace LumivexCore
         };
     }
 
+    namespace
+    {
+        // The whole tree on the caller's thread: counted, then written.
+        void CollapseInOnePass(const FlatBVHNode* nodes, int32_t rootSlot, const AABB& bounds,
+                               const WideNodeRoom& room)
+        {
+            ChildList root;
+            root.child[0] = {rootSlot, bounds};
+            root.count = 1;
+            WideBVHNode* out = room(Collapser(nodes, rootSlot, nullptr, 0).Count(root));
+            Collapser(nodes, rootSlot, out, 0).Emit(root);
+        }
+
+        std::vector<WideBVHNode> InVector(const std::function<void(const WideNodeRoom&)>& build)
+        {
+            std::vector<WideBVHNode> wide;
+            build([&wide](size_t count) {
+                wide.resize(count);
+                return wide.data();
+            });
+            return wide;
+        }
+    }
+
     std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, int32_t rootSlot, const AABB& bounds)
     {
-        ChildList root;
-        root.child[0] = {rootSlot, bounds};
-        root.count = 1;
-        const size_t count = Collapser(nodes, rootSlot, nullptr, 0).Count(root);
-        std::vector<WideBVHNode> wide(count);
-        Collapser(nodes, rootSlot, wide.data(), 0).Emit(root);
-        return wide;
+        return InVector([&](const WideNodeRoom& room) { CollapseInOnePass(nodes, rootSlot, bounds, room); });
     }
 
     std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, uint64_t nodeCount, int32_t rootSlot,
                                           const AABB& bounds, unsigned threads)
     {
+        return InVector(
+            [&](const WideNodeRoom& room) { BuildWideBVH(nodes, nodeCount, rootSlot, bounds, room, threads); });
+    }
+
+    void BuildWideBVH(const FlatBVHNode* nodes, uint64_t nodeCount, int32_t rootSlot, const AABB& bounds,
+                      const WideNodeRoom& room, unsigned threads)
+    {
         const size_t chunks = ChunksFor(size_t(nodeCount), kBinaryNodesPerChunk, threads);
         if (chunks == 1)
-            return BuildWideBVH(nodes, rootSlot, bounds);
+            return CollapseInOnePass(nodes, rootSlot, bounds, room);
 
         // The wide nodes over binary subtrees of many nodes are placed here;
         // the smaller subtrees below them, each a run of consecutive wide
@@ -270,8 +295,8 @@ namespace LumivexCore
         };
         number(0);
 
-        std::vector<WideBVHNode> wide(next);
-        const Collapser writer(nodes, rootSlot, wide.data(), 0);
+        WideBVHNode* const wide = room(next);
+        const Collapser writer(nodes, rootSlot, wide, 0);
         for (size_t t = 0; t < tops.size(); ++t)
         {
             int32_t slots[4] = {0, 0, 0, 0};
@@ -284,8 +309,7 @@ namespace LumivexCore
         }
         RunChunks(runs.size(), chunks, [&](size_t, size_t first, size_t last) {
             for (size_t r = first; r < last; ++r)
-                Collapser(nodes, rootSlot, wide.data(), runs[r].first).Emit(reader.Children(runs[r].binarySlot));
+                Collapser(nodes, rootSlot, wide, runs[r].first).Emit(reader.Children(runs[r].binarySlot));
         });
-        return wide;
     }
 }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace LumivexCore
@@ -40,4 +41,9 @@ namespace LumivexCore
     // every CPU the process may use) as its size repays; the same records.
     std::vector<WideBVHNode> BuildWideBVH(const FlatBVHNode* nodes, uint64_t nodeCount, int32_t rootSlot,
                                           const AABB& bounds, unsigned threads = 0);
+    // The same records written where the caller wants them: once their count
+    // is known, room(count) returns room for that many.
+    using WideNodeRoom = std::function<WideBVHNode*(size_t count)>;
+    void BuildWideBVH(const FlatBVHNode* nodes, uint64_t nodeCount, int32_t rootSlot, const AABB& bounds,
+                      const WideNodeRoom& room, unsigned threads = 0);
 }
