@@ -73,13 +73,18 @@ namespace LumivexCore
         mIndexCapacity = int32_t(mLayout.GetIndexCapacity());
         // Zeroed: the unused top-level entries are uploaded too.
         mIndices.reset(new int32_t[std::size_t(mIndexCapacity)]());
+        // The node trees are flattened straight into the node buffer's host
+        // memory, room for the most nodes they can have: only the pages of
+        // the nodes made are ever touched, and a processor device reads them
+        // in place instead of a second copy.
+        mNodeSlots = ZeroedHostBlock(NodeSlotBound() * sizeof(FlatBVHNode));
         BuildNodeTrees(Config(configPath), configPath);
 
         const cl::Context& clContext = mContext->GetContext();
-        mNodeBuffer =
-            cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(mLayout.GetNodeSlotCapacity()) * sizeof(FlatBVHNode));
+        const std::size_t nodeSlots = mLayout.GetNodeSlotCapacity();
+        mNodeBuffer = CreateReadOnlyBufferOver(*mContext, mNodeSlots.Get(), nodeSlots * sizeof(FlatBVHNode),
+                                               "MultiLevel: " + std::to_string(nodeSlots) + " node slots");
         mIndexBuffer = cl::Buffer(clContext, CL_MEM_READ_ONLY, std::size_t(mIndexCapacity) * sizeof(int32_t));
-        UploadNodeTrees();
         UploadDerivedRecords();
 
         std::vector<const BVH*> nodeTrees;
@@ -106,7 +111,10 @@ namespace LumivexCore
             std::unique_ptr<BVH> tree;
             if (region.triangles > 0)
             {
-                tree = BuildNodeTree(i, configPath, config, region.firstIndex, mLayout.GetNodeCount(), true);
+                const uint32_t rootSlot = mLayout.GetNodeCount();
+                auto* slots = static_cast<FlatBVHNode*>(mNodeSlots.Get()) + rootSlot;
+                const uint64_t room = mNodeSlots.Size() / sizeof(FlatBVHNode) - rootSlot;
+                tree = BuildNodeTree(i, configPath, config, region.firstIndex, rootSlot, true, slots, room);
                 RequireTraversable(*tree, "the tree of node " + std::to_string(i));
                 mLayout.PlaceTree(tree->GetNodeCount(), tree->GetIndexCount() - region.firstIndex);
             }
@@ -115,7 +123,8 @@ namespace LumivexCore
     }
 
     std::unique_ptr<BVH> MultiLevel::BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
-                                                   uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const
+                                                   uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose,
+                                                   FlatBVHNode* nodes, uint64_t nodeCapacity) const
     {
         const uint32_t count = uint32_t(mScene->GetNodeTriangleCount(int(node)));
         BVH::Parameters parameters;
@@ -124,6 +133,8 @@ namespace LumivexCore
         parameters.indexCapacity = mIndexCapacity;
         parameters.firstIndexSlot = int32_t(firstIndexSlot);
         parameters.nodeSlotOffset = int32_t(nodeSlotOffset);
+        parameters.externalNodes = nodes;
+        parameters.nodeCapacity = nodeCapacity;
         parameters.verbose = verbose;
         parameters.config = &config;
         // The build makes its records from the triangles' boxes without a list of them.
@@ -152,23 +163,16 @@ namespace LumivexCore
         mapped.Finish();
     }
 
-    void MultiLevel::UploadNodeTrees()
+    uint64_t MultiLevel::NodeSlotBound() const
     {
-        // Every node tree in one mapping of the slots after the top-level
-        // region (written with its tree), one copy per tree instead of one
-        // wait on the device per tree.
-        const std::size_t first = std::size_t(mLayout.GetTopLevelSlots()) * sizeof(FlatBVHNode);
-        const std::size_t end = std::size_t(mLayout.GetNodeCount()) * sizeof(FlatBVHNode);
-        if (end == first)
-            return;
-        BufferMapping mapped(mContext->GetQueue(), mNodeBuffer, CL_MAP_WRITE_INVALIDATE_REGION, first, end - first);
-        char* slots = static_cast<char*>(mapped.Get()) - first;
+        // A tree over n triangles has at most 2n - 1 nodes; the layout
+        // refuses totals past its limit once the trees are built.
+        uint64_t slots = mLayout.GetTopLevelSlots();
         for (uint32_t i = 0; i < mBuiltNodeCount; ++i)
-            if (const BVH* tree = mBottomLevels[i].get())
-                std::memcpy(slots + std::size_t(mLayout.GetRegion(i).rootSlot) * sizeof(FlatBVHNode), tree->GetNodes(),
-                            std::size_t(tree->GetNodeCount()) * sizeof(FlatBVHNode));
-        mapped.Unmap();
-        mContext->GetQueue().finish();
+            if (const uint32_t triangles = mLayout.GetRegion(i).triangles)
+                slots += 2 * uint64_t(triangles) - 1;
+        return std::min<uint64_t>(std::max<uint64_t>(slots, MultiLevelLayout::kNodeSlotCapacity),
+                                  MultiLevelLayout::kMostSlots);
     }
 
     std::unique_ptr<BVH> MultiLevel::BuildTopLevel(const std::vector<const BVH*>& nodeTrees, bool verbose)

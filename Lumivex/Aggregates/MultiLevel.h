@@ -19,6 +19,7 @@
 #include "Lumivex/Aggregates/InstanceRecords.h"
 #include "Lumivex/Aggregates/MultiLevelLayout.h"
 #include "Lumivex/Aggregates/RebuildThreads.h"
+#include "Lumivex/Context/ZeroedHostBlock.h"
 #include "Lumivex/Graph/AABB.h"
 
 #include <CL/opencl.hpp>
@@ -31,6 +32,7 @@
 namespace LumivexCore
 {
     class BVH;
+    struct FlatBVHNode;
     class Config;
     class Context;
     struct RebuildPlan;
@@ -89,10 +91,12 @@ namespace LumivexCore
 
         // MultiLevel Private Methods
         void BuildNodeTrees(const Config& config, const std::string& configPath);
+        // nodes: where the tree's nodes go (room for nodeCapacity), null for a tree that owns them.
         std::unique_ptr<BVH> BuildNodeTree(uint32_t node, const std::string& configPath, const Config& config,
-                                           uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose) const;
-        // The nodes of every node tree at their slots.
-        void UploadNodeTrees();
+                                           uint32_t firstIndexSlot, uint32_t nodeSlotOffset, bool verbose,
+                                           FlatBVHNode* nodes = nullptr, uint64_t nodeCapacity = 0) const;
+        // The most node slots the trees built at construction can take (with the top-level region).
+        uint64_t NodeSlotBound() const;
         // The entry tests and wide nodes of every node tree, at their entries and slots.
         void UploadDerivedRecords();
 
@@ -124,7 +128,8 @@ namespace LumivexCore
         MultiLevelLayout mLayout;                          // the regions of the node trees in the shared buffers
         std::unique_ptr<int32_t[]> mIndices;               // the shared index array
         int32_t mIndexCapacity = 0;                        // entries of mIndices and mIndexBuffer (the layout's)
-        cl::Buffer mNodeBuffer;                            // the layout's node slot capacity of FlatBVHNodes
+        ZeroedHostBlock mNodeSlots;                        // the node buffer's host memory; the construction's trees' nodes
+        cl::Buffer mNodeBuffer;                            // the layout's node slot capacity of FlatBVHNodes, over mNodeSlots
         cl::Buffer mIndexBuffer;                           // mIndexCapacity int32
         cl::Buffer mInstanceBuffer;                        // the layout's instance capacity of InstanceRecords
         DerivedRecords mDerivedRecords;                    // every tree's, at its entries and slots

@@ -137,7 +137,7 @@ namespace LumivexCore
             const BVHBuildNode* root =
                 mSplitMode == HLBVH ? builder.BuildLinear(total) : builder.BuildRecursive(total);
             std::vector<PrimitiveInfo>().swap(records); // the leaves hold what flattening needs
-            Flatten(root, total, parameters.nodeSlotOffset, mSplitMode != HLBVH ? parameters.threads : 1);
+            Flatten(root, total, parameters, mSplitMode != HLBVH ? parameters.threads : 1);
         }
         mIndexCount += count;
 
@@ -181,10 +181,21 @@ namespace LumivexCore
             ConsolePrintf("Building BVH using %s algorithm...\n", mode.c_str());
     }
 
-    void BVH::Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset, unsigned threads)
+    void BVH::Flatten(const BVHBuildNode* root, uint64_t total, const Parameters& parameters, unsigned threads)
     {
-        mNodeStore = ZeroedHostBlock(size_t(total) * sizeof(FlatBVHNode));
-        mNodes = static_cast<FlatBVHNode*>(mNodeStore.Get());
+        const int32_t nodeSlotOffset = parameters.nodeSlotOffset;
+        if (parameters.externalNodes != nullptr)
+        {
+            if (total > parameters.nodeCapacity)
+                throw std::length_error("BVH: the tree has " + std::to_string(total) + " nodes; the node array holds " +
+                                        std::to_string(parameters.nodeCapacity));
+            mNodes = parameters.externalNodes;
+        }
+        else
+        {
+            mNodeStore = ZeroedHostBlock(size_t(total) * sizeof(FlatBVHNode));
+            mNodes = static_cast<FlatBVHNode*>(mNodeStore.Get());
+        }
 
         // A top-level tree's messages come in depth-first order, and a small
         // tree is not worth threads: one pass. Otherwise the nodes above

@@ -90,6 +90,12 @@ namespace LumivexCore
             // Threads the build may run on, its own included; 0: every CPU
             // the process may use. The tree is the same for any number.
             unsigned threads = 0;
+            // With externalNodes, the tree's nodes go to externalNodes[0 ..],
+            // its root first, which holds nodeCapacity of them, and the array
+            // stays the caller's (a processor device can read it in place);
+            // without, the tree owns its nodes.
+            FlatBVHNode* externalNodes = nullptr;
+            uint64_t nodeCapacity = 0;
         };
 
         // Builds over boxes[0 .. count) as the parameters say.
@@ -149,7 +155,7 @@ namespace LumivexCore
         class Builder;
         void ReadConfig(const std::string& configPath, const Config* given);
         // threads: 1 for a build whose nodes do not count their subtrees (HLBVH).
-        void Flatten(const BVHBuildNode* root, uint64_t total, int32_t nodeSlotOffset, unsigned threads);
+        void Flatten(const BVHBuildNode* root, uint64_t total, const Parameters& parameters, unsigned threads);
         // The subtree of root into slots [firstSlot, endSlot); returns its deepest leaf's depth.
         uint32_t FlattenSubtree(const BVHBuildNode* root, uint64_t firstSlot, uint64_t endSlot, uint32_t rootDepth,
                                 int32_t nodeSlotOffset);
@@ -166,7 +172,7 @@ namespace LumivexCore
         uint32_t mIndexCapacity = 0;
         uint32_t mIndexCount = 0;
         FlatBVHNode* mNodes = nullptr;
-        // What mNodes and (unless external) mIndices point into: page-aligned,
+        // What mNodes and mIndices point into unless they are the caller's: page-aligned,
         // so that a processor device's buffers can use them in place.
         ZeroedHostBlock mNodeStore;
         ZeroedHostBlock mIndexStore;
