@@ -156,12 +156,16 @@ namespace Lumivex
 
         // Copies count vertex slots (80 bytes = 20 floats each, three per
         // triangle record; layout at the top of this header) from data into the
-        // node, starting at its first slot, and uploads the node's whole range,
-        // blocking: data may be reused as soon as the call returns. Aggregates
-        // built afterwards see the new triangles; a MultiLevel aggregate re-reads
-        // Dynamic nodes on Refresh. Throws std::out_of_range when count exceeds
-        // the node's vertex count (nothing is copied), std::invalid_argument
-        // for null data with a count above 0, cl::Error when the upload fails.
+        // node, starting at its first slot: data may be reused as soon as the
+        // call returns. The device is given the node's whole range before it
+        // next reads the scene, in one transfer for every node set since, so
+        // filling many nodes costs one round trip. Aggregates built afterwards
+        // see the new triangles; a MultiLevel aggregate re-reads Dynamic nodes
+        // on Refresh. Throws std::out_of_range when count exceeds the node's
+        // vertex count (nothing is copied), std::invalid_argument for null
+        // data with a count above 0; a failed transfer raises cl::Error from
+        // the call that next reads the scene on the device (a build, Refresh,
+        // a render or a query), and is tried again by the one after.
         void SetData(float* data, int count);
 
         Node(const Node&) = delete;

@@ -1,5 +1,6 @@
 #include "Lumivex/Context/DeviceAllocation.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace LumivexCore
@@ -19,6 +20,15 @@ namespace LumivexCore
 
     bool DeviceUsesHostMemory(Context& context)
     {
+        const char* forced = std::getenv("LUMIVEX_DEVICE_MEMORY");
+        const std::string name = forced != nullptr ? forced : "";
+        if (name == "host")
+            return true;
+        if (name == "separate")
+            return false;
+        if (!name.empty())
+            throw std::invalid_argument("LUMIVEX_DEVICE_MEMORY must be \"host\" or \"separate\", not \"" + name +
+                                        "\"");
         return (context.GetDevices().front().getInfo<CL_DEVICE_TYPE>() & CL_DEVICE_TYPE_CPU) != 0;
     }
 

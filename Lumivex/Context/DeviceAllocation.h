@@ -21,7 +21,10 @@ namespace LumivexCore
 
     // Whether the device is the processor itself, whose buffers are host
     // memory: there a buffer over the host's own copy (CL_MEM_USE_HOST_PTR)
-    // saves a second copy of the same bytes.
+    // saves a second copy of the same bytes. LUMIVEX_DEVICE_MEMORY=separate
+    // in the environment keeps copies of the device's own, as on a GPU, so
+    // that the processor device runs the GPU's upload paths too (=host
+    // forces the opposite; any other value raises std::invalid_argument).
     bool DeviceUsesHostMemory(Context& context);
 
     // A CL_MEM_READ_ONLY buffer of `bytes` bytes for `what`, checked against the device's limit.

@@ -74,42 +74,27 @@ namespace LumivexCore
 
     void Scene::UploadNode(int node)
     {
-        CheckNode(node, "Scene::UploadNode");
-        const size_t offset = size_t(mNodes.GetOffset(node));
-        const size_t size = size_t(mNodes.GetSize(node));
-        if (size == 0)
-            return; // OpenCL refuses empty writes; there is nothing to copy
-        if (!mBufferUsesStore)
-        {
-            const char* source = reinterpret_cast<const char*>(mTriangles) + offset;
-            mContext->GetQueue().enqueueWriteBuffer(mTriangleBuffer, CL_TRUE, offset, size, source);
-            return;
-        }
         CommitNode(node);
         HandCommittedRangeToDevice();
-        mContext->GetQueue().finish(); // blocking, as the write it stands for
+        if (mBufferUsesStore)
+            mContext->GetQueue().finish(); // blocking, as the write it stands for
     }
 
     void Scene::CommitNode(int node)
     {
         CheckNode(node, "Scene::CommitNode");
-        if (!mBufferUsesStore)
-        {
-            UploadNode(node);
-            return;
-        }
         const int64_t begin = mNodes.GetOffset(node);
         const int64_t end = begin + mNodes.GetSize(node);
         if (begin == end)
-            return;
+            return; // OpenCL refuses empty writes; there is nothing to hand over
         if (mCommittedBegin == mCommittedEnd)
         {
             mCommittedBegin = begin;
             mCommittedEnd = end;
             return;
         }
-        // One range over all of them: the host copy is the authority on this
-        // path, so handing over bytes between the nodes changes nothing.
+        // One range over all of them: every byte the device holds comes from
+        // the host copy, so handing over bytes between the nodes changes nothing.
         mCommittedBegin = std::min(mCommittedBegin, begin);
         mCommittedEnd = std::max(mCommittedEnd, end);
     }
@@ -122,6 +107,14 @@ namespace LumivexCore
         const size_t size = size_t(mCommittedEnd - mCommittedBegin);
         const char* source = reinterpret_cast<const char*>(mTriangles) + offset;
         cl::CommandQueue& queue = mContext->GetQueue();
+        if (!mBufferUsesStore)
+        {
+            // The device's own copy: one blocking write for every node filled
+            // since the last read, not one per node
+            queue.enqueueWriteBuffer(mTriangleBuffer, CL_TRUE, offset, size, source);
+            mCommittedBegin = mCommittedEnd = 0;
+            return;
+        }
         // The buffer uses the host copy: mapping the range for writing (its
         // old contents not wanted) and unmapping it hands the device the bytes
         // written. OpenCL maps such a buffer at the host copy itself, so there
@@ -136,11 +129,8 @@ namespace LumivexCore
 
     cl::Buffer& Scene::GetTriangleBuffer()
     {
-        if (mBufferUsesStore)
-        {
-            HandCommittedRangeToDevice();
-            mDeviceMayRead = true;
-        }
+        HandCommittedRangeToDevice();
+        mDeviceMayRead = mBufferUsesStore;
         return mTriangleBuffer;
     }
 

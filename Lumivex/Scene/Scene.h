@@ -40,17 +40,17 @@ namespace LumivexCore
         // 0: lit as usual; above 0: drawn at its texture's colour times factor,
         // unlit, casting no shadow (Lumivex::Instance::SetEmission).
         void SetInstanceEmission(int instance, float factor);
-        // Blocking write of node i's whole range to the device copy.
+        // Hands node i's whole range (and any other noted) to the device, blocking.
         void UploadNode(int node);
         // Call before writing into GetNodeTriangles' records: where the device
         // reads them in place and may have been given them since the last
         // write, it waits for the kernels queued before.
         void BeginHostWrite();
-        // Call after writing node i's records on the host. A device copy of its
-        // own gets the range at once (UploadNode); where the device reads the
-        // records in place, the range is only noted and handed over by the
-        // next GetTriangleBuffer, so filling many nodes costs one round trip
-        // to the device, not one per node.
+        // Call after writing node i's records on the host. The range is only
+        // noted and handed over by the next GetTriangleBuffer (one write to a
+        // device copy of its own, one map and unmap where the device reads the
+        // records in place), so filling many nodes costs one round trip to
+        // the device, not one per node.
         void CommitNode(int node);
         void SetTextureManager(TexturePacker* packer) { mTextureManager = packer; }
 
@@ -90,8 +90,8 @@ namespace LumivexCore
         ZeroedHostBlock mStore;
         TriangleRecord* mTriangles = nullptr;
         bool mBufferUsesStore = false;
-        // In-place store only: bytes [begin, end) were written on the host and
-        // not yet handed to the device; whether the device may have been
+        // Bytes [begin, end) were written on the host and not yet handed to
+        // the device; in-place store only: whether the device may have been
         // given the store since the last host write.
         int64_t mCommittedBegin = 0;
         int64_t mCommittedEnd = 0;

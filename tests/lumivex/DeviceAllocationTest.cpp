@@ -3,10 +3,12 @@
 // one the aggregates run against the device's.
 
 #include "Lumivex/Context/DeviceAllocation.h"
+#include "LumivexTestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -26,4 +28,24 @@ TEST(DeviceAllocation, TheLimitItselfFitsOneByteMoreIsRefusedWithTheFigures)
         EXPECT_STREQ(error.what(), "The triangle records of 9000000 triangles needs 2147483649 bytes in one device "
                                    "buffer; the device allocates at most 2147483648 bytes in one buffer");
     }
+}
+
+// The environment can make the processor device keep copies of its own, so
+// that the GPU's upload paths run here too; a misspelt value is refused
+// rather than ignored.
+TEST(DeviceAllocation, TheEnvironmentChoosesWhereBuffersLive)
+{
+    LumivexCore::Context& context = LumivexTest::TheContext();
+    const char* before = std::getenv("LUMIVEX_DEVICE_MEMORY");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("LUMIVEX_DEVICE_MEMORY", "host", 1);
+    EXPECT_TRUE(LumivexCore::DeviceUsesHostMemory(context));
+    setenv("LUMIVEX_DEVICE_MEMORY", "separate", 1);
+    EXPECT_FALSE(LumivexCore::DeviceUsesHostMemory(context));
+    setenv("LUMIVEX_DEVICE_MEMORY", "gpu", 1);
+    EXPECT_THROW(LumivexCore::DeviceUsesHostMemory(context), std::invalid_argument);
+    if (before != nullptr)
+        setenv("LUMIVEX_DEVICE_MEMORY", kept.c_str(), 1);
+    else
+        unsetenv("LUMIVEX_DEVICE_MEMORY");
 }
