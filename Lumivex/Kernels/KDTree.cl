@@ -19,9 +19,11 @@ KEEP_APART void TraverseKDTree(const SearchRecords* records, const Packet* p, Pa
 {
     // A copy the walk's own stores cannot alias, so that its fields stay in registers
     const SearchRecords search = *records;
-    // Each KDNode read as one uint2 (x: splitOrFirst, y: flags): the simulator
-    // misreads a KDNode copied as a struct, taking a leaf for a split.
-    __global const uint2* nodes = (__global const uint2*)search.kdNodes;
+    // Each KDNode read as two words (splitOrFirst, flags): the simulator
+    // misreads a KDNode copied as a struct, taking a leaf for a split. The
+    // split is read as a float of its own, broadcast straight from memory
+    // rather than through the flags' integer register.
+    __global const uint* nodes = (__global const uint*)search.kdNodes;
     const float4 boxMin = search.boxMin, boxMax = search.boxMax;
     // Span of each ray inside the tree's box, emptied for the lanes not asked for
     LaneFloat tMax;
@@ -43,20 +45,20 @@ KEEP_APART void TraverseKDTree(const SearchRecords* records, const Packet* p, Pa
     uint slot = 0;
     for (;;)
     {
-        const uint2 node = nodes[slot];
-        const uint axis = node.y & 3u;
+        const uint flags = nodes[2 * slot + 1];
+        const uint axis = flags & 3u;
         bool descend = false;
         if (axis == KD_LEAF_AXIS)
         {
             // Leaf: the one place where triangles are tested
-            const int first = (int)node.x;
-            IntersectEntriesOnce(&search, first, first + (int)(node.y >> 2), p, hit, tMin <= tMax * SLAB_GROWTH,
+            const int first = (int)nodes[2 * slot];
+            IntersectEntriesOnce(&search, first, first + (int)(flags >> 2), p, hit, tMin <= tMax * SLAB_GROWTH,
                                  anyHit, &tested);
         }
         else
         {
             COUNT_WORK(hit, nodesEntered, tMin <= tMax * SLAB_GROWTH);
-            const float split = as_float(node.x);
+            const float split = ((__global const float*)nodes)[2 * slot];
             const LaneFloat origin = KD_AXIS_LANES(p->ox, axis);
             const LaneFloat direction = KD_AXIS_LANES(p->dx, axis);
             const LaneFloat inverse = KD_AXIS_LANES(p->ix, axis);
@@ -75,7 +77,7 @@ KEEP_APART void TraverseKDTree(const SearchRecords* records, const Packet* p, Pa
             // (a cell a ray only touches is still entered, as with boxes)
             const bool anyBelow = ANY_LANE(belowMin <= belowMax * SLAB_GROWTH);
             const bool anyAbove = ANY_LANE(aboveMin <= aboveMax * SLAB_GROWTH);
-            const uint below = slot + 1, above = node.y >> 2;
+            const uint below = slot + 1, above = flags >> 2;
             if (anyBelow || anyAbove)
             {
                 descend = true;
