@@ -115,13 +115,33 @@ __attribute__((always_inline)) void IntersectTriangle(const SearchRecords* recor
 // again and the traversal drops them (the hit's triangle stays recorded).
 #define ANY_HIT_DONE (-1.0f)
 
+// A lane mask as bits, lane l in bit l, and back: a mailbox keeps a word
+// instead of a vector.
+#if defined(__AVX512DQ__) && PACKET_LANES == 16 && !defined(LUMIVEX_PORTABLE_ANY)
+#define LANE_BITS(mask) ((uint)__builtin_ia32_cvtd2mask512(mask))
+#else
+uint LaneBitsOf(LaneInt mask)
+{
+    int lanes[PACKET_LANES];
+    STORE_LANES(mask, lanes);
+    uint bits = 0;
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+        bits |= lanes[lane] != 0 ? 1u << lane : 0u;
+    return bits;
+}
+#define LANE_BITS(mask) LaneBitsOf(mask)
+#endif
+#define BIT_LANES(bits) (-(((LaneInt)((int)(bits)) >> LANE_INDICES) & 1))
+
 // The triangles tested last in a search, by the low bits of their numbers,
-// and which lanes tested them (a power of two of them).
-#define MAILBOXES 16
+// and which lanes tested them (a power of two of them): as many as the
+// distinct triangles a ray of the arena meets, so that a triangle listed in
+// cell after cell along it is still in its box when met again.
+#define MAILBOXES 256
 typedef struct
 {
     int triangle[MAILBOXES]; // -1 while empty
-    LaneInt lanes[MAILBOXES];
+    uint lanes[MAILBOXES];   // LANE_BITS
 } Mailboxes;
 
 void EmptyMailboxes(Mailboxes* boxes)
@@ -142,16 +162,17 @@ __attribute__((always_inline)) void IntersectEntriesOnce(const SearchRecords* re
 {
     COUNT_WORK(hit, leavesEntered, mask);
     __global const int* indices = records->indices;
+    const uint maskBits = LANE_BITS(mask);
     for (int entry = first; entry < end; ++entry)
     {
         const int triangle = indices[entry];
         const int box = triangle & (MAILBOXES - 1);
-        const bool seen = boxes->triangle[box] == triangle;
-        const LaneInt untested = seen ? mask & ~boxes->lanes[box] : mask;
-        if (!ANY_LANE(untested))
+        const uint seen = boxes->triangle[box] == triangle ? boxes->lanes[box] : 0u;
+        const uint untested = maskBits & ~seen;
+        if (untested == 0u)
             continue;
-        IntersectTriangle(records, triangle, p, hit, untested);
-        boxes->lanes[box] = seen ? boxes->lanes[box] | untested : untested;
+        IntersectTriangle(records, triangle, p, hit, BIT_LANES(untested));
+        boxes->lanes[box] = seen | untested;
         boxes->triangle[box] = triangle;
     }
     if (anyHit)

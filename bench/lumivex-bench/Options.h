@@ -11,6 +11,7 @@ namespace LumivexBench
     {
         std::string scenesFolder;
         std::vector<std::string> sceneNames;  // empty: all
+        std::vector<std::string> kindNames;   // our hierarchies' rows ("KD-tree", "BVH SAH"); empty: all
         int frames = 20;
         int buildRepeats = 3;
         int embreeThreads = 0; // 0: as many as the OpenCL device has compute units

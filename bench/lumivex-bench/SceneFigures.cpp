@@ -12,6 +12,7 @@
 #include "bench/lumivex-bench/Timing.h"
 #include "tools/common/TriangleRecords.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -108,6 +109,13 @@ namespace LumivexBench
                              std::string(mode) == "HLBVH" ? medium.get() : high.get()});
         kinds.push_back({"KD-tree", Lumivex::Aggregate::Spatial, "Spatial.conf", high.get()});
         kinds.push_back({"MultiLevel (1 inst.)", Lumivex::Aggregate::MultiLevel, "MultiBVH.conf", high.get()});
+        if (!options.kindNames.empty())
+            kinds.erase(std::remove_if(kinds.begin(), kinds.end(),
+                                       [&](const Kind& kind) {
+                                           return std::find(options.kindNames.begin(), options.kindNames.end(),
+                                                            kind.name) == options.kindNames.end();
+                                       }),
+                        kinds.end());
 
         // The shipped BVH finds each view's primary hits, the origins of the
         // ray queries; a copy inside the library counts the queries' work.

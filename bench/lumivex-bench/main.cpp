@@ -50,6 +50,8 @@ namespace
             "  --scenes DIR      folder holding bunny/, sponza/, arena/ (default: the nearest shared/scenes\n"
             "                    above the working directory); missing scenes are skipped\n"
             "  --scene NAME      only this scene (repeatable)\n"
+            "  --kind NAME       only this hierarchy's rows, by the name they print (\"KD-tree\", \"BVH SAH\",\n"
+            "                    \"MultiLevel (1 inst.)\"; repeatable); Embree's rows stay\n"
             "  --frames N        traced frames per figure after one warm-up (default 20; the median is shown)\n"
             "  --builds N        builds per figure (default 3; the median is shown)\n"
             "  --no-embree       skip the Embree reference\n"
@@ -96,6 +98,8 @@ namespace
                 options.scenesFolder = value();
             else if (arg == "--scene")
                 options.sceneNames.push_back(value());
+            else if (arg == "--kind")
+                options.kindNames.push_back(value());
             else if (arg == "--frames")
                 options.frames = number();
             else if (arg == "--builds")
