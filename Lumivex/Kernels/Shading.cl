@@ -161,12 +161,13 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     float n2x[PACKET_LANES], n2y[PACKET_LANES], n2z[PACKET_LANES];
     float t0u[PACKET_LANES], t0v[PACKET_LANES], t1u[PACKET_LANES], t1v[PACKET_LANES];
     float t2u[PACKET_LANES], t2v[PACKET_LANES];
-    float m0x[PACKET_LANES], m0y[PACKET_LANES], m0z[PACKET_LANES];
-    float m1x[PACKET_LANES], m1y[PACKET_LANES], m1z[PACKET_LANES];
-    float m2x[PACKET_LANES], m2y[PACKET_LANES], m2z[PACKET_LANES];
     float rx[PACKET_LANES], ry[PACKET_LANES], rz[PACKET_LANES], rw[PACKET_LANES];
-    float emission[PACKET_LANES];
     int textured[PACKET_LANES];
+    // Most packets lie inside one instance: its matrix and emission are then
+    // read once for all lanes instead of gathered lane by lane (lanes without
+    // a hit write the background, whatever they read)
+    const int firstInstance = max(FIRST_LANE(hitInstance), 0);
+    const bool oneInstance = !ANY_LANE(hitLanes & (hitInstance != firstInstance));
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
         // A lane without a hit reads the records of triangle 0 and instance 0
@@ -179,19 +180,39 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
         n1x[lane] = n1.x, n1y[lane] = n1.y, n1z[lane] = n1.z;
         n2x[lane] = n2.x, n2y[lane] = n2.y, n2z[lane] = n2.z;
         t0u[lane] = c0.x, t0v[lane] = c0.y, t1u[lane] = c1.x, t1v[lane] = c1.y, t2u[lane] = c2.x, t2v[lane] = c2.y;
-        __global const InstanceRecord* placed = shading.instances + max(instance[lane], 0);
-        __global const float4* toNode = placed->worldToNode;
-        emission[lane] = placed->emission;
-        const float4 m0 = toNode[0], m1 = toNode[1], m2 = toNode[2];
-        m0x[lane] = m0.x, m0y[lane] = m0.y, m0z[lane] = m0.z;
-        m1x[lane] = m1.x, m1y[lane] = m1.y, m1z[lane] = m1.z;
-        m2x[lane] = m2.x, m2y[lane] = m2.y, m2z[lane] = m2.z;
         const int textureId = as_int(c0.z);
         const int inTable = triangle[lane] >= 0 && textureId >= 0 && textureId < textureCount;
         const float4 rectangle = inTable ? shading.rectangles[textureId] : (float4)(0.0f);
         // An id never loaded has a rectangle of no size
         textured[lane] = inTable && rectangle.z > 0.0f ? -1 : 0;
         rx[lane] = rectangle.x, ry[lane] = rectangle.y, rz[lane] = rectangle.z, rw[lane] = rectangle.w;
+    }
+    LaneFloat m0x, m0y, m0z, m1x, m1y, m1z, m2x, m2y, m2z, glow;
+    if (oneInstance)
+    {
+        __global const InstanceRecord* placed = shading.instances + firstInstance;
+        const float4 m0 = placed->worldToNode[0], m1 = placed->worldToNode[1], m2 = placed->worldToNode[2];
+        m0x = m0.x, m0y = m0.y, m0z = m0.z;
+        m1x = m1.x, m1y = m1.y, m1z = m1.z;
+        m2x = m2.x, m2y = m2.y, m2z = m2.z;
+        glow = placed->emission;
+    }
+    else
+    {
+        float m[10][PACKET_LANES];
+        for (int lane = 0; lane < PACKET_LANES; ++lane)
+        {
+            __global const InstanceRecord* placed = shading.instances + max(instance[lane], 0);
+            const float4 m0 = placed->worldToNode[0], m1 = placed->worldToNode[1], m2 = placed->worldToNode[2];
+            m[0][lane] = m0.x, m[1][lane] = m0.y, m[2][lane] = m0.z;
+            m[3][lane] = m1.x, m[4][lane] = m1.y, m[5][lane] = m1.z;
+            m[6][lane] = m2.x, m[7][lane] = m2.y, m[8][lane] = m2.z;
+            m[9][lane] = placed->emission;
+        }
+        m0x = LOAD_LANES(m[0]), m0y = LOAD_LANES(m[1]), m0z = LOAD_LANES(m[2]);
+        m1x = LOAD_LANES(m[3]), m1y = LOAD_LANES(m[4]), m1z = LOAD_LANES(m[5]);
+        m2x = LOAD_LANES(m[6]), m2y = LOAD_LANES(m[7]), m2z = LOAD_LANES(m[8]);
+        glow = LOAD_LANES(m[9]);
     }
     const LaneFloat u = hit->u, v = hit->v, w = 1.0f - hit->u - hit->v;
 
@@ -233,16 +254,15 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     // matrix (the inverse transpose of its transformation); renormalised only
     // where that changed its length, so that a unit normal under a rigid
     // placement shades exactly as the single-level kinds shade it
-    LaneFloat wx = LOAD_LANES(m0x) * nx + LOAD_LANES(m0y) * ny + LOAD_LANES(m0z) * nz;
-    LaneFloat wy = LOAD_LANES(m1x) * nx + LOAD_LANES(m1y) * ny + LOAD_LANES(m1z) * nz;
-    LaneFloat wz = LOAD_LANES(m2x) * nx + LOAD_LANES(m2y) * ny + LOAD_LANES(m2z) * nz;
+    LaneFloat wx = m0x * nx + m0y * ny + m0z * nz;
+    LaneFloat wy = m1x * nx + m1y * ny + m1z * nz;
+    LaneFloat wz = m2x * nx + m2y * ny + m2z * nz;
     const LaneFloat length2 = wx * wx + wy * wy + wz * wz;
     const LaneInt stretched = fabs(length2 - 1.0f) > 1e-6f;
     const LaneFloat scale = select((LaneFloat)(1.0f), rsqrt(length2), stretched);
     wx *= scale, wy *= scale, wz *= scale;
 
     const LaneColour albedo = {LOAD_LANES(ar), LOAD_LANES(ag), LOAD_LANES(ab)};
-    const LaneFloat glow = LOAD_LANES(emission);
     const LaneInt emissive = glow > 0.0f;
     const int lights = FrameLightCount(rays);
     LaneColour colour;
@@ -253,9 +273,9 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
         // The face normal carried to world space as the shading normal is
         LaneFloat fx, fy, fz;
         HitFaceNormals(hit, &fx, &fy, &fz);
-        LaneFloat gx = LOAD_LANES(m0x) * fx + LOAD_LANES(m0y) * fy + LOAD_LANES(m0z) * fz;
-        LaneFloat gy = LOAD_LANES(m1x) * fx + LOAD_LANES(m1y) * fy + LOAD_LANES(m1z) * fz;
-        LaneFloat gz = LOAD_LANES(m2x) * fx + LOAD_LANES(m2y) * fy + LOAD_LANES(m2z) * fz;
+        LaneFloat gx = m0x * fx + m0y * fy + m0z * fz;
+        LaneFloat gy = m1x * fx + m1y * fy + m1z * fz;
+        LaneFloat gz = m2x * fx + m2y * fy + m2z * fz;
         const LaneFloat faceScale = rsqrt(LANE_MAX(gx * gx + gy * gy + gz * gz, (LaneFloat)(1e-30f)));
         gx *= faceScale, gy *= faceScale, gz *= faceScale;
         LightLanes(SEARCH_TWO_LEVELS, records, rays, lights, world, hit, hitLanes & !emissive, wx, wy, wz, gx, gy,
