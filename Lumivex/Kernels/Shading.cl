@@ -97,15 +97,58 @@ void ShadeFaceWhite(int kind, const SearchRecords* records, __global const Ray* 
 // and for x < 0 (a lane without a texture). The same value as read_imagef
 // of the atlas gives: plain loads cost less than the device's generic image
 // read, and the tiles keep a surface's neighbouring texels in one cache line.
-float4 TexelFromTiles(__global const float4* tiles, int x, int y)
+float4 TexelFromTiles(__global const float4* tiles, int x, int y);
+
+// Where texel (x, y) lies among the tiled texels, -1 where it is white.
+int TexelSlot(__global const float4* tiles, int x, int y)
 {
     const TexelTilesHeader header = *(__global const TexelTilesHeader*)tiles;
     if (x < 0 || y < 0 || x >= header.width || y >= header.height)
-        return WHITE;
-    __global const uchar4* texels = (__global const uchar4*)(tiles + 1);
+        return -1;
     const int superTile = (y >> 5) * header.superTilesWide + (x >> 5);
     const int block = ((y >> 2) & 7) * 8 + ((x >> 2) & 7);
-    return convert_float4(texels[(superTile * 64 + block) * 16 + (y & 3) * 4 + (x & 3)]) * (1.0f / 255.0f);
+    return (superTile * 64 + block) * 16 + (y & 3) * 4 + (x & 3);
+}
+
+__global const uchar4* TiledTexels(__global const float4* tiles)
+{
+    return (__global const uchar4*)(tiles + 1);
+}
+
+// The texel at slot (TexelSlot), white for -1.
+float4 TexelAt(__global const float4* tiles, int slot)
+{
+    if (slot < 0)
+        return WHITE;
+    return convert_float4(TiledTexels(tiles)[slot]) * (1.0f / 255.0f);
+}
+
+float4 TexelFromTiles(__global const float4* tiles, int x, int y)
+{
+    return TexelAt(tiles, TexelSlot(tiles, x, y));
+}
+
+// Asks for the cache line of texel slot (TexelSlot) early, where the
+// kernels are compiled for an x86 processor (not the simulator, not GPUs).
+void FetchTexelEarly(__global const float4* tiles, int slot)
+{
+#if defined(__x86_64__) && !defined(LUMIVEX_PORTABLE_ANY)
+    if (slot >= 0)
+        __builtin_prefetch(TiledTexels(tiles) + slot);
+#endif
+}
+
+// The lanes' texels at their slots, white where -1.
+LaneColour LaneTexels(__global const float4* tiles, const int* slots)
+{
+    float r[PACKET_LANES], g[PACKET_LANES], b[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        const float4 texel = TexelAt(tiles, slots[lane]);
+        r[lane] = texel.x, g[lane] = texel.y, b[lane] = texel.z;
+    }
+    const LaneColour colour = {LOAD_LANES(r), LOAD_LANES(g), LOAD_LANES(b)};
+    return colour;
 }
 
 // What the two-level kind's shading reads besides the hits: the instances
@@ -122,13 +165,14 @@ typedef struct
 } ShadingRecords;
 
 // Writes the colour of every lane with a pixel, in passes over the lanes:
-// gathering what the hits' records and instances hold, then their atlas
-// texels, then the interpolation, the normals' carriage to world space and the
-// lighting, for all lanes at once. The records' lines were asked for when the
-// search took their triangles (FetchShadingEarly); texels are rarely in the
-// cache (the atlas is read without mipmaps), and fetched in a pass of their
-// own the lanes' misses overlap instead of stalling the shading lane after
-// lane. The texture of a hit is white for a texture id outside the table
+// gathering what the hits' records and instances hold, then asking for their
+// atlas texels, then the interpolation, the normals' carriage to world space
+// and the lighting, for all lanes at once, and last reading the texels. The
+// records' lines were asked for when the search took their triangles
+// (FetchShadingEarly); texels are rarely in the cache (the atlas is read
+// without mipmaps), and asked for in a pass of their own the lanes' misses
+// overlap each other and the work before the texels are read, instead of
+// stalling the shading lane after lane. The texture of a hit is white for a texture id outside the table
 // (negative, or at or past textureCount: triangle data is not checked on the
 // host) and for an id never loaded (its rectangle has no size). Out of line, like the traversals, so that its arrays are not copied
 // per work-item.
@@ -229,12 +273,15 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     STORE_LANES(select((LaneInt)(-1), clamp(CONVERT_LANE_INT(floor(atlasU)), 0, atlasSize.x - 1), texturedLanes),
                 texelX);
     STORE_LANES(clamp(CONVERT_LANE_INT(floor(atlasV)), 0, atlasSize.y - 1), texelY);
-    // white for lanes without a texture
-    float ar[PACKET_LANES], ag[PACKET_LANES], ab[PACKET_LANES];
+    // The texels are asked for here and read once the normals are carried
+    // and, with lights, the shadow rays traced: they are rarely in the cache,
+    // and their misses were half of this function's time
+    __global const float4* tiles = shading.rectangles + textureCount;
+    int texel[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
-        const float4 albedo = TexelFromTiles(shading.rectangles + textureCount, texelX[lane], texelY[lane]);
-        ar[lane] = albedo.x, ag[lane] = albedo.y, ab[lane] = albedo.z;
+        texel[lane] = TexelSlot(tiles, texelX[lane], texelY[lane]);
+        FetchTexelEarly(tiles, texel[lane]);
     }
 
     // The interpolated normal; the face normal where the record carries none
@@ -262,12 +309,14 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     const LaneFloat scale = select((LaneFloat)(1.0f), rsqrt(length2), stretched);
     wx *= scale, wy *= scale, wz *= scale;
 
-    const LaneColour albedo = {LOAD_LANES(ar), LOAD_LANES(ag), LOAD_LANES(ab)};
     const LaneInt emissive = glow > 0.0f;
     const int lights = FrameLightCount(rays);
-    LaneColour colour;
+    LaneColour colour, albedo;
     if (lights == 0)
+    {
+        albedo = LaneTexels(tiles, texel);
         colour = ShadeLanes(world, wx, wy, wz, albedo);
+    }
     else
     {
         // The face normal carried to world space as the shading normal is
@@ -278,8 +327,13 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
         LaneFloat gz = m2x * fx + m2y * fy + m2z * fz;
         const LaneFloat faceScale = rsqrt(LANE_MAX(gx * gx + gy * gy + gz * gz, (LaneFloat)(1e-30f)));
         gx *= faceScale, gy *= faceScale, gz *= faceScale;
+        // Lit in white, then times the texels: the same products as lit in
+        // their colour
+        const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
         LightLanes(SEARCH_TWO_LEVELS, records, rays, lights, world, hit, hitLanes & !emissive, wx, wy, wz, gx, gy,
-                   gz, albedo, &colour);
+                   gz, white, &colour);
+        albedo = LaneTexels(tiles, texel);
+        colour.r *= albedo.r, colour.g *= albedo.g, colour.b *= albedo.b;
     }
     if (ANY_LANE(emissive))
     {
