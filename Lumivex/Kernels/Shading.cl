@@ -192,45 +192,37 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
         WriteLanes(pixels, pixelLanes, hitLanes, none);
         return;
     }
-    int triangle[PACKET_LANES], instance[PACKET_LANES];
-    STORE_LANES(hit->triangle, triangle);
-    STORE_LANES(hitInstance, instance);
-
     // Gathered per lane: the corners' normals (n0..n2) and texture coordinates
-    // (t0..t2), the rows of the instance's world-to-node matrix (m0..m2) and
-    // the texture's atlas rectangle (r: u offset, v offset, u scale, v scale)
-    // where the lane has a texture
-    float n0x[PACKET_LANES], n0y[PACKET_LANES], n0z[PACKET_LANES];
-    float n1x[PACKET_LANES], n1y[PACKET_LANES], n1z[PACKET_LANES];
-    float n2x[PACKET_LANES], n2y[PACKET_LANES], n2z[PACKET_LANES];
-    float t0u[PACKET_LANES], t0v[PACKET_LANES], t1u[PACKET_LANES], t1v[PACKET_LANES];
-    float t2u[PACKET_LANES], t2v[PACKET_LANES];
-    float rx[PACKET_LANES], ry[PACKET_LANES], rz[PACKET_LANES], rw[PACKET_LANES];
-    int textured[PACKET_LANES];
+    // (t0..t2) and the texture's atlas rectangle (r: u offset, v offset, u
+    // scale, v scale) where the lane has a texture. A lane without a hit reads
+    // the record of triangle 0 (it exists, since another lane hit) and writes
+    // the background.
+    __global const float* words = (__global const float*)shading.triangles;
+    const LaneInt record = max(hit->triangle, 0) * (LaneInt)(sizeof(TriangleRecord) / 8);
+    const LaneInt every = (LaneInt)(-1);
+    const LaneFloat n0x = GatherLanes(words + 12, record, every), n0y = GatherLanes(words + 13, record, every);
+    const LaneFloat n0z = GatherLanes(words + 14, record, every), n1x = GatherLanes(words + 16, record, every);
+    const LaneFloat n1y = GatherLanes(words + 17, record, every), n1z = GatherLanes(words + 18, record, every);
+    const LaneFloat n2x = GatherLanes(words + 20, record, every), n2y = GatherLanes(words + 21, record, every);
+    const LaneFloat n2z = GatherLanes(words + 22, record, every);
+    const LaneFloat t0u = GatherLanes(words + 48, record, every), t0v = GatherLanes(words + 49, record, every);
+    const LaneFloat t1u = GatherLanes(words + 52, record, every), t1v = GatherLanes(words + 53, record, every);
+    const LaneFloat t2u = GatherLanes(words + 56, record, every), t2v = GatherLanes(words + 57, record, every);
+    const LaneInt textureId = AS_LANE_INT(GatherLanes(words + 50, record, every));
+    const LaneInt inTable = hitLanes & (textureId >= 0) & (textureId < textureCount);
+    __global const float* rectangles = (__global const float*)shading.rectangles;
+    const LaneInt rectangle = textureId * 2; // float4 entries
+    const LaneFloat rx = GatherLanes(rectangles, rectangle, inTable);
+    const LaneFloat ry = GatherLanes(rectangles + 1, rectangle, inTable);
+    const LaneFloat rz = GatherLanes(rectangles + 2, rectangle, inTable);
+    const LaneFloat rw = GatherLanes(rectangles + 3, rectangle, inTable);
+    // An id never loaded has a rectangle of no size
+    const LaneInt texturedLanes = inTable & (rz > 0.0f);
     // Most packets lie inside one instance: its matrix and emission are then
     // read once for all lanes instead of gathered lane by lane (lanes without
     // a hit write the background, whatever they read)
     const int firstInstance = max(FIRST_LANE(hitInstance), 0);
     const bool oneInstance = !ANY_LANE(hitLanes & (hitInstance != firstInstance));
-    for (int lane = 0; lane < PACKET_LANES; ++lane)
-    {
-        // A lane without a hit reads the records of triangle 0 and instance 0
-        // (both exist, since another lane hit) and writes the background
-        const int t = max(triangle[lane], 0);
-        __global const TriangleRecord* record = shading.triangles + t;
-        const float4 n0 = record->normals[0], n1 = record->normals[1], n2 = record->normals[2];
-        const float4 c0 = record->texcoords[0], c1 = record->texcoords[1], c2 = record->texcoords[2];
-        n0x[lane] = n0.x, n0y[lane] = n0.y, n0z[lane] = n0.z;
-        n1x[lane] = n1.x, n1y[lane] = n1.y, n1z[lane] = n1.z;
-        n2x[lane] = n2.x, n2y[lane] = n2.y, n2z[lane] = n2.z;
-        t0u[lane] = c0.x, t0v[lane] = c0.y, t1u[lane] = c1.x, t1v[lane] = c1.y, t2u[lane] = c2.x, t2v[lane] = c2.y;
-        const int textureId = as_int(c0.z);
-        const int inTable = triangle[lane] >= 0 && textureId >= 0 && textureId < textureCount;
-        const float4 rectangle = inTable ? shading.rectangles[textureId] : (float4)(0.0f);
-        // An id never loaded has a rectangle of no size
-        textured[lane] = inTable && rectangle.z > 0.0f ? -1 : 0;
-        rx[lane] = rectangle.x, ry[lane] = rectangle.y, rz[lane] = rectangle.z, rw[lane] = rectangle.w;
-    }
     LaneFloat m0x, m0y, m0z, m1x, m1y, m1z, m2x, m2y, m2z, glow;
     if (oneInstance)
     {
@@ -243,20 +235,13 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     }
     else
     {
-        float m[10][PACKET_LANES];
-        for (int lane = 0; lane < PACKET_LANES; ++lane)
-        {
-            __global const InstanceRecord* placed = shading.instances + max(instance[lane], 0);
-            const float4 m0 = placed->worldToNode[0], m1 = placed->worldToNode[1], m2 = placed->worldToNode[2];
-            m[0][lane] = m0.x, m[1][lane] = m0.y, m[2][lane] = m0.z;
-            m[3][lane] = m1.x, m[4][lane] = m1.y, m[5][lane] = m1.z;
-            m[6][lane] = m2.x, m[7][lane] = m2.y, m[8][lane] = m2.z;
-            m[9][lane] = placed->emission;
-        }
-        m0x = LOAD_LANES(m[0]), m0y = LOAD_LANES(m[1]), m0z = LOAD_LANES(m[2]);
-        m1x = LOAD_LANES(m[3]), m1y = LOAD_LANES(m[4]), m1z = LOAD_LANES(m[5]);
-        m2x = LOAD_LANES(m[6]), m2y = LOAD_LANES(m[7]), m2z = LOAD_LANES(m[8]);
-        glow = LOAD_LANES(m[9]);
+        __global const float* placed = (__global const float*)shading.instances;
+        const LaneInt instance = max(hitInstance, 0) * (LaneInt)(sizeof(InstanceRecord) / 8);
+        m0x = GatherLanes(placed + 4, instance, every), m0y = GatherLanes(placed + 5, instance, every);
+        m0z = GatherLanes(placed + 6, instance, every), m1x = GatherLanes(placed + 8, instance, every);
+        m1y = GatherLanes(placed + 9, instance, every), m1z = GatherLanes(placed + 10, instance, every);
+        m2x = GatherLanes(placed + 12, instance, every), m2y = GatherLanes(placed + 13, instance, every);
+        m2z = GatherLanes(placed + 14, instance, every), glow = GatherLanes(placed + 2, instance, every);
     }
     const LaneFloat u = hit->u, v = hit->v, w = 1.0f - hit->u - hit->v;
 
@@ -264,11 +249,10 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     // nearest texel, clamped to the atlas (filtered reads cost several times
     // more on the CPU device)
     const int2 atlasSize = shading.atlasSize;
-    const LaneInt texturedLanes = LOAD_LANES(textured) != 0;
-    const LaneFloat texU = u * LOAD_LANES(t0u) + v * LOAD_LANES(t1u) + w * LOAD_LANES(t2u);
-    const LaneFloat texV = u * LOAD_LANES(t0v) + v * LOAD_LANES(t1v) + w * LOAD_LANES(t2v);
-    const LaneFloat atlasU = (LOAD_LANES(rx) + (texU - floor(texU)) * LOAD_LANES(rz)) * (float)atlasSize.x;
-    const LaneFloat atlasV = (LOAD_LANES(ry) + (texV - floor(texV)) * LOAD_LANES(rw)) * (float)atlasSize.y;
+    const LaneFloat texU = u * t0u + v * t1u + w * t2u;
+    const LaneFloat texV = u * t0v + v * t1v + w * t2v;
+    const LaneFloat atlasU = (rx + (texU - floor(texU)) * rz) * (float)atlasSize.x;
+    const LaneFloat atlasV = (ry + (texV - floor(texV)) * rw) * (float)atlasSize.y;
     int texelX[PACKET_LANES], texelY[PACKET_LANES];
     STORE_LANES(select((LaneInt)(-1), clamp(CONVERT_LANE_INT(floor(atlasU)), 0, atlasSize.x - 1), texturedLanes),
                 texelX);
@@ -285,9 +269,9 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     }
 
     // The interpolated normal; the face normal where the record carries none
-    LaneFloat nx = u * LOAD_LANES(n0x) + v * LOAD_LANES(n1x) + w * LOAD_LANES(n2x);
-    LaneFloat ny = u * LOAD_LANES(n0y) + v * LOAD_LANES(n1y) + w * LOAD_LANES(n2y);
-    LaneFloat nz = u * LOAD_LANES(n0z) + v * LOAD_LANES(n1z) + w * LOAD_LANES(n2z);
+    LaneFloat nx = u * n0x + v * n1x + w * n2x;
+    LaneFloat ny = u * n0y + v * n1y + w * n2y;
+    LaneFloat nz = u * n0z + v * n1z + w * n2z;
     const LaneInt withoutNormal = hitLanes & !(nx * nx + ny * ny + nz * nz > 1e-20f);
     if (ANY_LANE(withoutNormal))
     {
