@@ -192,30 +192,57 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
         WriteLanes(pixels, pixelLanes, hitLanes, none);
         return;
     }
-    // Gathered per lane: the corners' normals (n0..n2) and texture coordinates
-    // (t0..t2) and the texture's atlas rectangle (r: u offset, v offset, u
-    // scale, v scale) where the lane has a texture. A lane without a hit reads
-    // the record of triangle 0 (it exists, since another lane hit) and writes
-    // the background.
-    __global const float* words = (__global const float*)shading.triangles;
-    const LaneInt record = max(hit->triangle, 0) * (LaneInt)(sizeof(TriangleRecord) / 8);
+    // Per lane: the corners' normals (n0..n2) and texture coordinates (t0..t2)
+    // and the texture's atlas rectangle (r: u offset, v offset, u scale, v
+    // scale) where the lane has a texture. A lane without a hit reads another
+    // lane's record or that of triangle 0 (it exists, since another lane hit)
+    // and writes the background.
     const LaneInt every = (LaneInt)(-1);
-    const LaneFloat n0x = GatherLanes(words + 12, record, every), n0y = GatherLanes(words + 13, record, every);
-    const LaneFloat n0z = GatherLanes(words + 14, record, every), n1x = GatherLanes(words + 16, record, every);
-    const LaneFloat n1y = GatherLanes(words + 17, record, every), n1z = GatherLanes(words + 18, record, every);
-    const LaneFloat n2x = GatherLanes(words + 20, record, every), n2y = GatherLanes(words + 21, record, every);
-    const LaneFloat n2z = GatherLanes(words + 22, record, every);
-    const LaneFloat t0u = GatherLanes(words + 48, record, every), t0v = GatherLanes(words + 49, record, every);
-    const LaneFloat t1u = GatherLanes(words + 52, record, every), t1v = GatherLanes(words + 53, record, every);
-    const LaneFloat t2u = GatherLanes(words + 56, record, every), t2v = GatherLanes(words + 57, record, every);
-    const LaneInt textureId = AS_LANE_INT(GatherLanes(words + 50, record, every));
+    LaneFloat n0x, n0y, n0z, n1x, n1y, n1z, n2x, n2y, n2z, t0u, t0v, t1u, t1v, t2u, t2v;
+    LaneInt textureId;
+    // Where a large triangle covers the whole packet its record is read once
+    const int firstTriangle = max(FIRST_LANE(hit->triangle), 0);
+    if (!ANY_LANE(hitLanes & (hit->triangle != firstTriangle)))
+    {
+        __global const TriangleRecord* one = shading.triangles + firstTriangle;
+        const float4 n0 = one->normals[0], n1 = one->normals[1], n2 = one->normals[2];
+        const float4 c0 = one->texcoords[0], c1 = one->texcoords[1], c2 = one->texcoords[2];
+        n0x = n0.x, n0y = n0.y, n0z = n0.z, n1x = n1.x, n1y = n1.y, n1z = n1.z;
+        n2x = n2.x, n2y = n2.y, n2z = n2.z;
+        t0u = c0.x, t0v = c0.y, t1u = c1.x, t1v = c1.y, t2u = c2.x, t2v = c2.y;
+        textureId = as_int(c0.z);
+    }
+    else
+    {
+        __global const float* words = (__global const float*)shading.triangles;
+        const LaneInt record = max(hit->triangle, 0) * (LaneInt)(sizeof(TriangleRecord) / 8);
+        n0x = GatherLanes(words + 12, record, every), n0y = GatherLanes(words + 13, record, every);
+        n0z = GatherLanes(words + 14, record, every), n1x = GatherLanes(words + 16, record, every);
+        n1y = GatherLanes(words + 17, record, every), n1z = GatherLanes(words + 18, record, every);
+        n2x = GatherLanes(words + 20, record, every), n2y = GatherLanes(words + 21, record, every);
+        n2z = GatherLanes(words + 22, record, every);
+        t0u = GatherLanes(words + 48, record, every), t0v = GatherLanes(words + 49, record, every);
+        t1u = GatherLanes(words + 52, record, every), t1v = GatherLanes(words + 53, record, every);
+        t2u = GatherLanes(words + 56, record, every), t2v = GatherLanes(words + 57, record, every);
+        textureId = AS_LANE_INT(GatherLanes(words + 50, record, every));
+    }
     const LaneInt inTable = hitLanes & (textureId >= 0) & (textureId < textureCount);
-    __global const float* rectangles = (__global const float*)shading.rectangles;
-    const LaneInt rectangle = textureId * 2; // float4 entries
-    const LaneFloat rx = GatherLanes(rectangles, rectangle, inTable);
-    const LaneFloat ry = GatherLanes(rectangles + 1, rectangle, inTable);
-    const LaneFloat rz = GatherLanes(rectangles + 2, rectangle, inTable);
-    const LaneFloat rw = GatherLanes(rectangles + 3, rectangle, inTable);
+    LaneFloat rx, ry, rz, rw;
+    // and where the lanes share a texture (those without one use none of it),
+    // its rectangle is read once
+    const int firstId = FIRST_LANE(textureId);
+    if (!ANY_LANE(inTable & (textureId != firstId)))
+    {
+        const float4 one = firstId >= 0 && firstId < textureCount ? shading.rectangles[firstId] : (float4)(0.0f);
+        rx = one.x, ry = one.y, rz = one.z, rw = one.w;
+    }
+    else
+    {
+        __global const float* rectangles = (__global const float*)shading.rectangles;
+        const LaneInt rectangle = textureId * 2; // float4 entries
+        rx = GatherLanes(rectangles, rectangle, inTable), ry = GatherLanes(rectangles + 1, rectangle, inTable);
+        rz = GatherLanes(rectangles + 2, rectangle, inTable), rw = GatherLanes(rectangles + 3, rectangle, inTable);
+    }
     // An id never loaded has a rectangle of no size
     const LaneInt texturedLanes = inTable & (rz > 0.0f);
     // Most packets lie inside one instance: its matrix and emission are then
