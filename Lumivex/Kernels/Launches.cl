@@ -59,6 +59,23 @@ __attribute__((always_inline)) void TracePacket(int kind, const SearchRecords* r
 #endif
 }
 
+// Asks for the rays of the tile right of this one, which the device's next
+// work-item traces: the ray buffer is far larger than the cache, so a
+// packet's loads missed lane after lane (a tenth of a close view's time), and
+// a tile's search is long enough for the lines to arrive. Nothing where the
+// kernels are compiled for no x86 processor (the simulator, GPUs).
+__attribute__((always_inline)) void FetchNextTileRays(__global const Ray* rays, int2 tile, int2 dimensions)
+{
+#if defined(__x86_64__) && !defined(LUMIVEX_PORTABLE_ANY)
+    const int x = tile.x + TILE_WIDTH;
+    if (x + TILE_WIDTH > dimensions.x)
+        return;
+    for (int row = 0; row < TILE_HEIGHT && tile.y + row < dimensions.y; ++row)
+        for (int column = 0; column < TILE_WIDTH; ++column)
+            __builtin_prefetch(&rays[(tile.y + row) * dimensions.x + x + column]);
+#endif
+}
+
 // The 2-D trace kernels' work-item: a TILE_WIDTH x TILE_HEIGHT tile of pixels.
 __attribute__((always_inline)) void TraceTile(int kind, const SearchRecords* records, const ShadingRecords* shading,
                                               __global const Ray* rays, __global float4* pixels, int2 dimensions)
@@ -66,6 +83,7 @@ __attribute__((always_inline)) void TraceTile(int kind, const SearchRecords* rec
     const int2 tile = TileOrigin(dimensions);
     if (tile.x < 0)
         return;
+    FetchNextTileRays(rays, tile, dimensions);
     for (int part = 0; part < PACKETS_PER_TILE; ++part)
         TracePacket(kind, records, shading, rays, TilePixels(tile, part, dimensions), tile.y * dimensions.x + tile.x,
                     0, pixels, 0);

@@ -92,6 +92,32 @@ typedef int LaneInt;
 #define ANY_LANE(mask) any(mask)
 #endif
 
+// Each lane's float at byte (char*)base + 8 * index[lane], for the lanes of
+// mask (0 elsewhere): one field of a record per lane, where the records'
+// size is a multiple of 8 bytes and base points at the field of record 0.
+// With AVX-512 one gather instruction; lane after lane, the scalar stores
+// read back as a vector stalled the shading. The scale of 8 keeps the
+// indices of 2^31 / 30 records of 240 bytes within an int.
+#if defined(__AVX512F__) && PACKET_LANES == 16 && !defined(LUMIVEX_PORTABLE_ANY)
+#define LANES_GATHERED 1
+LaneFloat GatherLanes(__global const float* base, LaneInt index, LaneInt mask)
+{
+    return __builtin_ia32_gathersiv16sf((LaneFloat)(0.0f), (const void*)(size_t)base, index,
+                                        __builtin_ia32_cvtd2mask512(mask), 8);
+}
+#else
+LaneFloat GatherLanes(__global const float* base, LaneInt index, LaneInt mask)
+{
+    int at[PACKET_LANES], on[PACKET_LANES];
+    float value[PACKET_LANES];
+    STORE_LANES(index, at);
+    STORE_LANES(mask, on);
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+        value[lane] = on[lane] ? *(__global const float*)((__global const char*)base + 8 * (size_t)at[lane]) : 0.0f;
+    return LOAD_LANES(value);
+}
+#endif
+
 // Larger than every distance a search can reach (the open far limit is 1e30):
 // a lane whose entry distance is FAR_AWAY never enters anything. Finite, since
 // the kernels are built assuming no infinities.

@@ -97,15 +97,58 @@ void ShadeFaceWhite(int kind, const SearchRecords* records, __global const Ray* 
 // and for x < 0 (a lane without a texture). The same value as read_imagef
 // of the atlas gives: plain loads cost less than the device's generic image
 // read, and the tiles keep a surface's neighbouring texels in one cache line.
-float4 TexelFromTiles(__global const float4* tiles, int x, int y)
+float4 TexelFromTiles(__global const float4* tiles, int x, int y);
+
+// Where texel (x, y) lies among the tiled texels, -1 where it is white.
+int TexelSlot(__global const float4* tiles, int x, int y)
 {
     const TexelTilesHeader header = *(__global const TexelTilesHeader*)tiles;
     if (x < 0 || y < 0 || x >= header.width || y >= header.height)
-        return WHITE;
-    __global const uchar4* texels = (__global const uchar4*)(tiles + 1);
+        return -1;
     const int superTile = (y >> 5) * header.superTilesWide + (x >> 5);
     const int block = ((y >> 2) & 7) * 8 + ((x >> 2) & 7);
-    return convert_float4(texels[(superTile * 64 + block) * 16 + (y & 3) * 4 + (x & 3)]) * (1.0f / 255.0f);
+    return (superTile * 64 + block) * 16 + (y & 3) * 4 + (x & 3);
+}
+
+__global const uchar4* TiledTexels(__global const float4* tiles)
+{
+    return (__global const uchar4*)(tiles + 1);
+}
+
+// The texel at slot (TexelSlot), white for -1.
+float4 TexelAt(__global const float4* tiles, int slot)
+{
+    if (slot < 0)
+        return WHITE;
+    return convert_float4(TiledTexels(tiles)[slot]) * (1.0f / 255.0f);
+}
+
+float4 TexelFromTiles(__global const float4* tiles, int x, int y)
+{
+    return TexelAt(tiles, TexelSlot(tiles, x, y));
+}
+
+// Asks for the cache line of texel slot (TexelSlot) early, where the
+// kernels are compiled for an x86 processor (not the simulator, not GPUs).
+void FetchTexelEarly(__global const float4* tiles, int slot)
+{
+#if defined(__x86_64__) && !defined(LUMIVEX_PORTABLE_ANY)
+    if (slot >= 0)
+        __builtin_prefetch(TiledTexels(tiles) + slot);
+#endif
+}
+
+// The lanes' texels at their slots, white where -1.
+LaneColour LaneTexels(__global const float4* tiles, const int* slots)
+{
+    float r[PACKET_LANES], g[PACKET_LANES], b[PACKET_LANES];
+    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    {
+        const float4 texel = TexelAt(tiles, slots[lane]);
+        r[lane] = texel.x, g[lane] = texel.y, b[lane] = texel.z;
+    }
+    const LaneColour colour = {LOAD_LANES(r), LOAD_LANES(g), LOAD_LANES(b)};
+    return colour;
 }
 
 // What the two-level kind's shading reads besides the hits: the instances
@@ -122,13 +165,14 @@ typedef struct
 } ShadingRecords;
 
 // Writes the colour of every lane with a pixel, in passes over the lanes:
-// gathering what the hits' records and instances hold, then their atlas
-// texels, then the interpolation, the normals' carriage to world space and the
-// lighting, for all lanes at once. The records' lines were asked for when the
-// search took their triangles (FetchShadingEarly); texels are rarely in the
-// cache (the atlas is read without mipmaps), and fetched in a pass of their
-// own the lanes' misses overlap instead of stalling the shading lane after
-// lane. The texture of a hit is white for a texture id outside the table
+// gathering what the hits' records and instances hold, then asking for their
+// atlas texels, then the interpolation, the normals' carriage to world space
+// and the lighting, for all lanes at once, and last reading the texels. The
+// records' lines were asked for when the search took their triangles
+// (FetchShadingEarly); texels are rarely in the cache (the atlas is read
+// without mipmaps), and asked for in a pass of their own the lanes' misses
+// overlap each other and the work before the texels are read, instead of
+// stalling the shading lane after lane. The texture of a hit is white for a texture id outside the table
 // (negative, or at or past textureCount: triangle data is not checked on the
 // host) and for an id never loaded (its rectangle has no size). Out of line, like the traversals, so that its arrays are not copied
 // per work-item.
@@ -148,50 +192,83 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
         WriteLanes(pixels, pixelLanes, hitLanes, none);
         return;
     }
-    int triangle[PACKET_LANES], instance[PACKET_LANES];
-    STORE_LANES(hit->triangle, triangle);
-    STORE_LANES(hitInstance, instance);
-
-    // Gathered per lane: the corners' normals (n0..n2) and texture coordinates
-    // (t0..t2), the rows of the instance's world-to-node matrix (m0..m2) and
-    // the texture's atlas rectangle (r: u offset, v offset, u scale, v scale)
-    // where the lane has a texture
-    float n0x[PACKET_LANES], n0y[PACKET_LANES], n0z[PACKET_LANES];
-    float n1x[PACKET_LANES], n1y[PACKET_LANES], n1z[PACKET_LANES];
-    float n2x[PACKET_LANES], n2y[PACKET_LANES], n2z[PACKET_LANES];
-    float t0u[PACKET_LANES], t0v[PACKET_LANES], t1u[PACKET_LANES], t1v[PACKET_LANES];
-    float t2u[PACKET_LANES], t2v[PACKET_LANES];
-    float m0x[PACKET_LANES], m0y[PACKET_LANES], m0z[PACKET_LANES];
-    float m1x[PACKET_LANES], m1y[PACKET_LANES], m1z[PACKET_LANES];
-    float m2x[PACKET_LANES], m2y[PACKET_LANES], m2z[PACKET_LANES];
-    float rx[PACKET_LANES], ry[PACKET_LANES], rz[PACKET_LANES], rw[PACKET_LANES];
-    float emission[PACKET_LANES];
-    int textured[PACKET_LANES];
-    for (int lane = 0; lane < PACKET_LANES; ++lane)
+    // Per lane: the corners' normals (n0..n2) and texture coordinates (t0..t2)
+    // and the texture's atlas rectangle (r: u offset, v offset, u scale, v
+    // scale) where the lane has a texture. A lane without a hit reads another
+    // lane's record or that of triangle 0 (it exists, since another lane hit)
+    // and writes the background.
+    const LaneInt every = (LaneInt)(-1);
+    LaneFloat n0x, n0y, n0z, n1x, n1y, n1z, n2x, n2y, n2z, t0u, t0v, t1u, t1v, t2u, t2v;
+    LaneInt textureId;
+    // Where a large triangle covers the whole packet its record is read once
+    const int firstTriangle = max(FIRST_LANE(hit->triangle), 0);
+    if (!ANY_LANE(hitLanes & (hit->triangle != firstTriangle)))
     {
-        // A lane without a hit reads the records of triangle 0 and instance 0
-        // (both exist, since another lane hit) and writes the background
-        const int t = max(triangle[lane], 0);
-        __global const TriangleRecord* record = shading.triangles + t;
-        const float4 n0 = record->normals[0], n1 = record->normals[1], n2 = record->normals[2];
-        const float4 c0 = record->texcoords[0], c1 = record->texcoords[1], c2 = record->texcoords[2];
-        n0x[lane] = n0.x, n0y[lane] = n0.y, n0z[lane] = n0.z;
-        n1x[lane] = n1.x, n1y[lane] = n1.y, n1z[lane] = n1.z;
-        n2x[lane] = n2.x, n2y[lane] = n2.y, n2z[lane] = n2.z;
-        t0u[lane] = c0.x, t0v[lane] = c0.y, t1u[lane] = c1.x, t1v[lane] = c1.y, t2u[lane] = c2.x, t2v[lane] = c2.y;
-        __global const InstanceRecord* placed = shading.instances + max(instance[lane], 0);
-        __global const float4* toNode = placed->worldToNode;
-        emission[lane] = placed->emission;
-        const float4 m0 = toNode[0], m1 = toNode[1], m2 = toNode[2];
-        m0x[lane] = m0.x, m0y[lane] = m0.y, m0z[lane] = m0.z;
-        m1x[lane] = m1.x, m1y[lane] = m1.y, m1z[lane] = m1.z;
-        m2x[lane] = m2.x, m2y[lane] = m2.y, m2z[lane] = m2.z;
-        const int textureId = as_int(c0.z);
-        const int inTable = triangle[lane] >= 0 && textureId >= 0 && textureId < textureCount;
-        const float4 rectangle = inTable ? shading.rectangles[textureId] : (float4)(0.0f);
-        // An id never loaded has a rectangle of no size
-        textured[lane] = inTable && rectangle.z > 0.0f ? -1 : 0;
-        rx[lane] = rectangle.x, ry[lane] = rectangle.y, rz[lane] = rectangle.z, rw[lane] = rectangle.w;
+        __global const TriangleRecord* one = shading.triangles + firstTriangle;
+        const float4 n0 = one->normals[0], n1 = one->normals[1], n2 = one->normals[2];
+        const float4 c0 = one->texcoords[0], c1 = one->texcoords[1], c2 = one->texcoords[2];
+        n0x = n0.x, n0y = n0.y, n0z = n0.z, n1x = n1.x, n1y = n1.y, n1z = n1.z;
+        n2x = n2.x, n2y = n2.y, n2z = n2.z;
+        t0u = c0.x, t0v = c0.y, t1u = c1.x, t1v = c1.y, t2u = c2.x, t2v = c2.y;
+        textureId = as_int(c0.z);
+    }
+    else
+    {
+        __global const float* words = (__global const float*)shading.triangles;
+        const LaneInt record = max(hit->triangle, 0) * (LaneInt)(sizeof(TriangleRecord) / 8);
+        n0x = GatherLanes(words + 12, record, every), n0y = GatherLanes(words + 13, record, every);
+        n0z = GatherLanes(words + 14, record, every), n1x = GatherLanes(words + 16, record, every);
+        n1y = GatherLanes(words + 17, record, every), n1z = GatherLanes(words + 18, record, every);
+        n2x = GatherLanes(words + 20, record, every), n2y = GatherLanes(words + 21, record, every);
+        n2z = GatherLanes(words + 22, record, every);
+        t0u = GatherLanes(words + 48, record, every), t0v = GatherLanes(words + 49, record, every);
+        t1u = GatherLanes(words + 52, record, every), t1v = GatherLanes(words + 53, record, every);
+        t2u = GatherLanes(words + 56, record, every), t2v = GatherLanes(words + 57, record, every);
+        textureId = AS_LANE_INT(GatherLanes(words + 50, record, every));
+    }
+    const LaneInt inTable = hitLanes & (textureId >= 0) & (textureId < textureCount);
+    LaneFloat rx, ry, rz, rw;
+    // and where the lanes share a texture (those without one use none of it),
+    // its rectangle is read once
+    const int firstId = FIRST_LANE(textureId);
+    if (!ANY_LANE(inTable & (textureId != firstId)))
+    {
+        const float4 one = firstId >= 0 && firstId < textureCount ? shading.rectangles[firstId] : (float4)(0.0f);
+        rx = one.x, ry = one.y, rz = one.z, rw = one.w;
+    }
+    else
+    {
+        __global const float* rectangles = (__global const float*)shading.rectangles;
+        const LaneInt rectangle = textureId * 2; // float4 entries
+        rx = GatherLanes(rectangles, rectangle, inTable), ry = GatherLanes(rectangles + 1, rectangle, inTable);
+        rz = GatherLanes(rectangles + 2, rectangle, inTable), rw = GatherLanes(rectangles + 3, rectangle, inTable);
+    }
+    // An id never loaded has a rectangle of no size
+    const LaneInt texturedLanes = inTable & (rz > 0.0f);
+    // Most packets lie inside one instance: its matrix and emission are then
+    // read once for all lanes instead of gathered lane by lane (lanes without
+    // a hit write the background, whatever they read)
+    const int firstInstance = max(FIRST_LANE(hitInstance), 0);
+    const bool oneInstance = !ANY_LANE(hitLanes & (hitInstance != firstInstance));
+    LaneFloat m0x, m0y, m0z, m1x, m1y, m1z, m2x, m2y, m2z, glow;
+    if (oneInstance)
+    {
+        __global const InstanceRecord* placed = shading.instances + firstInstance;
+        const float4 m0 = placed->worldToNode[0], m1 = placed->worldToNode[1], m2 = placed->worldToNode[2];
+        m0x = m0.x, m0y = m0.y, m0z = m0.z;
+        m1x = m1.x, m1y = m1.y, m1z = m1.z;
+        m2x = m2.x, m2y = m2.y, m2z = m2.z;
+        glow = placed->emission;
+    }
+    else
+    {
+        __global const float* placed = (__global const float*)shading.instances;
+        const LaneInt instance = max(hitInstance, 0) * (LaneInt)(sizeof(InstanceRecord) / 8);
+        m0x = GatherLanes(placed + 4, instance, every), m0y = GatherLanes(placed + 5, instance, every);
+        m0z = GatherLanes(placed + 6, instance, every), m1x = GatherLanes(placed + 8, instance, every);
+        m1y = GatherLanes(placed + 9, instance, every), m1z = GatherLanes(placed + 10, instance, every);
+        m2x = GatherLanes(placed + 12, instance, every), m2y = GatherLanes(placed + 13, instance, every);
+        m2z = GatherLanes(placed + 14, instance, every), glow = GatherLanes(placed + 2, instance, every);
     }
     const LaneFloat u = hit->u, v = hit->v, w = 1.0f - hit->u - hit->v;
 
@@ -199,27 +276,29 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     // nearest texel, clamped to the atlas (filtered reads cost several times
     // more on the CPU device)
     const int2 atlasSize = shading.atlasSize;
-    const LaneInt texturedLanes = LOAD_LANES(textured) != 0;
-    const LaneFloat texU = u * LOAD_LANES(t0u) + v * LOAD_LANES(t1u) + w * LOAD_LANES(t2u);
-    const LaneFloat texV = u * LOAD_LANES(t0v) + v * LOAD_LANES(t1v) + w * LOAD_LANES(t2v);
-    const LaneFloat atlasU = (LOAD_LANES(rx) + (texU - floor(texU)) * LOAD_LANES(rz)) * (float)atlasSize.x;
-    const LaneFloat atlasV = (LOAD_LANES(ry) + (texV - floor(texV)) * LOAD_LANES(rw)) * (float)atlasSize.y;
+    const LaneFloat texU = u * t0u + v * t1u + w * t2u;
+    const LaneFloat texV = u * t0v + v * t1v + w * t2v;
+    const LaneFloat atlasU = (rx + (texU - floor(texU)) * rz) * (float)atlasSize.x;
+    const LaneFloat atlasV = (ry + (texV - floor(texV)) * rw) * (float)atlasSize.y;
     int texelX[PACKET_LANES], texelY[PACKET_LANES];
     STORE_LANES(select((LaneInt)(-1), clamp(CONVERT_LANE_INT(floor(atlasU)), 0, atlasSize.x - 1), texturedLanes),
                 texelX);
     STORE_LANES(clamp(CONVERT_LANE_INT(floor(atlasV)), 0, atlasSize.y - 1), texelY);
-    // white for lanes without a texture
-    float ar[PACKET_LANES], ag[PACKET_LANES], ab[PACKET_LANES];
+    // The texels are asked for here and read once the normals are carried
+    // and, with lights, the shadow rays traced: they are rarely in the cache,
+    // and their misses were half of this function's time
+    __global const float4* tiles = shading.rectangles + textureCount;
+    int texel[PACKET_LANES];
     for (int lane = 0; lane < PACKET_LANES; ++lane)
     {
-        const float4 albedo = TexelFromTiles(shading.rectangles + textureCount, texelX[lane], texelY[lane]);
-        ar[lane] = albedo.x, ag[lane] = albedo.y, ab[lane] = albedo.z;
+        texel[lane] = TexelSlot(tiles, texelX[lane], texelY[lane]);
+        FetchTexelEarly(tiles, texel[lane]);
     }
 
     // The interpolated normal; the face normal where the record carries none
-    LaneFloat nx = u * LOAD_LANES(n0x) + v * LOAD_LANES(n1x) + w * LOAD_LANES(n2x);
-    LaneFloat ny = u * LOAD_LANES(n0y) + v * LOAD_LANES(n1y) + w * LOAD_LANES(n2y);
-    LaneFloat nz = u * LOAD_LANES(n0z) + v * LOAD_LANES(n1z) + w * LOAD_LANES(n2z);
+    LaneFloat nx = u * n0x + v * n1x + w * n2x;
+    LaneFloat ny = u * n0y + v * n1y + w * n2y;
+    LaneFloat nz = u * n0z + v * n1z + w * n2z;
     const LaneInt withoutNormal = hitLanes & !(nx * nx + ny * ny + nz * nz > 1e-20f);
     if (ANY_LANE(withoutNormal))
     {
@@ -233,33 +312,39 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     // matrix (the inverse transpose of its transformation); renormalised only
     // where that changed its length, so that a unit normal under a rigid
     // placement shades exactly as the single-level kinds shade it
-    LaneFloat wx = LOAD_LANES(m0x) * nx + LOAD_LANES(m0y) * ny + LOAD_LANES(m0z) * nz;
-    LaneFloat wy = LOAD_LANES(m1x) * nx + LOAD_LANES(m1y) * ny + LOAD_LANES(m1z) * nz;
-    LaneFloat wz = LOAD_LANES(m2x) * nx + LOAD_LANES(m2y) * ny + LOAD_LANES(m2z) * nz;
+    LaneFloat wx = m0x * nx + m0y * ny + m0z * nz;
+    LaneFloat wy = m1x * nx + m1y * ny + m1z * nz;
+    LaneFloat wz = m2x * nx + m2y * ny + m2z * nz;
     const LaneFloat length2 = wx * wx + wy * wy + wz * wz;
     const LaneInt stretched = fabs(length2 - 1.0f) > 1e-6f;
     const LaneFloat scale = select((LaneFloat)(1.0f), rsqrt(length2), stretched);
     wx *= scale, wy *= scale, wz *= scale;
 
-    const LaneColour albedo = {LOAD_LANES(ar), LOAD_LANES(ag), LOAD_LANES(ab)};
-    const LaneFloat glow = LOAD_LANES(emission);
     const LaneInt emissive = glow > 0.0f;
     const int lights = FrameLightCount(rays);
-    LaneColour colour;
+    LaneColour colour, albedo;
     if (lights == 0)
+    {
+        albedo = LaneTexels(tiles, texel);
         colour = ShadeLanes(world, wx, wy, wz, albedo);
+    }
     else
     {
         // The face normal carried to world space as the shading normal is
         LaneFloat fx, fy, fz;
         HitFaceNormals(hit, &fx, &fy, &fz);
-        LaneFloat gx = LOAD_LANES(m0x) * fx + LOAD_LANES(m0y) * fy + LOAD_LANES(m0z) * fz;
-        LaneFloat gy = LOAD_LANES(m1x) * fx + LOAD_LANES(m1y) * fy + LOAD_LANES(m1z) * fz;
-        LaneFloat gz = LOAD_LANES(m2x) * fx + LOAD_LANES(m2y) * fy + LOAD_LANES(m2z) * fz;
+        LaneFloat gx = m0x * fx + m0y * fy + m0z * fz;
+        LaneFloat gy = m1x * fx + m1y * fy + m1z * fz;
+        LaneFloat gz = m2x * fx + m2y * fy + m2z * fz;
         const LaneFloat faceScale = rsqrt(LANE_MAX(gx * gx + gy * gy + gz * gz, (LaneFloat)(1e-30f)));
         gx *= faceScale, gy *= faceScale, gz *= faceScale;
+        // Lit in white, then times the texels: the same products as lit in
+        // their colour
+        const LaneColour white = {(LaneFloat)(1.0f), (LaneFloat)(1.0f), (LaneFloat)(1.0f)};
         LightLanes(SEARCH_TWO_LEVELS, records, rays, lights, world, hit, hitLanes & !emissive, wx, wy, wz, gx, gy,
-                   gz, albedo, &colour);
+                   gz, white, &colour);
+        albedo = LaneTexels(tiles, texel);
+        colour.r *= albedo.r, colour.g *= albedo.g, colour.b *= albedo.b;
     }
     if (ANY_LANE(emissive))
     {

@@ -27,6 +27,23 @@ void IntoInstance(__global const InstanceRecord* instance, const Packet* world, 
     PrepareDirections(carried);
 }
 
+// Whether the instance leaves its node where it is (the level of a game, a
+// scene of one node): its node space is world space, and carrying the packet
+// there would give back the same rays, bit for bit, at the cost of a matrix
+// product and the directions' reciprocals. The GPU shape always carries its
+// ray: a walk given either of two rays would keep both in memory.
+bool StaysInPlace(__global const InstanceRecord* instance)
+{
+#ifdef LUMIVEX_GPU_SHAPE
+    return false;
+#else
+    const float4 g0 = instance->worldToNode[0], g1 = instance->worldToNode[1];
+    const float4 g2 = instance->worldToNode[2], g3 = instance->worldToNode[3];
+    return all((g0 == (float4)(1.0f, 0.0f, 0.0f, 0.0f)) & (g1 == (float4)(0.0f, 1.0f, 0.0f, 0.0f)) &
+               (g2 == (float4)(0.0f, 0.0f, 1.0f, 0.0f)) & (g3 == (float4)(0.0f, 0.0f, 0.0f, 1.0f)));
+#endif
+}
+
 // The walk through an instance's node tree: the GPU shape's keeps no
 // parents in registers (GpuNodes.cl).
 #ifdef LUMIVEX_GPU_SHAPE
@@ -53,9 +70,14 @@ void TraceLeafInstances(const SearchRecords* records, int first, int count, cons
         if (anyHit == SHADOW_SEARCH && record->emission > 0.0f)
             continue;
         Packet carried;
-        IntoInstance(record, world, &carried);
+        const Packet* walked = world;
+        if (!StaysInPlace(record))
+        {
+            IntoInstance(record, world, &carried);
+            walked = &carried;
+        }
         const LaneFloat before = hit->t;
-        INSTANCE_WALK(records, root, &carried, hit, hitInstance, mask, anyHit);
+        INSTANCE_WALK(records, root, walked, hit, hitInstance, mask, anyHit);
         *hitInstance = select(*hitInstance, (LaneInt)(instance), hit->t < before);
     }
 }
@@ -63,9 +85,14 @@ void TraceLeafInstances(const SearchRecords* records, int first, int count, cons
 // The walk through the top-level tree, whose leaves are instances.
 #define WIDE_WALK TraverseTwoLevels
 #define WIDE_LEAF TraceLeafInstances
+// A top level whose root holds a single leaf (a scene of one node, or of a
+// few) starts at that leaf: its box test culls nothing that the instances'
+// own trees do not
+#define WIDE_LONE_LEAF_FIRST 1
 #ifdef LUMIVEX_GPU_SHAPE
 #define WIDE_PARENTS_KEPT 0 // the top level is small; its registers serve the node trees' walk
 #include "GpuWalk.cl"
 #else
 #include "WideWalk.cl"
 #endif
+

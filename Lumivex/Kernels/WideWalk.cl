@@ -4,6 +4,8 @@
 //   WIDE_LEAF  the function that searches a leaf child, called as
 //              WIDE_LEAF(&search, first, count, p, hit, hitInstance, mask, anyHit)
 //              for its index entries [first, first + count)
+// and, if a root whose only child is a leaf is to start at that leaf,
+//   WIDE_LONE_LEAF_FIRST
 // The walk gives the packet's lanes in mask their closest hits (with anyHit,
 // a lane stops at its first) through the wide tree whose root is at slot
 // root of the records' wide nodes. Children are visited nearest first
@@ -18,6 +20,14 @@ KEEP_APART void WIDE_WALK(const SearchRecords* records, int root, const Packet* 
     LaneFloat stackEnter[WIDE_STACK_SIZE]; // FAR_AWAY for lanes that do not reach the child
     int depth = 0;
     int first = root, count = 0; // the child visited: a node's slot (count 0) or a leaf's entries
+#ifdef WIDE_LONE_LEAF_FIRST
+    const int4 rootCounts = search.wideNodes[root].count;
+    if (rootCounts.x > 0 && rootCounts.y < 0 && rootCounts.z < 0 && rootCounts.w < 0)
+    {
+        first = search.wideNodes[root].child.x;
+        count = rootCounts.x;
+    }
+#endif
     for (;;)
     {
         if (count > 0)
@@ -36,3 +46,4 @@ KEEP_APART void WIDE_WALK(const SearchRecords* records, int root, const Packet* 
 
 #undef WIDE_WALK
 #undef WIDE_LEAF
+#undef WIDE_LONE_LEAF_FIRST
