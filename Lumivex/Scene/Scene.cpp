@@ -33,6 +33,11 @@ namespace LumivexCore
         if (mBufferUsesStore)
             mTriangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_ONLY | CL_MEM_USE_HOST_PTR, bytes,
                                          mStore.Get());
+        else if (bytes > 0)
+            // Starts as the zeroed host copy, so that records no SetData has
+            // written read the same on both sides
+            mTriangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_ONLY | CL_MEM_COPY_HOST_PTR, bytes,
+                                         mStore.Get());
         else
             mTriangleBuffer = cl::Buffer(mContext->GetContext(), CL_MEM_READ_ONLY, bytes);
         mInstanceNodes.resize(mInstanceCapacity);
