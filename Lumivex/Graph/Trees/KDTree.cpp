@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -25,21 +26,57 @@ namespace LumivexCore
         // Both children of a node at least this large: the above one gets a
         // thread of its own when one is free.
         constexpr size_t kParallelThreshold = 16384;
+
+        // An edge packs its position's bits, turned so that unsigned order is
+        // float order (-0 as +0), above a start/end bit above the triangle
+        // number. Comparing the upper 33 bits compares (position, type) as
+        // floats would: std::sort then makes the same comparisons, and so the
+        // same order of equal edges, as over records of those three fields.
+        enum EdgeType : uint64_t
+        {
+            kStart = 0,
+            kEnd = 1
+        };
+        constexpr int kTypeShift = 31;
+
+        uint32_t OrderedBits(float position)
+        {
+            uint32_t bits = 0;
+            if (position != 0.0f)
+                std::memcpy(&bits, &position, sizeof bits);
+            return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        }
+
+        float PositionOf(uint64_t edge)
+        {
+            const uint32_t ordered = uint32_t(edge >> 32);
+            const uint32_t bits = (ordered & 0x80000000u) ? ordered & 0x7fffffffu : ~ordered;
+            float position;
+            std::memcpy(&position, &bits, sizeof position);
+            return position;
+        }
+
+        uint64_t MakeEdge(float position, EdgeType type, int32_t triangle)
+        {
+            return uint64_t(OrderedBits(position)) << 32 | uint64_t(type) << kTypeShift | uint32_t(triangle);
+        }
+
+        EdgeType TypeOf(uint64_t edge) { return EdgeType((edge >> kTypeShift) & 1u); }
+        int32_t TriangleOf(uint64_t edge) { return int32_t(edge & 0x7fffffffu); }
     }
 
-    // Edge arrays shared by every node one thread builds: 2n edges per axis
-    // for its n triangles; the threads still free for subtrees of their own.
+    // Edge array shared by every node one thread builds: 2n edges for its n
+    // triangles, along the axis last swept, which is the split's when there is
+    // one; the threads still free for subtrees of their own.
     struct KDTree::Build
     {
         const std::vector<AABB>& boxes;
-        std::vector<SplitEdge> edges[3];
+        std::vector<SplitEdge> edges;
         std::shared_ptr<std::atomic<int>> spareThreads;
 
         Build(const std::vector<AABB>& triangleBoxes, size_t triangles, std::shared_ptr<std::atomic<int>> spare)
-            : boxes(triangleBoxes), spareThreads(std::move(spare))
+            : boxes(triangleBoxes), edges(2 * triangles), spareThreads(std::move(spare))
         {
-            for (std::vector<SplitEdge>& axisEdges : edges)
-                axisEdges.resize(2 * triangles);
         }
 
         bool TakeThread()
@@ -129,18 +166,22 @@ namespace LumivexCore
         }
 
         // Distribute the triangles: a straddling one goes to both sides
-        const std::vector<SplitEdge>& edges = build.edges[best.axis];
-        const float position = edges[best.offset].position;
+        // The plane's bits are those of the box end it came from (-0 stays -0).
+        const std::vector<SplitEdge>& edges = build.edges;
+        const SplitEdge splitEdge = edges[best.offset];
+        const AABB& splitBox = build.boxes[TriangleOf(splitEdge)];
+        const float position =
+            TypeOf(splitEdge) == kStart ? splitBox.mMin[best.axis] : splitBox.mMax[best.axis];
         std::vector<int32_t> below;
         std::vector<int32_t> above;
         below.reserve(count);
         above.reserve(count);
         for (int64_t i = 0; i < best.offset; ++i)
-            if (edges[i].type == SplitEdge::Start)
-                below.push_back(edges[i].triangle);
+            if (TypeOf(edges[i]) == kStart)
+                below.push_back(TriangleOf(edges[i]));
         for (int64_t i = best.offset + 1; i < 2 * int64_t(count); ++i)
-            if (edges[i].type == SplitEdge::End)
-                above.push_back(edges[i].triangle);
+            if (TypeOf(edges[i]) == kEnd)
+                above.push_back(TriangleOf(edges[i]));
         AABB belowBox = box;
         AABB aboveBox = box;
         belowBox.mMax[best.axis] = position;
@@ -201,16 +242,15 @@ namespace LumivexCore
         for (int retries = 0; retries < 3 && best.axis == -1; ++retries, axis = (axis + 1) % 3)
         {
             // Edges of the node's triangles along this axis, starts before ends at equal positions
-            std::vector<SplitEdge>& edges = build.edges[axis];
+            std::vector<SplitEdge>& edges = build.edges;
             for (size_t j = 0; j < count; ++j)
             {
                 const AABB& triangleBox = build.boxes[triangles[j]];
-                edges[2 * j] = {triangleBox.mMin[axis], triangles[j], SplitEdge::Start};
-                edges[2 * j + 1] = {triangleBox.mMax[axis], triangles[j], SplitEdge::End};
+                edges[2 * j] = MakeEdge(triangleBox.mMin[axis], kStart, triangles[j]);
+                edges[2 * j + 1] = MakeEdge(triangleBox.mMax[axis], kEnd, triangles[j]);
             }
-            std::sort(edges.begin(), edges.begin() + 2 * count, [](const SplitEdge& a, const SplitEdge& b) {
-                return a.position < b.position || (a.position == b.position && a.type < b.type);
-            });
+            std::sort(edges.begin(), edges.begin() + 2 * count,
+                      [](SplitEdge a, SplitEdge b) { return a >> kTypeShift < b >> kTypeShift; });
 
             // Sweep the candidate planes strictly inside the node box
             const int other0 = (axis + 1) % 3;
@@ -221,13 +261,14 @@ namespace LumivexCore
             size_t above = count;
             for (size_t i = 0; i < 2 * count; ++i)
             {
-                const SplitEdge& edge = edges[i];
-                if (edge.type == SplitEdge::End)
+                const EdgeType type = TypeOf(edges[i]);
+                const float position = PositionOf(edges[i]);
+                if (type == kEnd)
                     --above;
-                if (box.mMin[axis] < edge.position && edge.position < box.mMax[axis])
+                if (box.mMin[axis] < position && position < box.mMax[axis])
                 {
-                    const float belowArea = 2.0f * (crossArea + (edge.position - box.mMin[axis]) * crossPerimeter);
-                    const float aboveArea = 2.0f * (crossArea + (box.mMax[axis] - edge.position) * crossPerimeter);
+                    const float belowArea = 2.0f * (crossArea + (position - box.mMin[axis]) * crossPerimeter);
+                    const float aboveArea = 2.0f * (crossArea + (box.mMax[axis] - position) * crossPerimeter);
                     // Not the BVH's SAHCost: this one weighs the configured
                     // traversal and intersection costs, rewards an empty side,
                     // and scales by the reciprocal of the node's area; written
@@ -239,7 +280,7 @@ namespace LumivexCore
                     if (cost < best.cost)
                         best = {cost, axis, static_cast<int64_t>(i)};
                 }
-                if (edge.type == SplitEdge::Start)
+                if (type == kStart)
                     ++below;
             }
         }

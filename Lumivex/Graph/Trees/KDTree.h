@@ -75,21 +75,12 @@ namespace LumivexCore
         uint64_t GetIndexCount() const { return mIndices.size(); }
         uint32_t GetMaxDepth() const { return mMaxDepth; }
 
-        // Build-time record: one end of a triangle's extent along an axis.
-        struct SplitEdge
-        {
-            enum Type : int32_t
-            {
-                Start = 0,
-                End = 1
-            };
-            float position;
-            int32_t triangle;
-            int32_t type;
-        };
-
     private:
         struct Build;
+        // Build-time record: one end of a triangle's extent along an axis,
+        // packed so that one integer comparison orders edges as the sweep
+        // needs them (see KDTree.cpp).
+        using SplitEdge = uint64_t;
         // Nodes and entries of one subtree, numbered from its own root and
         // first entry; a subtree built on a thread of its own is appended to
         // its parent's when done, renumbered.
