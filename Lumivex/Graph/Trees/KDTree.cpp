@@ -1,6 +1,7 @@
 // Top-down SAH build of the KD-tree.
 
 #include "Lumivex/Graph/Trees/KDTree.h"
+#include "Lumivex/Graph/Trees/KDTreeEdges.h"
 
 #include "Lumivex/Console/Console.h"
 
@@ -14,55 +15,19 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 
 namespace LumivexCore
 {
+    using namespace KDEdge;
+
     namespace
     {
         // Both children of a node at least this large: the above one gets a
         // thread of its own when one is free.
         constexpr size_t kParallelThreshold = 16384;
-
-        // An edge packs its position's bits, turned so that unsigned order is
-        // float order (-0 as +0), above a start/end bit above the triangle
-        // number. Comparing the upper 33 bits compares (position, type) as
-        // floats would: std::sort then makes the same comparisons, and so the
-        // same order of equal edges, as over records of those three fields.
-        enum EdgeType : uint64_t
-        {
-            kStart = 0,
-            kEnd = 1
-        };
-        constexpr int kTypeShift = 31;
-
-        uint32_t OrderedBits(float position)
-        {
-            uint32_t bits = 0;
-            if (position != 0.0f)
-                std::memcpy(&bits, &position, sizeof bits);
-            return (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-        }
-
-        float PositionOf(uint64_t edge)
-        {
-            const uint32_t ordered = uint32_t(edge >> 32);
-            const uint32_t bits = (ordered & 0x80000000u) ? ordered & 0x7fffffffu : ~ordered;
-            float position;
-            std::memcpy(&position, &bits, sizeof position);
-            return position;
-        }
-
-        uint64_t MakeEdge(float position, EdgeType type, int32_t triangle)
-        {
-            return uint64_t(OrderedBits(position)) << 32 | uint64_t(type) << kTypeShift | uint32_t(triangle);
-        }
-
-        EdgeType TypeOf(uint64_t edge) { return EdgeType((edge >> kTypeShift) & 1u); }
-        int32_t TriangleOf(uint64_t edge) { return int32_t(edge & 0x7fffffffu); }
     }
 
     // Edge array shared by every node one thread builds: 2n edges for its n
@@ -79,14 +44,7 @@ namespace LumivexCore
         {
         }
 
-        bool TakeThread()
-        {
-            int spare = spareThreads->load();
-            while (spare > 0)
-                if (spareThreads->compare_exchange_weak(spare, spare - 1))
-                    return true;
-            return false;
-        }
+        bool TakeThread() { return TakeSpareThread(*spareThreads); }
     };
 
     KDTree::KDTree(const std::string& configPath, const std::vector<AABB>& triangleBoxes, unsigned threads)
@@ -246,11 +204,10 @@ namespace LumivexCore
             for (size_t j = 0; j < count; ++j)
             {
                 const AABB& triangleBox = build.boxes[triangles[j]];
-                edges[2 * j] = MakeEdge(triangleBox.mMin[axis], kStart, triangles[j]);
-                edges[2 * j + 1] = MakeEdge(triangleBox.mMax[axis], kEnd, triangles[j]);
+                edges[2 * j] = Make(triangleBox.mMin[axis], kStart, triangles[j]);
+                edges[2 * j + 1] = Make(triangleBox.mMax[axis], kEnd, triangles[j]);
             }
-            std::sort(edges.begin(), edges.begin() + 2 * count,
-                      [](SplitEdge a, SplitEdge b) { return a >> kTypeShift < b >> kTypeShift; });
+            SortEdges(edges.data(), edges.data() + 2 * count, *build.spareThreads);
 
             // Sweep the candidate planes strictly inside the node box
             const int other0 = (axis + 1) % 3;
@@ -261,7 +218,7 @@ namespace LumivexCore
             size_t above = count;
             for (size_t i = 0; i < 2 * count; ++i)
             {
-                const EdgeType type = TypeOf(edges[i]);
+                const Type type = TypeOf(edges[i]);
                 const float position = PositionOf(edges[i]);
                 if (type == kEnd)
                     --above;
