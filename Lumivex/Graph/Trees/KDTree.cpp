@@ -123,23 +123,31 @@ namespace LumivexCore
             return;
         }
 
-        // Distribute the triangles: a straddling one goes to both sides
         // The plane's bits are those of the box end it came from (-0 stays -0).
         const std::vector<SplitEdge>& edges = build.edges;
         const SplitEdge splitEdge = edges[best.offset];
         const AABB& splitBox = build.boxes[TriangleOf(splitEdge)];
         const float position =
             TypeOf(splitEdge) == kStart ? splitBox.mMin[best.axis] : splitBox.mMax[best.axis];
-        std::vector<int32_t> below;
-        std::vector<int32_t> above;
-        below.reserve(count);
-        above.reserve(count);
+        // Distribute the triangles: a straddling one goes to both sides.
+        // Written without branches: every edge's triangle goes to the next
+        // slot, which only a start (an end) takes; the last slot is scratch.
+        std::vector<int32_t> below(best.belowCount + 1);
+        std::vector<int32_t> above(best.aboveCount + 1);
+        size_t listed = 0;
         for (int64_t i = 0; i < best.offset; ++i)
-            if (TypeOf(edges[i]) == kStart)
-                below.push_back(TriangleOf(edges[i]));
+        {
+            below[listed] = TriangleOf(edges[i]);
+            listed += TypeOf(edges[i]) == kStart;
+        }
+        listed = 0;
         for (int64_t i = best.offset + 1; i < 2 * int64_t(count); ++i)
-            if (TypeOf(edges[i]) == kEnd)
-                above.push_back(TriangleOf(edges[i]));
+        {
+            above[listed] = TriangleOf(edges[i]);
+            listed += TypeOf(edges[i]) == kEnd;
+        }
+        below.pop_back();
+        above.pop_back();
         AABB belowBox = box;
         AABB aboveBox = box;
         belowBox.mMax[best.axis] = position;
@@ -189,7 +197,7 @@ namespace LumivexCore
 
     KDTree::SplitChoice KDTree::FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box) const
     {
-        SplitChoice best{std::numeric_limits<float>::infinity(), -1, -1};
+        SplitChoice best{std::numeric_limits<float>::infinity(), -1, -1, 0, 0};
         const size_t count = triangles.size();
         const float4 d = box.mMax - box.mMin;
         const float invArea = 1.0f / box.SurfaceArea();
@@ -235,7 +243,7 @@ namespace LumivexCore
                                                            (belowArea * invArea * static_cast<float>(below) +
                                                             aboveArea * invArea * static_cast<float>(above));
                     if (cost < best.cost)
-                        best = {cost, axis, static_cast<int64_t>(i)};
+                        best = {cost, axis, static_cast<int64_t>(i), below, above};
                 }
                 if (type == kStart)
                     ++below;

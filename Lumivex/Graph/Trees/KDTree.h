@@ -94,6 +94,8 @@ namespace LumivexCore
             float cost;
             int axis;
             int64_t offset;
+            size_t belowCount; // starts before the offset
+            size_t aboveCount; // ends after it
         };
 
         void ReadConfig(const std::string& configPath);

@@ -35,7 +35,7 @@ namespace LumivexCore
         }
 
         // Scans of at least this many edges each side go block by block.
-        constexpr ptrdiff_t kBlock = 128;
+        constexpr ptrdiff_t kBlock = 64;
 
         // Hoare partition of [first, last) around *pivot, which lies before
         // first; the median of three bounds both scans. Hoare's scans stop at
@@ -104,22 +104,31 @@ namespace LumivexCore
             }
         }
 
-        // Insertion sort of one final run: an edge moves left only past
-        // greater ones, and every edge of an earlier run is no greater than
-        // every edge of a later one, so sorting the runs one by one is
-        // std::sort's final insertion sort over the whole range.
+        // Stable sort of one final run, the order insertion sort leaves. The
+        // final insertion sort moves an edge left only past greater ones, and
+        // every edge of an earlier run is no greater than every edge of a
+        // later one, so sorting the runs one by one is std::sort's final
+        // insertion sort over the whole range.
         void InsertionSort(uint64_t* first, uint64_t* last)
         {
-            for (uint64_t* i = first + 1; i < last; ++i)
+            // Without branches: an edge's place is the number of lesser edges
+            // plus that of equal ones before it.
+            const ptrdiff_t n = last - first;
+            uint64_t keys[kInsertionRun];
+            uint64_t edges[kInsertionRun];
+            for (ptrdiff_t i = 0; i < n; ++i)
             {
-                const uint64_t value = *i;
-                uint64_t* hole = i;
-                while (hole != first && Less(value, hole[-1]))
-                {
-                    *hole = hole[-1];
-                    --hole;
-                }
-                *hole = value;
+                edges[i] = first[i];
+                keys[i] = KDEdge::SortKey(first[i]);
+            }
+            for (ptrdiff_t i = 0; i < n; ++i)
+            {
+                ptrdiff_t place = 0;
+                for (ptrdiff_t j = 0; j < i; ++j)
+                    place += keys[j] <= keys[i];
+                for (ptrdiff_t j = i + 1; j < n; ++j)
+                    place += keys[j] < keys[i];
+                first[place] = edges[i];
             }
         }
 
