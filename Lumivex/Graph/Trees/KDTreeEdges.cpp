@@ -34,17 +34,17 @@ namespace LumivexCore
                 std::iter_swap(result, b);
         }
 
-        // Scans of at least this many edges each side go block by block.
+        // Edges a scan looks at in one go.
         constexpr ptrdiff_t kBlock = 64;
 
         // Hoare partition of [first, last) around *pivot, which lies before
         // first; the median of three bounds both scans. Hoare's scans stop at
         // the k-th edge from the left not below the pivot and the k-th from
         // the right not above it and swap the two, for as long as the first
-        // lies left of the second. While the scans are far apart, the stops
-        // are found a block at a time without branches and swapped pairwise
-        // in order, which are the same swaps; the plain loop then finishes
-        // from the state it would have reached itself.
+        // lies left of the second. Until the scans meet, the stops are found a
+        // block at a time without branches, each side in edges the other has
+        // not looked at, and swapped pairwise in order: the same swaps. The
+        // plain loop then finishes from the state it would have reached itself.
         uint64_t* UnguardedPartition(uint64_t* first, uint64_t* last, const uint64_t* pivot)
         {
             const uint64_t key = KDEdge::SortKey(*pivot);
@@ -52,30 +52,45 @@ namespace LumivexCore
             uint8_t rightStops[kBlock];
             int leftCount = 0, leftNext = 0, rightCount = 0, rightNext = 0;
             uint64_t* leftBlock = first;
-            uint64_t* rightBlock = last; // a right block is the kBlock edges before it
-            while (last - first >= 2 * kBlock)
+            uint64_t* rightBlock = last; // a right block is the edges just before it
+            while (true)
             {
-                if (leftCount == 0)
+                // [first, last) is what neither side has looked at
+                const ptrdiff_t unseen = last - first;
+                ptrdiff_t leftSize = 0;
+                ptrdiff_t rightSize = 0;
+                if (leftCount == 0 && rightCount == 0)
+                {
+                    leftSize = std::min(kBlock, unseen / 2);
+                    rightSize = std::min(kBlock, unseen - leftSize);
+                }
+                else if (leftCount == 0)
+                    leftSize = std::min(kBlock, unseen);
+                else
+                    rightSize = std::min(kBlock, unseen);
+                if (leftSize + rightSize == 0)
+                    break;
+                if (leftSize > 0)
                 {
                     leftBlock = first;
                     leftNext = 0;
-                    for (int i = 0; i < kBlock; ++i)
+                    for (int i = 0; i < leftSize; ++i)
                     {
                         leftStops[leftCount] = uint8_t(i);
                         leftCount += KDEdge::SortKey(first[i]) >= key;
                     }
-                    first += kBlock;
+                    first += leftSize;
                 }
-                if (rightCount == 0)
+                if (rightSize > 0)
                 {
                     rightBlock = last;
                     rightNext = 0;
-                    for (int i = 0; i < kBlock; ++i)
+                    for (int i = 0; i < rightSize; ++i)
                     {
                         rightStops[rightCount] = uint8_t(i);
                         rightCount += KDEdge::SortKey(last[-1 - i]) <= key;
                     }
-                    last -= kBlock;
+                    last -= rightSize;
                 }
                 const int pairs = std::min(leftCount, rightCount);
                 for (int j = 0; j < pairs; ++j)
