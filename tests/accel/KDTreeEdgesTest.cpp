@@ -81,5 +81,12 @@ namespace
             EXPECT_EQ(KDEdge::TypeOf(edge), KDEdge::kEnd);
             EXPECT_EQ(KDEdge::TriangleOf(edge), 0x7fffffff);
         }
+        for (float start : positions)
+            for (float end : positions)
+            {
+                const uint64_t ends = KDEdge::PackEnds(start, end);
+                EXPECT_EQ(KDEdge::StartOf(ends, 99), KDEdge::Make(start, KDEdge::kStart, 99));
+                EXPECT_EQ(KDEdge::EndOf(ends, 0x7fffffff), KDEdge::Make(end, KDEdge::kEnd, 0x7fffffff));
+            }
     }
 }

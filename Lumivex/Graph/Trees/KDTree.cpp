@@ -36,11 +36,16 @@ namespace LumivexCore
     struct KDTree::Build
     {
         const std::vector<AABB>& boxes;
+        // Per axis and triangle, its start and end edge without the triangle
+        // number, in one word: read by every thread, 8 bytes a triangle where
+        // a box takes 32.
+        std::shared_ptr<const std::vector<uint64_t>> ends;
         std::vector<SplitEdge> edges;
         std::shared_ptr<std::atomic<int>> spareThreads;
 
-        Build(const std::vector<AABB>& triangleBoxes, size_t triangles, std::shared_ptr<std::atomic<int>> spare)
-            : boxes(triangleBoxes), edges(2 * triangles), spareThreads(std::move(spare))
+        Build(const std::vector<AABB>& triangleBoxes, std::shared_ptr<const std::vector<uint64_t>> axisEnds,
+              size_t triangles, std::shared_ptr<std::atomic<int>> spare)
+            : boxes(triangleBoxes), ends(std::move(axisEnds)), edges(2 * triangles), spareThreads(std::move(spare))
         {
         }
 
@@ -65,7 +70,13 @@ namespace LumivexCore
             mBounds.Unite(box);
 
         {
-            Build build(triangleBoxes, n,
+            auto ends = std::make_shared<std::vector<uint64_t>>(3 * n);
+            RunChunks(n, ChunksFor(n, 65536, threads), [&](size_t, size_t first, size_t last) {
+                for (int axis = 0; axis < 3; ++axis)
+                    for (size_t i = first; i < last; ++i)
+                        (*ends)[axis * n + i] = PackEnds(triangleBoxes[i].mMin[axis], triangleBoxes[i].mMax[axis]);
+            });
+            Build build(triangleBoxes, ends, n,
                         std::make_shared<std::atomic<int>>(int(threads > 0 ? threads : ProcessorThreads()) - 1));
             std::vector<int32_t> all(n);
             for (size_t i = 0; i < n; ++i)
@@ -173,7 +184,7 @@ namespace LumivexCore
         Output aboveOut;
         RunBeside(
             [&] {
-                Build own(build.boxes, above.size(), build.spareThreads);
+                Build own(build.boxes, build.ends, above.size(), build.spareThreads);
                 BuildNode(own, aboveOut, 0, above, aboveBox, depth + 1, badRefines);
             },
             [&] { BuildNode(build, out, slot + 1, below, belowBox, depth + 1, badRefines); }, *build.spareThreads);
@@ -209,11 +220,12 @@ namespace LumivexCore
         {
             // Edges of the node's triangles along this axis, starts before ends at equal positions
             std::vector<SplitEdge>& edges = build.edges;
+            const uint64_t* ends = build.ends->data() + axis * build.boxes.size();
             for (size_t j = 0; j < count; ++j)
             {
-                const AABB& triangleBox = build.boxes[triangles[j]];
-                edges[2 * j] = Make(triangleBox.mMin[axis], kStart, triangles[j]);
-                edges[2 * j + 1] = Make(triangleBox.mMax[axis], kEnd, triangles[j]);
+                const uint64_t both = ends[triangles[j]];
+                edges[2 * j] = StartOf(both, triangles[j]);
+                edges[2 * j + 1] = EndOf(both, triangles[j]);
             }
             SortEdges(edges.data(), edges.data() + 2 * count, *build.spareThreads);
 

@@ -131,11 +131,15 @@ namespace LumivexCore
             const ptrdiff_t n = last - first;
             uint64_t keys[kInsertionRun];
             uint64_t edges[kInsertionRun];
+            bool ordered = true; // runs of equal edges are common
             for (ptrdiff_t i = 0; i < n; ++i)
             {
                 edges[i] = first[i];
                 keys[i] = KDEdge::SortKey(first[i]);
+                ordered &= i == 0 || keys[i - 1] <= keys[i];
             }
+            if (ordered)
+                return;
             for (ptrdiff_t i = 0; i < n; ++i)
             {
                 ptrdiff_t place = 0;

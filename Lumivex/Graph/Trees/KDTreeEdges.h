@@ -39,6 +39,18 @@ namespace LumivexCore
             return uint64_t(OrderedBits(position)) << 32 | uint64_t(type) << kTypeShift | uint32_t(triangle);
         }
 
+        // Both ends of a triangle's extent along an axis, without the triangle
+        // number, in one word; the two edges made from it equal Make's.
+        inline uint64_t PackEnds(float start, float end) { return uint64_t(OrderedBits(start)) << 32 | OrderedBits(end); }
+        inline uint64_t StartOf(uint64_t ends, int32_t triangle)
+        {
+            return (ends & 0xffffffff00000000u) | uint64_t(kStart) << kTypeShift | uint32_t(triangle);
+        }
+        inline uint64_t EndOf(uint64_t ends, int32_t triangle)
+        {
+            return ends << 32 | uint64_t(kEnd) << kTypeShift | uint32_t(triangle);
+        }
+
         // The position as a float of the same value (a -0 comes back as +0).
         inline float PositionOf(uint64_t edge)
         {
