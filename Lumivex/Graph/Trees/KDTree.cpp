@@ -234,8 +234,9 @@ namespace LumivexCore
             const int other1 = (axis + 2) % 3;
             const float crossArea = d[other0] * d[other1];
             const float crossPerimeter = d[other0] + d[other1];
-            size_t below = 0;
-            size_t above = count;
+            // Signed counts: their conversion to float is one instruction.
+            int64_t below = 0;
+            int64_t above = int64_t(count);
             for (size_t i = 0; i < 2 * count; ++i)
             {
                 const Type type = TypeOf(edges[i]);
@@ -255,7 +256,7 @@ namespace LumivexCore
                                                            (belowArea * invArea * static_cast<float>(below) +
                                                             aboveArea * invArea * static_cast<float>(above));
                     if (cost < best.cost)
-                        best = {cost, axis, static_cast<int64_t>(i), below, above};
+                        best = {cost, axis, static_cast<int64_t>(i), size_t(below), size_t(above)};
                 }
                 if (type == kStart)
                     ++below;
