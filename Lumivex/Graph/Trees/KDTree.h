@@ -106,7 +106,9 @@ namespace LumivexCore
         void BuildChildrenApart(Build& build, Output& out, uint64_t slot, const std::vector<int32_t>& below,
                                 const AABB& belowBox, const std::vector<int32_t>& above, const AABB& aboveBox,
                                 uint32_t depth, uint32_t badRefines, int axis, float position) const;
-        SplitChoice FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box) const;
+        // root: the passes over the edges may run on the spare threads.
+        SplitChoice FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box,
+                              bool root) const;
         static void MakeLeaf(Output& out, uint64_t slot, const std::vector<int32_t>& triangles);
 
         AABB mBounds;
