@@ -79,7 +79,7 @@ namespace LumivexCore
         struct Build;
         // Build-time record: one end of a triangle's extent along an axis,
         // packed so that one integer comparison orders edges as the sweep
-        // needs them (see KDTree.cpp).
+        // needs them (see KDTreeEdges.h).
         using SplitEdge = uint64_t;
         // Nodes and entries of one subtree, numbered from its own root and
         // first entry; a subtree built on a thread of its own is appended to
