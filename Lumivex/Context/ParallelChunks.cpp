@@ -42,6 +42,15 @@ namespace LumivexCore
                 std::rethrow_exception(failure);
     }
 
+    bool TakeSpareThread(std::atomic<int>& spareThreads)
+    {
+        int spare = spareThreads.load();
+        while (spare > 0)
+            if (spareThreads.compare_exchange_weak(spare, spare - 1))
+                return true;
+        return false;
+    }
+
     void RunBeside(const std::function<void()>& apart, const std::function<void()>& here,
                    std::atomic<int>& spareThreads)
     {

@@ -21,6 +21,10 @@ namespace LumivexCore
     // chunk order.
     void RunChunks(size_t count, size_t chunks, const std::function<void(size_t chunk, size_t first, size_t last)>& body);
 
+    // Takes one of spareThreads when any is left: the caller may then start a
+    // thread, and RunBeside gives it back.
+    bool TakeSpareThread(std::atomic<int>& spareThreads);
+
     // Runs apart() on a thread of its own while here() runs on the caller's,
     // then adds 1 to spareThreads (the thread the caller took from it, free
     // again once apart() ends: the builders' subtrees); returns when both have

@@ -75,21 +75,12 @@ namespace LumivexCore
         uint64_t GetIndexCount() const { return mIndices.size(); }
         uint32_t GetMaxDepth() const { return mMaxDepth; }
 
-        // Build-time record: one end of a triangle's extent along an axis.
-        struct SplitEdge
-        {
-            enum Type : int32_t
-            {
-                Start = 0,
-                End = 1
-            };
-            float position;
-            int32_t triangle;
-            int32_t type;
-        };
-
     private:
         struct Build;
+        // Build-time record: one end of a triangle's extent along an axis,
+        // packed so that one integer comparison orders edges as the sweep
+        // needs them (see KDTreeEdges.h).
+        using SplitEdge = uint64_t;
         // Nodes and entries of one subtree, numbered from its own root and
         // first entry; a subtree built on a thread of its own is appended to
         // its parent's when done, renumbered.
@@ -103,6 +94,8 @@ namespace LumivexCore
             float cost;
             int axis;
             int64_t offset;
+            size_t belowCount; // starts before the offset
+            size_t aboveCount; // ends after it
         };
 
         void ReadConfig(const std::string& configPath);
@@ -113,7 +106,9 @@ namespace LumivexCore
         void BuildChildrenApart(Build& build, Output& out, uint64_t slot, const std::vector<int32_t>& below,
                                 const AABB& belowBox, const std::vector<int32_t>& above, const AABB& aboveBox,
                                 uint32_t depth, uint32_t badRefines, int axis, float position) const;
-        SplitChoice FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box) const;
+        // root: the passes over the edges may run on the spare threads.
+        SplitChoice FindSplit(Build& build, const std::vector<int32_t>& triangles, const AABB& box,
+                              bool root) const;
         static void MakeLeaf(Output& out, uint64_t slot, const std::vector<int32_t>& triangles);
 
         AABB mBounds;
