@@ -536,11 +536,11 @@ namespace Lumivex
     // Rays next to each other in the array that go the same way (a tile of
     // camera rays, the shadow rays of neighbouring points) are traced together
     // and fastest; any order gives the same hits. Each call traces the rays in
-    // chunks of up to 1,048,576: it writes a chunk's rays into device memory,
+    // chunks of up to 2,097,152: it writes a chunk's rays into device memory,
     // traces them and reads their results back, the writing and reading
     // shared out over the processor's threads, and returns once every result
     // is written. Memory per ray: 96 bytes on the device for each ray of the
-    // largest chunk (its ray and hit records), at most 96 MiB, and nothing
+    // largest chunk (its ray and hit records), at most 192 MiB, and nothing
     // else, but for calls of up to 4096 rays, which hold as much again in host
     // memory; held during the call and kept for the next until the RayQuery is
     // destroyed. A cl::Error may leave the results of later chunks unwritten.

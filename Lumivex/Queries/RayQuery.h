@@ -11,7 +11,7 @@
 // instead: two fewer round trips to the device than a mapping takes.
 //
 // Memory: the device buffers hold one chunk, 96 bytes a ray (a 64-byte ray
-// record, a 32-byte hit record), at most 96 MiB; a small batch holds as much
+// record, a 32-byte hit record), at most 192 MiB; a small batch holds as much
 // again in host copies, at most 384 KiB. Both grow with the largest batch
 // traced and are kept for the next.
 
@@ -38,11 +38,12 @@ namespace LumivexCore
         // Takes the hits of rays [first, first + count) from records[0 .. count).
         using HitReader = std::function<void(size_t first, size_t count, const QueryHitRecord* records)>;
 
-        // On a processor device the trace of a batch stops gaining from
-        // larger chunks near a million rays, where a chunk's fixed costs (the
-        // round trips to the device, waking the threads, the end of a launch
-        // where threads run out of work) fall to a few percent.
-        static constexpr size_t kMaxRaysPerChunk = size_t(1) << 20;
+        // A chunk's fixed costs (the round trips to the device, waking the
+        // threads, the end of a launch where threads run out of work) fall to
+        // a few percent near a million rays; a chunk of 2M holds a 1920 x 1080
+        // frame's camera rays in one launch. 1280 x 960 camera rays traced in
+        // one chunk rather than two were 15% faster on 15 threads.
+        static constexpr size_t kMaxRaysPerChunk = size_t(1) << 21;
         // Batches of up to this many rays go through host copies.
         static constexpr size_t kMaxCopiedRays = 4096;
 
