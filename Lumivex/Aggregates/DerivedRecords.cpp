@@ -148,17 +148,6 @@ namespace LumivexCore
     {
     }
 
-    void DerivedRecords::MappedRegion::Copy(size_t firstIndex, size_t rootSlot, const TreeRecords& records)
-    {
-        char* region = static_cast<char*>(mMapping.Get());
-        if (!records.entryTests.empty())
-            std::memcpy(region + firstIndex * sizeof(TriangleEntryTest), records.entryTests.data(),
-                        records.entryTests.size() * sizeof(TriangleEntryTest));
-        if (!records.wideNodes.empty())
-            std::memcpy(region + (mLayout.wideNodes - mLayout.entryTests) + rootSlot * sizeof(WideBVHNode),
-                        records.wideNodes.data(), records.wideNodes.size() * sizeof(WideBVHNode));
-    }
-
     void DerivedRecords::MappedRegion::WriteTree(const BVH& tree, int32_t rootSlot, uint32_t firstIndex,
                                                  const TriangleRecord* triangles, int64_t firstTriangle)
     {

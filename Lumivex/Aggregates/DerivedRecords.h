@@ -100,14 +100,13 @@ namespace LumivexCore
 
         // Many trees' records at once: the region after the header (entry
         // tests and wide nodes) of the buffer Reserve grew is mapped for
-        // writing without its old contents, so each tree is a copy instead
-        // of two commands to the device. What no tree covers is undefined
-        // afterwards; trees written later go through Write. Blocking.
+        // writing without its old contents, so each tree is written in place
+        // instead of two commands to the device. What no tree covers is
+        // undefined afterwards; trees written later go through Write. Blocking.
         class MappedRegion
         {
         public:
             MappedRegion(const DerivedRecords& records, cl::CommandQueue& queue, cl::Buffer& triangleBuffer);
-            void Copy(size_t firstIndex, size_t rootSlot, const TreeRecords& records);
             // A tree's records computed in place: its entry tests from the
             // positions of the triangles its entries name (triangle t at
             // triangles[t - firstTriangle]), on the processor's threads, and

@@ -42,14 +42,19 @@ namespace LumivexCore
                 std::rethrow_exception(failure);
     }
 
-    bool TakeSpareThread(std::atomic<int>& spareThreads)
+    int TakeSpareThreads(std::atomic<int>& spareThreads, int wanted)
     {
         int spare = spareThreads.load();
-        while (spare > 0)
-            if (spareThreads.compare_exchange_weak(spare, spare - 1))
-                return true;
-        return false;
+        while (spare > 0 && wanted > 0)
+        {
+            const int taken = std::min(spare, wanted);
+            if (spareThreads.compare_exchange_weak(spare, spare - taken))
+                return taken;
+        }
+        return 0;
     }
+
+    bool TakeSpareThread(std::atomic<int>& spareThreads) { return TakeSpareThreads(spareThreads, 1) == 1; }
 
     void RunBeside(const std::function<void()>& apart, const std::function<void()>& here,
                    std::atomic<int>& spareThreads)

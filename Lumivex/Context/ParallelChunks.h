@@ -24,6 +24,8 @@ namespace LumivexCore
     // Takes one of spareThreads when any is left: the caller may then start a
     // thread, and RunBeside gives it back.
     bool TakeSpareThread(std::atomic<int>& spareThreads);
+    // Takes up to wanted of them at once and returns how many (0 when none is left).
+    int TakeSpareThreads(std::atomic<int>& spareThreads, int wanted);
 
     // Runs apart() on a thread of its own while here() runs on the caller's,
     // then adds 1 to spareThreads (the thread the caller took from it, free

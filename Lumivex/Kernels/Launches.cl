@@ -62,18 +62,15 @@ __attribute__((always_inline)) void TracePacket(int kind, const SearchRecords* r
 // Asks for the rays of the tile right of this one, which the device's next
 // work-item traces: the ray buffer is far larger than the cache, so a
 // packet's loads missed lane after lane (a tenth of a close view's time), and
-// a tile's search is long enough for the lines to arrive. Nothing where the
-// kernels are compiled for no x86 processor (the simulator, GPUs).
+// a tile's search is long enough for the lines to arrive.
 __attribute__((always_inline)) void FetchNextTileRays(__global const Ray* rays, int2 tile, int2 dimensions)
 {
-#if defined(__x86_64__) && !defined(LUMIVEX_PORTABLE_ANY)
     const int x = tile.x + TILE_WIDTH;
     if (x + TILE_WIDTH > dimensions.x)
         return;
     for (int row = 0; row < TILE_HEIGHT && tile.y + row < dimensions.y; ++row)
         for (int column = 0; column < TILE_WIDTH; ++column)
-            __builtin_prefetch(&rays[(tile.y + row) * dimensions.x + x + column]);
-#endif
+            PREFETCH_LINE(&rays[(tile.y + row) * dimensions.x + x + column]);
 }
 
 // The 2-D trace kernels' work-item: a TILE_WIDTH x TILE_HEIGHT tile of pixels.

@@ -92,6 +92,19 @@ typedef int LaneInt;
 #define ANY_LANE(mask) any(mask)
 #endif
 
+// Word `word` of a field of a record in global memory (a float, or one of a
+// float4's components), as GatherLanes takes its base: taken from the
+// record's own declaration, so that no offset is written out by hand.
+#define FIELD_WORD(field, word) ((__global const float*)&(field) + (word))
+
+// Asks for the cache line holding address ahead of its use where the kernels
+// are compiled for an x86 processor; nothing for the simulator and GPUs.
+#if defined(__x86_64__) && !defined(LUMIVEX_PORTABLE_ANY)
+#define PREFETCH_LINE(address) __builtin_prefetch(address)
+#else
+#define PREFETCH_LINE(address) ((void)(address))
+#endif
+
 // Each lane's float at byte (char*)base + 8 * index[lane], for the lanes of
 // mask (0 elsewhere): one field of a record per lane, where the records'
 // size is a multiple of 8 bytes and base points at the field of record 0.
@@ -99,7 +112,6 @@ typedef int LaneInt;
 // read back as a vector stalled the shading. The scale of 8 keeps the
 // indices of 2^31 / 30 records of 240 bytes within an int.
 #if defined(__AVX512F__) && PACKET_LANES == 16 && !defined(LUMIVEX_PORTABLE_ANY)
-#define LANES_GATHERED 1
 LaneFloat GatherLanes(__global const float* base, LaneInt index, LaneInt mask)
 {
     return __builtin_ia32_gathersiv16sf((LaneFloat)(0.0f), (const void*)(size_t)base, index,

@@ -128,14 +128,11 @@ float4 TexelFromTiles(__global const float4* tiles, int x, int y)
     return TexelAt(tiles, TexelSlot(tiles, x, y));
 }
 
-// Asks for the cache line of texel slot (TexelSlot) early, where the
-// kernels are compiled for an x86 processor (not the simulator, not GPUs).
+// Asks for the cache line of texel slot (TexelSlot) early.
 void FetchTexelEarly(__global const float4* tiles, int slot)
 {
-#if defined(__x86_64__) && !defined(LUMIVEX_PORTABLE_ANY)
     if (slot >= 0)
-        __builtin_prefetch(TiledTexels(tiles) + slot);
-#endif
+        PREFETCH_LINE(TiledTexels(tiles) + slot);
 }
 
 // The lanes' texels at their slots, white where -1.
@@ -214,17 +211,24 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     }
     else
     {
-        __global const float* words = (__global const float*)shading.triangles;
+        __global const TriangleRecord* first = shading.triangles; // the fields of record 0 are the bases
         const LaneInt record = max(hit->triangle, 0) * (LaneInt)(sizeof(TriangleRecord) / 8);
-        n0x = GatherLanes(words + 12, record, every), n0y = GatherLanes(words + 13, record, every);
-        n0z = GatherLanes(words + 14, record, every), n1x = GatherLanes(words + 16, record, every);
-        n1y = GatherLanes(words + 17, record, every), n1z = GatherLanes(words + 18, record, every);
-        n2x = GatherLanes(words + 20, record, every), n2y = GatherLanes(words + 21, record, every);
-        n2z = GatherLanes(words + 22, record, every);
-        t0u = GatherLanes(words + 48, record, every), t0v = GatherLanes(words + 49, record, every);
-        t1u = GatherLanes(words + 52, record, every), t1v = GatherLanes(words + 53, record, every);
-        t2u = GatherLanes(words + 56, record, every), t2v = GatherLanes(words + 57, record, every);
-        textureId = AS_LANE_INT(GatherLanes(words + 50, record, every));
+        n0x = GatherLanes(FIELD_WORD(first->normals[0], 0), record, every);
+        n0y = GatherLanes(FIELD_WORD(first->normals[0], 1), record, every);
+        n0z = GatherLanes(FIELD_WORD(first->normals[0], 2), record, every);
+        n1x = GatherLanes(FIELD_WORD(first->normals[1], 0), record, every);
+        n1y = GatherLanes(FIELD_WORD(first->normals[1], 1), record, every);
+        n1z = GatherLanes(FIELD_WORD(first->normals[1], 2), record, every);
+        n2x = GatherLanes(FIELD_WORD(first->normals[2], 0), record, every);
+        n2y = GatherLanes(FIELD_WORD(first->normals[2], 1), record, every);
+        n2z = GatherLanes(FIELD_WORD(first->normals[2], 2), record, every);
+        t0u = GatherLanes(FIELD_WORD(first->texcoords[0], 0), record, every);
+        t0v = GatherLanes(FIELD_WORD(first->texcoords[0], 1), record, every);
+        t1u = GatherLanes(FIELD_WORD(first->texcoords[1], 0), record, every);
+        t1v = GatherLanes(FIELD_WORD(first->texcoords[1], 1), record, every);
+        t2u = GatherLanes(FIELD_WORD(first->texcoords[2], 0), record, every);
+        t2v = GatherLanes(FIELD_WORD(first->texcoords[2], 1), record, every);
+        textureId = AS_LANE_INT(GatherLanes(FIELD_WORD(first->texcoords[0], 2), record, every));
     }
     const LaneInt inTable = hitLanes & (textureId >= 0) & (textureId < textureCount);
     LaneFloat rx, ry, rz, rw;
@@ -262,13 +266,18 @@ KEEP_APART void ShadeTwoLevelHits(const ShadingRecords shading, const SearchReco
     }
     else
     {
-        __global const float* placed = (__global const float*)shading.instances;
+        __global const InstanceRecord* first = shading.instances; // the fields of record 0 are the bases
         const LaneInt instance = max(hitInstance, 0) * (LaneInt)(sizeof(InstanceRecord) / 8);
-        m0x = GatherLanes(placed + 4, instance, every), m0y = GatherLanes(placed + 5, instance, every);
-        m0z = GatherLanes(placed + 6, instance, every), m1x = GatherLanes(placed + 8, instance, every);
-        m1y = GatherLanes(placed + 9, instance, every), m1z = GatherLanes(placed + 10, instance, every);
-        m2x = GatherLanes(placed + 12, instance, every), m2y = GatherLanes(placed + 13, instance, every);
-        m2z = GatherLanes(placed + 14, instance, every), glow = GatherLanes(placed + 2, instance, every);
+        m0x = GatherLanes(FIELD_WORD(first->worldToNode[0], 0), instance, every);
+        m0y = GatherLanes(FIELD_WORD(first->worldToNode[0], 1), instance, every);
+        m0z = GatherLanes(FIELD_WORD(first->worldToNode[0], 2), instance, every);
+        m1x = GatherLanes(FIELD_WORD(first->worldToNode[1], 0), instance, every);
+        m1y = GatherLanes(FIELD_WORD(first->worldToNode[1], 1), instance, every);
+        m1z = GatherLanes(FIELD_WORD(first->worldToNode[1], 2), instance, every);
+        m2x = GatherLanes(FIELD_WORD(first->worldToNode[2], 0), instance, every);
+        m2y = GatherLanes(FIELD_WORD(first->worldToNode[2], 1), instance, every);
+        m2z = GatherLanes(FIELD_WORD(first->worldToNode[2], 2), instance, every);
+        glow = GatherLanes(FIELD_WORD(first->emission, 0), instance, every);
     }
     const LaneFloat u = hit->u, v = hit->v, w = 1.0f - hit->u - hit->v;
 

@@ -183,17 +183,14 @@ __attribute__((always_inline)) void IntersectEntriesOnce(const SearchRecords* re
 // shading reads (normals and texture coordinates, Lumivex/Scene/TriangleRecord.h)
 // as soon as a lane takes the triangle. The search goes on for a while, and
 // when the packet is shaded the lines are in the cache instead of missing lane
-// after lane: the bunny traced 12-16% faster. Nothing where the kernels are
-// compiled for no x86 processor (the simulator, GPUs).
+// after lane: the bunny traced 12-16% faster.
 __attribute__((always_inline)) void FetchShadingEarly(__global const TriangleRecord* triangles, int triangle)
 {
-#if defined(__x86_64__) && !defined(LUMIVEX_PORTABLE_ANY)
     __global const TriangleRecord* record = triangles + triangle;
-    __builtin_prefetch(&record->normals[0]); // bytes 48 .. 95 of 240
-    __builtin_prefetch(&record->normals[2]);
-    __builtin_prefetch(&record->texcoords[0]); // bytes 192 .. 239
-    __builtin_prefetch(&record->texcoords[2]);
-#endif
+    PREFETCH_LINE(&record->normals[0]); // bytes 48 .. 95 of 240
+    PREFETCH_LINE(&record->normals[2]);
+    PREFETCH_LINE(&record->texcoords[0]); // bytes 192 .. 239
+    PREFETCH_LINE(&record->texcoords[2]);
 }
 
 // The triangles of a BVH leaf, index entries [first, first + count), from

@@ -80,26 +80,10 @@ namespace LumivexCore
 
     bool BVH::Builder::ShouldSpawn(uint32_t count)
     {
-        if (count < kParallelThreshold)
-            return false;
-        int spare = mSpareThreads.load();
-        while (spare > 0)
-            if (mSpareThreads.compare_exchange_weak(spare, spare - 1))
-                return true;
-        return false;
+        return count >= kParallelThreshold && TakeSpareThread(mSpareThreads);
     }
 
-    int BVH::Builder::TakeHelpers(int wanted)
-    {
-        int spare = mSpareThreads.load();
-        while (spare > 0 && wanted > 0)
-        {
-            const int taken = std::min(spare, wanted);
-            if (mSpareThreads.compare_exchange_weak(spare, spare - taken))
-                return taken;
-        }
-        return 0;
-    }
+    int BVH::Builder::TakeHelpers(int wanted) { return TakeSpareThreads(mSpareThreads, wanted); }
 
     template <class Body> void BVH::Builder::ForChunks(uint32_t start, uint32_t end, int helpers, Body body)
     {

@@ -33,8 +33,9 @@ namespace LumivexCore
         // sweeping them, listing the children's triangles).
         constexpr size_t kParallelPass = size_t(1) << 16;
 
-        // Runs body(chunk, first, last) over [0, count): on this thread alone
-        // for one chunk (no thread is started), else on a thread per chunk.
+        // Runs body(chunk, first, last) over [0, count): a plain call for one
+        // chunk, which is nearly every node (RunChunks would wrap the body in
+        // a std::function and keep a failure list per node), else RunChunks.
         template <typename Body>
         void OverChunks(size_t count, size_t chunks, const Body& body)
         {
